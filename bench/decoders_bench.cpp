@@ -1,0 +1,167 @@
+// The frame decoders and the table builds, beside memcpy of the same output
+// and, when installed, libyuv's I420 to RGB555 of the same frame size.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "bench_support.h"
+#include "compress/zyuv_formats.h"
+#include "decompress/frame_decoders.h"
+#include "decompress/yuv_to_rgb_tables.h"
+
+#ifdef VAVIRAVE_HAVE_LIBYUV
+#include <libyuv.h>
+#endif
+
+namespace {
+
+// Decoding has no data-dependent branches, so any bytes make a fair frame.
+std::vector<uint8_t> RandomBytes(size_t count) {
+  std::mt19937 generator(12345);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<uint8_t> bytes(count);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(byte(generator));
+  return bytes;
+}
+
+const uint16_t* Table() {
+  static const std::vector<uint16_t> table = [] {
+    std::vector<uint16_t> filled(kYuvToRgbEntries);
+    FillYuvToRgbTable(filled.data());
+    return filled;
+  }();
+  return table.data();
+}
+
+uint16_t Width(const benchmark::State& state) { return static_cast<uint16_t>(state.range(0)); }
+uint16_t Height(const benchmark::State& state) { return static_cast<uint16_t>(state.range(1)); }
+
+size_t BitmapBytes(uint16_t width, uint16_t height) {
+  return size_t{BitmapStride16(width)} * height;
+}
+
+#ifdef VAVIRAVE_HAVE_LIBYUV
+void LibyuvConvert(const std::vector<uint8_t>& planes, std::vector<uint8_t>& bitmap,
+                   uint16_t width, uint16_t height) {
+  const int chromaWidth = (width + 1) / 2;
+  const uint8_t* y = planes.data();
+  const uint8_t* u = y + size_t{width} * height;
+  const uint8_t* v = u + size_t(chromaWidth) * ((height + 1) / 2);
+  libyuv::I420ToARGB1555(y, width, u, chromaWidth, v, chromaWidth, bitmap.data(),
+                         static_cast<int>(BitmapStride16(width)), width, height);
+}
+
+std::vector<uint8_t> I420Planes(uint16_t width, uint16_t height) {
+  const size_t chroma = size_t((width + 1) / 2) * ((height + 1) / 2);
+  return RandomBytes(size_t{width} * height + 2 * chroma);
+}
+
+// libyuv on a frame of this size, timed once per process for each size.
+double LibyuvSeconds(uint16_t width, uint16_t height) {
+  static std::map<std::pair<uint16_t, uint16_t>, double> measured;
+  const auto key = std::make_pair(width, height);
+  const auto found = measured.find(key);
+  if (found != measured.end()) return found->second;
+  const std::vector<uint8_t> planes = I420Planes(width, height);
+  std::vector<uint8_t> bitmap(BitmapBytes(width, height));
+  const double seconds = SecondsPerCall([&] {
+    LibyuvConvert(planes, bitmap, width, height);
+    benchmark::DoNotOptimize(bitmap.data());
+    benchmark::ClobberMemory();
+  });
+  measured.emplace(key, seconds);
+  return seconds;
+}
+
+void BM_LibyuvI420ToARGB1555(benchmark::State& state) {
+  const uint16_t width = Width(state), height = Height(state);
+  const std::vector<uint8_t> planes = I420Planes(width, height);
+  std::vector<uint8_t> bitmap(BitmapBytes(width, height));
+  for (auto _ : state) {
+    LibyuvConvert(planes, bitmap, width, height);
+    benchmark::DoNotOptimize(bitmap.data());
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(state, uint64_t{width} * height, bitmap.size());
+}
+#endif
+
+void SetDecoderCounters(benchmark::State& state, uint16_t width, uint16_t height) {
+  SetPixelCounters(state, uint64_t{width} * height, BitmapBytes(width, height));
+#ifdef VAVIRAVE_HAVE_LIBYUV
+  SetBaselineRatio(state, "x_libyuv", LibyuvSeconds(width, height));
+#endif
+}
+
+void BM_DecodeCompressedFrame(benchmark::State& state) {
+  const uint16_t width = Width(state), height = Height(state);
+  std::vector<uint8_t> frame = RandomBytes(FrameBytesOccupied(Compressed, width, height));
+  std::memcpy(frame.data() + kLumaDeltasOffset, deltaSteps, sizeof deltaSteps);
+  std::memcpy(frame.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
+  std::vector<uint8_t> bitmap(BitmapBytes(width, height));
+  for (auto _ : state) {
+    DecodeCompressedFrame(bitmap.data(), frame.data(), Table(), width, height);
+    benchmark::DoNotOptimize(bitmap.data());
+    benchmark::ClobberMemory();
+  }
+  SetDecoderCounters(state, width, height);
+}
+
+// Unpack and convert together, as a Truncated or Packed frame is decoded.
+void BM_UnpackAndConvert(benchmark::State& state, FormatVariant variant) {
+  const uint16_t width = Width(state), height = Height(state);
+  const std::vector<uint8_t> frame = RandomBytes(FrameBytesOccupied(variant, width, height));
+  std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
+  std::vector<uint8_t> bitmap(BitmapBytes(width, height));
+  const auto unpack = variant == Truncated ? UnpackTruncatedFrame : UnpackPackedFrame;
+  for (auto _ : state) {
+    unpack(frame.data(), unpacked.data(), width, height);
+    ConvertUnpackedFrame(bitmap.data(), unpacked.data(), Table(), width, height,
+                         2 * UnpackedRowWords(width));
+    benchmark::DoNotOptimize(bitmap.data());
+    benchmark::ClobberMemory();
+  }
+  SetDecoderCounters(state, width, height);
+}
+
+void BM_FillYuvToRgbTable(benchmark::State& state) {
+  std::vector<uint16_t> table(kYuvToRgbEntries);
+  for (auto _ : state) {
+    FillYuvToRgbTable(table.data());
+    benchmark::DoNotOptimize(table.data());
+    benchmark::ClobberMemory();
+  }
+  SetMillionsPerSecond(state, "Mentries_per_s", kYuvToRgbEntries);
+  SetBaselineRatio(state, "x_memcpy", MemcpySeconds(kYuvToRgbTableBytes));
+}
+
+void BM_FillChromaNibbleTable(benchmark::State& state) {
+  std::vector<uint8_t> table(kChromaNibbleTableBytes);
+  for (auto _ : state) {
+    FillChromaNibbleTable(table.data());
+    benchmark::DoNotOptimize(table.data());
+    benchmark::ClobberMemory();
+  }
+  SetMillionsPerSecond(state, "Mentries_per_s", 128 * 128);
+  SetBaselineRatio(state, "x_memcpy", MemcpySeconds(kChromaNibbleTableBytes));
+}
+
+void FrameSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
+}
+
+BENCHMARK(BM_DecodeCompressedFrame)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated, Truncated)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed, Packed)->Apply(FrameSizes);
+#ifdef VAVIRAVE_HAVE_LIBYUV
+BENCHMARK(BM_LibyuvI420ToARGB1555)->Apply(FrameSizes);
+#endif
+BENCHMARK(BM_FillYuvToRgbTable);
+BENCHMARK(BM_FillChromaNibbleTable);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,161 @@
+#include "compress_messages.h"
+
+#include <cstring>
+
+#include "compress/compressed_encoder.h"
+#include "compress/truncated_packed_encoder.h"
+#include "compress/zyuv_formats.h"
+#include "driver/locked_block.h"
+
+namespace {
+
+constexpr DWORD kBytesPerStagedPixel = 3;
+constexpr DWORD kChunkCode = mmioFOURCC('u', 'v', 0, 0);
+constexpr DWORD kFrameFlags = AVIIF_KEYFRAME | AVIIF_TWOCC;
+
+uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
+
+FormatVariant CurrentVariant() { return static_cast<FormatVariant>(Globals().formatVariant); }
+
+DWORD DibStride(uint16_t width, uint16_t bitCount) {
+  return ((uint32_t{width} * bitCount + 31u) / 32u) * 4u;
+}
+
+// The encoders need at least one group of four pixels and one row; a
+// top-down (negative height) DIB is not taken.
+bool Codable(const BITMAPINFOHEADER* input) {
+  return input->biWidth >= static_cast<LONG>(kPixelsPerGroup) && input->biHeight > 0;
+}
+
+// A stated image size smaller than the rows the header describes would make
+// the encoder read past the caller's pixels.
+bool HoldsWholeFrame(const BITMAPINFOHEADER* input) {
+  const uint64_t needed =
+      uint64_t{DibStride(Low16(input->biWidth), input->biBitCount)} * Low16(input->biHeight);
+  return input->biSizeImage == 0 || input->biSizeImage >= needed;
+}
+
+bool EnsureStagingBuffer(const BITMAPINFOHEADER* input) {
+  DriverGlobals& g = Globals();
+  const DWORD bytes = kBytesPerStagedPixel * Low16(input->biWidth) * Low16(input->biHeight);
+  return EnsureLockedBlock(g.compressBuffer, g.compressBufferBytes, bytes);
+}
+
+void StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uint8_t* staging) {
+  const uint16_t width = Low16(input->biWidth);
+  const uint16_t height = Low16(input->biHeight);
+  switch (input->biBitCount) {
+    case 8:
+      StageFrom8(pixels, staging, width, height,
+                 reinterpret_cast<const uint8_t*>(input) + sizeof(BITMAPINFOHEADER));
+      break;
+    case 16: StageFrom16(pixels, staging, width, height); break;
+    case 24: StageFrom24(pixels, staging, width, height); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+LRESULT CompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
+                      const BITMAPINFOHEADER* output) {
+  if (input == nullptr) return ICERR_BADFORMAT;
+  if (input->biSize < sizeof(BITMAPINFOHEADER)) return ICERR_BADFORMAT;
+  if (input->biBitCount != 8 && input->biBitCount != 16 && input->biBitCount != 24)
+    return ICERR_BADFORMAT;
+  if (input->biCompression != BI_RGB) return ICERR_BADFORMAT;
+  if (!Codable(input)) return ICERR_BADFORMAT;
+  if (output == nullptr) return ICERR_OK;
+  if (output->biCompression != kFourccZyuv) return ICERR_BADFORMAT;
+  FormatVariant named;
+  if (!VariantOfBitCount(output->biBitCount, named)) return ICERR_BADFORMAT;
+  if (output->biWidth != input->biWidth || output->biHeight != input->biHeight)
+    return ICERR_BADFORMAT;
+  return ICERR_OK;
+}
+
+LRESULT CompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input,
+                          BITMAPINFOHEADER* output) {
+  const LRESULT refused = CompressQuery(instance, input, nullptr);
+  if (refused != ICERR_OK) return refused;
+  if (output == nullptr) return static_cast<int16_t>(input->biSize & 0xFFFF);
+  std::memcpy(output, input, input->biSize);
+  output->biCompression = kFourccZyuv;
+  output->biClrUsed = 0;
+  output->biClrImportant = 0;
+  output->biWidth &= ~LONG{3};
+  output->biSizeImage = static_cast<DWORD>(CompressGetSize(instance, input, output));
+  output->biBitCount = BitCountOfVariant(CurrentVariant());
+  return ICERR_OK;
+}
+
+LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input,
+                        const BITMAPINFOHEADER* output) {
+  switch (CurrentVariant()) {
+    case Truncated: return static_cast<LONG>(static_cast<DWORD>(output->biWidth) * output->biHeight);
+    case Packed: {
+      // In 32 bits: a 16-bit row size wraps past 5458 pixels and would ask
+      // the caller for less room than the frame takes.
+      const DWORD row = ((12u * Low16(output->biWidth) + 31u) / 32u) * 4u;
+      return static_cast<LONG>(row * static_cast<DWORD>(output->biHeight));
+    }
+    case Compressed: break;
+  }
+  return static_cast<LONG>(((3u * static_cast<DWORD>(input->biWidth)) >> 2) *
+                               static_cast<DWORD>(input->biHeight) +
+                           kCompressedHeaderBytes);
+}
+
+LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
+                      const BITMAPINFOHEADER* output) {
+  const LRESULT refused = CompressQuery(instance, input, output);
+  if (refused != ICERR_OK) return refused;
+  if (instance->compressActive++ > 0) return ICERR_OK;
+  if (CurrentVariant() == Compressed) return ICERR_OK;
+  return EnsureStagingBuffer(input) ? ICERR_OK : ICERR_MEMORY;
+}
+
+LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
+  const BITMAPINFOHEADER* input = frame->lpbiInput;
+  BITMAPINFOHEADER* output = frame->lpbiOutput;
+  if (instance->compressActive == 0) {
+    const LRESULT refused = CompressBegin(instance, input, output);
+    if (refused != ICERR_OK) return refused;
+  }
+  if (!Codable(input) || !HoldsWholeFrame(input)) return ICERR_BADFORMAT;
+  const auto* pixels = static_cast<const uint8_t*>(frame->lpInput);
+  auto* out = static_cast<uint8_t*>(frame->lpOutput);
+  const uint16_t width = Low16(input->biWidth);
+  const uint16_t height = Low16(input->biHeight);
+  const FormatVariant variant = CurrentVariant();
+  const bool depthTaken = input->biBitCount == 8 || input->biBitCount == 16 || input->biBitCount == 24;
+  if (depthTaken) {
+    // The staging buffer may be missing or too small here: another instance
+    // released it, the input grew, or the variant changed mid-sequence.
+    if (variant != Compressed && !EnsureStagingBuffer(input)) return ICERR_MEMORY;
+    // The header names what the frame holds, whatever the caller passed.
+    const uint16_t outputWidth = variant == Compressed ? width : Low16(output->biWidth);
+    output->biBitCount = BitCountOfVariant(variant);
+    output->biCompression = kFourccZyuv;
+    output->biSizeImage = StatedFrameSize(variant, outputWidth, height);
+    if (variant == Compressed) {
+      EncodeCompressed(pixels, input->biBitCount, width, height,
+                       reinterpret_cast<const uint8_t*>(input) + sizeof(BITMAPINFOHEADER), out);
+    } else {
+      uint8_t* staging = Globals().compressBuffer;
+      StageFrame(input, pixels, staging);
+      EncodeTruncatedPacked(staging, out, width, height, outputWidth, variant);
+    }
+  }
+  if (frame->lpckid != nullptr) *frame->lpckid = kChunkCode;
+  if (frame->lpdwFlags != nullptr) *frame->lpdwFlags = kFrameFlags;
+  return ICERR_OK;
+}
+
+LRESULT CompressEnd(CodecInstance* instance) {
+  if (instance->compressActive == 0) return ICERR_ERROR;
+  if (--instance->compressActive > 0) return ICERR_OK;
+  DriverGlobals& g = Globals();
+  ReleaseLockedBlock(g.compressBuffer, g.compressBufferBytes);
+  return ICERR_OK;
+}

@@ -1,0 +1,132 @@
+// The Truncated and Packed encoders. Each group is converted and packed in
+// one step, which writes the same frame as converting all records first.
+#include "compress/truncated_packed_encoder.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "compress/dib_pixels.h"
+
+namespace {
+
+constexpr size_t kStagedPixelBytes = 3;
+
+// Luma weights in 256ths; they add up to the scale, so luma fits a byte.
+constexpr unsigned kRedWeight = 77;
+constexpr unsigned kGreenWeight = 150;
+constexpr unsigned kBlueWeight = 29;
+constexpr unsigned kWeightShift = 8;
+static_assert(kRedWeight + kGreenWeight + kBlueWeight == 1u << kWeightShift);
+
+// Colour-difference scales in 256ths, applied to the group's mean.
+constexpr int kBlueDiffScale = 141;
+constexpr int kRedDiffScale = 181;
+
+template <class Colour>
+void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, uint16_t width,
+               uint16_t height, Colour colour) {
+  const size_t stride = DibStride(width, static_cast<unsigned>(bytesPerPixel));
+  for (size_t row = 0; row < height; ++row) {
+    const uint8_t* in = pixels + row * stride;
+    for (size_t x = 0; x < width; ++x, in += bytesPerPixel, staging += kStagedPixelBytes) {
+      const Bgr bgr = colour(in);
+      staging[0] = bgr.blue;
+      staging[1] = bgr.green;
+      staging[2] = bgr.red;
+    }
+  }
+}
+
+uint8_t Bits(int value) { return static_cast<uint8_t>(value); }
+
+// C1, C0, C3, C2: three bits of a colour difference over five of luma.
+void PackTruncated(const GroupRecord& record, uint8_t* out) {
+  const unsigned u = static_cast<uint8_t>(record.blueDiff);
+  const unsigned v = static_cast<uint8_t>(record.redDiff);
+  out[0] = Bits((v & 0xE0) | record.luma[1] >> 3);
+  out[1] = Bits((u & 0xE0) | record.luma[0] >> 3);
+  out[2] = Bits(((v << 3) & 0xE0) | record.luma[3] >> 3);
+  out[3] = Bits(((u << 3) & 0xE0) | record.luma[2] >> 3);
+}
+
+// Four 12-bit codes (two bits each of U and V over the pixel's luma) in
+// three little-endian words.
+void PackPacked(const GroupRecord& record, uint8_t* out) {
+  const unsigned u = static_cast<uint8_t>(record.blueDiff);
+  const unsigned v = static_cast<uint8_t>(record.redDiff);
+  const unsigned y0 = record.luma[0];
+  const unsigned y2 = record.luma[2];
+  out[0] = Bits(((y0 << 4) & 0xF0) | ((u >> 2) & 0x0C) | ((v >> 4) & 0x03));
+  out[1] = Bits((u & 0xC0) | ((v >> 2) & 0x30) | y0 >> 4);
+  out[2] = Bits(((u << 4) & 0xC0) | ((v << 2) & 0x30) | y2 >> 4);
+  out[3] = record.luma[1];
+  out[4] = record.luma[3];
+  out[5] = Bits(((y2 << 4) & 0xF0) | ((u << 2) & 0x08) | (v & 0x02));
+}
+
+// Staged rows are taken from the last to the first, so that the bottom-up
+// picture comes out top-down.
+template <void Pack(const GroupRecord&, uint8_t*), unsigned kGroupBytes>
+void EncodeFrame(const uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
+                 unsigned groups) {
+  const size_t stride = size_t{width} * kStagedPixelBytes;
+  const size_t groupStride = kPixelsPerGroup * kStagedPixelBytes;
+  for (size_t row = height; row-- > 0;) {
+    const uint8_t* staged = staging + row * stride;
+    for (unsigned g = 0; g < groups; ++g, staged += groupStride, output += kGroupBytes) {
+      Pack(MakeGroupRecord(staged), output);
+    }
+  }
+}
+
+}  // namespace
+
+void StageFrom8(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height,
+                const uint8_t* colourTable) {
+  StageRows(pixels, 1, staging, width, height,
+            [colourTable](const uint8_t* pixel) { return PaletteColour(colourTable, *pixel); });
+}
+
+void StageFrom16(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height) {
+  StageRows(pixels, 2, staging, width, height, Rgb555Colour);
+}
+
+void StageFrom24(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height) {
+  const size_t rowBytes = size_t{width} * kStagedPixelBytes;
+  const size_t stride = DibStride(width, kStagedPixelBytes);
+  for (size_t row = 0; row < height; ++row) {
+    std::copy_n(pixels + row * stride, rowBytes, staging + row * rowBytes);
+  }
+}
+
+GroupRecord MakeGroupRecord(const uint8_t* staged) {
+  GroupRecord record;
+  int blueSum = 0;
+  int redSum = 0;
+  for (unsigned k = 0; k < kPixelsPerGroup; ++k, staged += kStagedPixelBytes) {
+    const unsigned blue = staged[0];
+    const unsigned green = staged[1];
+    const unsigned red = staged[2];
+    const unsigned rounding = 1u << (kWeightShift - 1);
+    const unsigned luma =
+        ((kRedWeight * red + kGreenWeight * green + kBlueWeight * blue + rounding) >> kWeightShift) &
+        ~1u;
+    record.luma[k] = static_cast<uint8_t>(luma);
+    blueSum += static_cast<int>(blue) - static_cast<int>(luma);
+    redSum += static_cast<int>(red) - static_cast<int>(luma);
+  }
+  // Arithmetic shifts: every division rounds toward minus infinity.
+  record.blueDiff = static_cast<int8_t>((blueSum >> 2) * kBlueDiffScale >> kWeightShift);
+  record.redDiff = static_cast<int8_t>((redSum >> 2) * kRedDiffScale >> kWeightShift);
+  return record;
+}
+
+void EncodeTruncatedPacked(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
+                           uint16_t outputWidth, uint8_t variant) {
+  const unsigned groups = std::min(width, outputWidth) / kPixelsPerGroup;
+  if (variant == Truncated) {
+    EncodeFrame<PackTruncated, kTruncatedGroupBytes>(staging, output, width, height, groups);
+  } else {
+    EncodeFrame<PackPacked, kPackedGroupBytes>(staging, output, width, height, groups);
+  }
+}

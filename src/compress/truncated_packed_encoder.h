@@ -1,0 +1,32 @@
+// The Truncated and Packed encoders: staging to 24-bit triples, then the
+// conversion of each group to a record and the packing of the records.
+#pragma once
+
+#include <cstdint>
+
+#include "compress/zyuv_formats.h"
+
+// Staging writes height rows of 3 x width bytes (blue, green, red), keeping
+// the input's row order; the input rows are DIB rows padded to 4 bytes.
+void StageFrom8(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height,
+                const uint8_t* colourTable);
+void StageFrom16(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height);
+void StageFrom24(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height);
+
+// One group of four staged pixels (12 bytes) in YUV 4:1:1: luma with bit 0
+// cleared, the colour differences averaged over the group.
+struct GroupRecord {
+  uint8_t luma[4];
+  int8_t blueDiff;  // U
+  int8_t redDiff;   // V
+};
+
+GroupRecord MakeGroupRecord(const uint8_t* staged);
+
+// Codes the staged frame into `output` (FrameBytesOccupied of the variant for
+// floor(outputWidth / 4) groups). Callers must not rely on the staging
+// buffer's contents afterwards. Groups beyond the staged width are never
+// read: the group count is taken from the smaller of width and outputWidth.
+// variant Truncated gives Truncated, any other value Packed.
+void EncodeTruncatedPacked(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
+                           uint16_t outputWidth, uint8_t variant);

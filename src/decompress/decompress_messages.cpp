@@ -1,0 +1,118 @@
+#include "decompress_messages.h"
+
+#include <cstring>
+
+#include "compress/zyuv_formats.h"
+#include "decompress/decompress_tables.h"
+#include "decompress/frame_decoders.h"
+#include "driver/locked_block.h"
+
+namespace {
+
+constexpr WORD kOutputBitCount = 16;
+
+uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
+
+// The unpack buffer holds W x H words of the frame in hand (at least one
+// word, so that an empty frame still makes a block).
+bool EnsureDecompressBuffer(const BITMAPINFOHEADER* input) {
+  DriverGlobals& g = Globals();
+  DWORD bytes = 2u * Low16(input->biWidth) * Low16(input->biHeight);
+  if (bytes == 0) bytes = 2;
+  return EnsureLockedBlock(g.decompressBuffer, g.decompressBufferBytes, bytes);
+}
+
+// The table and the buffer are shared: another instance's last End may have
+// released them under a running sequence, so every frame checks.
+LRESULT EnsureSequenceResources(const BITMAPINFOHEADER* input) {
+  if (Globals().yuvToRgbTable == nullptr) BuildDecompressTables();
+  if (Globals().yuvToRgbTable == nullptr) return ICERR_BADFORMAT;
+  return EnsureDecompressBuffer(input) ? ICERR_OK : ICERR_MEMORY;
+}
+
+void DecodeFrame(FormatVariant variant, const uint8_t* source, uint8_t* destination,
+                 uint16_t width, uint16_t height) {
+  const DriverGlobals& g = Globals();
+  switch (variant) {
+    case Compressed:
+      DecodeCompressedFrame(destination, source, g.yuvToRgbTable, width, height);
+      return;
+    case Truncated: UnpackTruncatedFrame(source, g.decompressBuffer, width, height); break;
+    case Packed: UnpackPackedFrame(source, g.decompressBuffer, width, height); break;
+  }
+  ConvertUnpackedFrame(destination, g.decompressBuffer, g.yuvToRgbTable, width, height,
+                       2u * UnpackedRowWords(width));
+}
+
+}  // namespace
+
+LRESULT DecompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
+                        const BITMAPINFOHEADER* output) {
+  if (input == nullptr || !IsZyuvFourcc(input->biCompression)) return ICERR_BADFORMAT;
+  if (input->biSize < sizeof(BITMAPINFOHEADER)) return ICERR_BADFORMAT;
+  if (output == nullptr) return ICERR_OK;
+  if (output->biCompression != BI_RGB || output->biBitCount != kOutputBitCount ||
+      output->biWidth != input->biWidth || output->biHeight != input->biHeight)
+    return ICERR_BADFORMAT;
+  return ICERR_OK;
+}
+
+LRESULT DecompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input,
+                            BITMAPINFOHEADER* output) {
+  const LRESULT refused = DecompressQuery(instance, input, nullptr);
+  if (refused != ICERR_OK) return refused;
+  const auto bytes = static_cast<uint16_t>(input->biSize + 4u * input->biClrUsed);
+  if (output == nullptr) return bytes;
+  std::memcpy(output, input, bytes);
+  output->biBitCount = kOutputBitCount;
+  output->biCompression = BI_RGB;
+  output->biSizeImage =
+      static_cast<DWORD>((input->biWidth + 3) & ~LONG{3}) * static_cast<DWORD>(input->biHeight) * 2u;
+  return ICERR_OK;
+}
+
+LRESULT DecompressGetPalette(CodecInstance*, const BITMAPINFOHEADER*, BITMAPINFOHEADER*) {
+  return ICERR_UNSUPPORTED;
+}
+
+LRESULT DecompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
+                        const BITMAPINFOHEADER* output) {
+  const LRESULT refused = DecompressQuery(instance, input, output);
+  if (refused != ICERR_OK) return refused;
+  if (instance->decompressActive++ > 0) return ICERR_OK;
+  return EnsureSequenceResources(input);
+}
+
+LRESULT Decompress(CodecInstance* instance, ICDECOMPRESS* frame, LPARAM) {
+  const BITMAPINFOHEADER* input = frame->lpbiInput;
+  const BITMAPINFOHEADER* output = frame->lpbiOutput;
+  if (instance->decompressActive == 0) {
+    const LRESULT refused = DecompressBegin(instance, input, output);
+    if (refused != ICERR_OK) return refused;
+  }
+  const LRESULT missing = EnsureSequenceResources(input);
+  if (missing != ICERR_OK) return missing;
+  if (frame->dwFlags & ICDECOMPRESS_HURRYUP) return ICERR_OK;
+  FormatVariant variant;
+  if (!IsZyuvFourcc(input->biCompression) || !VariantOfBitCount(input->biBitCount, variant))
+    return ICERR_OK;
+  const uint16_t width = Low16(input->biWidth);
+  const uint16_t height = Low16(input->biHeight);
+  // The bitmap is written at the input's size; another size would be
+  // written past its end, and a short frame read past its end.
+  if (Low16(output->biWidth) != width || Low16(output->biHeight) != height) return ICERR_BADFORMAT;
+  if (input->biSizeImage != 0 && input->biSizeImage < FrameBytesOccupied(variant, width, height))
+    return ICERR_BADFORMAT;
+  DecodeFrame(variant, static_cast<const uint8_t*>(frame->lpInput),
+              static_cast<uint8_t*>(frame->lpOutput), width, height);
+  return ICERR_OK;
+}
+
+LRESULT DecompressEnd(CodecInstance* instance) {
+  if (instance->decompressActive == 0) return ICERR_ERROR;
+  if (--instance->decompressActive > 0) return ICERR_OK;
+  DriverGlobals& g = Globals();
+  if (g.yuvToRgbTable != nullptr) FreeDecompressTables();
+  ReleaseLockedBlock(g.decompressBuffer, g.decompressBufferBytes);
+  return ICERR_OK;
+}

@@ -1,0 +1,39 @@
+// The record of one open of the driver, in the module's local heap; its
+// offset there is the driver id.
+#pragma once
+
+#include <cstdint>
+
+#include "driver_globals.h"
+
+// The first fields of every instance record belong to DRIVERPROC.
+struct DriverInstanceHeader {
+  DWORD fccType;
+  DriverMessageProc handlerProc;
+};
+
+struct DestinationRect {
+  int16_t x, y, width, height;
+};
+
+struct CodecInstance {
+  DriverInstanceHeader header;
+  DWORD openFlags;
+  uint8_t state[kStateBytes];
+  int16_t compressActive;
+  int16_t decompressActive;
+  int16_t drawActive;
+  DestinationRect dstRect;
+  HWND hwnd;
+  uint16_t firstFrameDone;
+  uint16_t fullScreen;
+  DWORD instanceId;
+};
+
+// The record a driver id names, or null for ids 0 and 1 and for ids that
+// name no record a handler made (a stale or invented id).
+CodecInstance* InstanceOf(DWORD_PTR driverId);
+inline DWORD_PTR DriverIdOf(const CodecInstance* instance) { return SegmentOffset(instance); }
+
+LRESULT Open(ICOPEN* open);
+LRESULT Close(CodecInstance* instance);

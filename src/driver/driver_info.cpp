@@ -1,0 +1,60 @@
+#include "driver_info.h"
+
+#include <cstring>
+
+#include "compress/zyuv_formats.h"
+#include "config/configure_dialog.h"
+
+namespace {
+
+constexpr DWORD kInfoBytes = sizeof(ICINFO);
+constexpr DWORD kDriverVersion = 0x20000;
+constexpr int kConfigureDialog = 200;
+
+}  // namespace
+
+LRESULT GetInfo(CodecInstance*, ICINFO* info, LPARAM size) {
+  if (info == nullptr) return kInfoBytes;
+  if (size < static_cast<LPARAM>(kInfoBytes)) return 0;
+  info->dwSize = kInfoBytes;
+  info->fccType = mmioFOURCC('v', 'i', 'd', 'c');
+  info->fccHandler = kFourccZyuv;
+  info->dwFlags = Globals().playbackMode != 0 ? VIDCF_DRAW : 0;
+  info->dwVersion = kDriverVersion;
+  info->dwVersionICM = ICVERSION;
+  // Only the names and their terminators: the host keeps the rest, szDriver included.
+  std::memcpy(info->szName, kDriverName, sizeof kDriverName);
+  std::memcpy(info->szDescription, kDriverDescription, sizeof kDriverDescription);
+  return kInfoBytes;
+}
+
+LRESULT GetState(CodecInstance* instance, void* buffer, LPARAM size) {
+  if (buffer == nullptr || size == 0) return kStateBytes;
+  if (size < kStateBytes) return 0;
+  std::memcpy(buffer, instance->state, kStateBytes);
+  return kStateBytes;
+}
+
+LRESULT SetState(CodecInstance* instance, const void* data, LPARAM size) {
+  if (data == nullptr) {
+    std::memcpy(instance->state, Globals().defaultState, kStateBytes);
+    return kStateBytes;
+  }
+  if (size < kStateBytes) return 0;
+  std::memcpy(instance->state, data, kStateBytes);
+  return kStateBytes;
+}
+
+LRESULT QueryAbout(CodecInstance*) { return 1; }
+LRESULT QueryConfigure(CodecInstance*) { return 1; }
+
+LRESULT About(CodecInstance*, HWND owner) {
+  MessageBox(owner, kDriverDescription, kDriverName, MB_OK | MB_ICONINFORMATION);
+  return ICERR_OK;
+}
+
+LRESULT Configure(CodecInstance* instance, HWND owner) {
+  const int result = DialogBoxParam(Globals().hInstance, MAKEINTRESOURCE(kConfigureDialog), owner,
+                                    Configuredlgproc, static_cast<LPARAM>(DriverIdOf(instance)));
+  return static_cast<int16_t>(result);
+}

@@ -1,0 +1,18 @@
+#include "module_image.h"
+
+#include "driver_globals.h"
+#include "driver_proc.h"
+
+extern const char kVaviraveResourceScript[];
+
+const ModuleImage kVaviraveModule = {
+    "VAVIRAVE",
+    "VAVIRAVE.DRV",
+    "VIDC.ZYUV:vavirave zyuv Video Codec",
+    kVaviraveResourceScript,
+    kLocalHeapBytes,
+    InitialiseDriverData,
+    ModuleEntry,
+    WEP,
+    DRIVERPROC,
+};

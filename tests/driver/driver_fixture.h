@@ -1,0 +1,74 @@
+// A fresh hosted system for every test: its own Windows directory with its
+// own system.ini, and a driver manager with the driver installed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/module_image.h"
+#include "vfw/icm.h"
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hosted::Reset();
+    windowsDirectory_ = std::filesystem::temp_directory_path() /
+                        ("vavirave-test-" + std::to_string(::getpid()) + "-" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(windowsDirectory_);
+    std::filesystem::create_directories(windowsDirectory_);
+    hosted::SetWindowsDirectory(windowsDirectory_.string());
+    ASSERT_TRUE(manager_.Install(kVaviraveModule));
+  }
+
+  void TearDown() override {
+    hosted::Reset();
+    std::filesystem::remove_all(windowsDirectory_);
+  }
+
+  // Writes system.ini before the driver is loaded (settings are read at DRV_LOAD).
+  void WriteSystemIni(const std::string& text) {
+    std::ofstream(windowsDirectory_ / "system.ini", std::ios::binary) << text;
+  }
+  std::string ReadSystemIni() const {
+    std::ifstream in(windowsDirectory_ / "system.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void UseVariant(int variant) {
+    WriteSystemIni("[VAVIRAVE.DRV]\nCompression=" + std::to_string(variant) + "\n");
+  }
+
+  vfw::Compressor* OpenCodec(DWORD type = mmioFOURCC('v', 'i', 'd', 'c')) {
+    return vfw::ICOpen(manager_, type, mmioFOURCC('z', 'y', 'u', 'v'), ICMODE_COMPRESS);
+  }
+  const vfw::InstalledDriver& Driver() const { return manager_.Installed().front(); }
+
+  std::filesystem::path windowsDirectory_;
+  vfw::DriverManager manager_;
+};
+
+// An RGB DIB: header (and colour table for 8 bits) and pixels, filled with
+// a picture that has colour and detail.
+struct RgbFrame {
+  struct Format {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } format{};
+  std::vector<uint8_t> pixels;
+
+  RgbFrame(LONG width, LONG height, WORD bitCount) {
+    format.header = {sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, BI_RGB, 0, 0, 0, 0, 0};
+    const uint32_t stride = ((static_cast<uint32_t>(width) * bitCount + 31) / 32) * 4;
+    pixels.resize(static_cast<size_t>(stride) * static_cast<uint32_t>(height > 0 ? height : 1));
+    for (int i = 0; i < 256; ++i)
+      format.colours[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                           static_cast<BYTE>((i * 7) & 0xFF), 0};
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<uint8_t>((i * 37 + (i / stride) * 11) ^ (i >> 5));
+  }
+  BITMAPINFOHEADER* Header() { return &format.header; }
+};

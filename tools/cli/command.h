@@ -1,0 +1,23 @@
+// A subcommand of the tool: its name, what `--help` says, the options that
+// take a value, and the work. The work throws ToolError for bad input and
+// UsageError for a bad command line; RunTool turns them into exit statuses.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string_view>
+
+#include "cli/command_line.h"
+
+struct Command {
+  std::string_view name;     // one or two words: "demo", "frame encode"
+  std::string_view usage;    // the synopsis after "vavirave "
+  std::string_view summary;  // one line for the list of commands
+  std::string_view details;  // the rest of its --help
+  std::span<const std::string_view> valuedOptions;
+  void (*run)(const CommandLine& line, std::ostream& out);
+};
+
+extern const Command kFrameEncodeCommand;
+extern const Command kFrameDecodeCommand;
+extern const Command kDemoCommand;

@@ -1,0 +1,31 @@
+// The options and operands of one subcommand. Options are "--name value",
+// "--name=value" or, for flags, "--name"; "--help" and "-h" ask for help.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandLine {
+  std::vector<std::string> operands;
+  std::map<std::string, std::string, std::less<>> options;
+  bool help = false;
+
+  std::optional<std::string> Option(std::string_view name) const;
+  // The option's value; throws UsageError when it was not given.
+  const std::string& RequiredOption(std::string_view name) const;
+};
+
+// `valued` names the options that take a value; any other option is a
+// usage error. Throws UsageError.
+CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const std::string_view> valued);
+
+// A whole decimal number from min to max; throws UsageError naming the option.
+uint32_t ParseNumberOption(std::string_view name, std::string_view text, uint32_t min, uint32_t max);
+
+// Throws UsageError unless there are exactly `count` operands.
+void ExpectOperands(const CommandLine& line, size_t count);

@@ -1,0 +1,114 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/tool_error.h"
+
+namespace {
+
+constexpr size_t kWriteBufferBytes = size_t{1} << 20;
+
+std::string SystemReason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+std::string TemporaryPattern(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name + ".partial-XXXXXX";
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ToolError(path, SystemReason("cannot open"));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const std::string reason = S_ISDIR(info.st_mode) ? "is a folder, not a file" : SystemReason("cannot read");
+    ::close(fd);
+    throw ToolError(path, reason);
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const std::string reason = SystemReason("cannot read");
+      ::close(fd);
+      throw ToolError(path, reason);
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  std::string pattern = TemporaryPattern(path_);
+  descriptor_ = ::mkstemp(pattern.data());
+  if (descriptor_ < 0) throw ToolError(path_, SystemReason("cannot create"));
+  temporaryPath_ = pattern;
+  // mkstemp makes the file private; give it the mode a plain create would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor_, 0666 & ~mask);
+}
+
+OutputFile::~OutputFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+void OutputFile::Fail(const char* what) const { throw ToolError(path_, SystemReason(what)); }
+
+void OutputFile::Flush() {
+  size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t put = ::write(descriptor_, pending_.data() + done, pending_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) Fail("cannot write");
+    done += static_cast<size_t>(put);
+  }
+  pending_.clear();
+}
+
+void OutputFile::Write(std::span<const uint8_t> bytes) {
+  if (pending_.size() + bytes.size() > kWriteBufferBytes) Flush();
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  position_ += bytes.size();
+}
+
+void OutputFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+  Flush();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) Fail("cannot write");
+    done += static_cast<size_t>(put);
+  }
+}
+
+void OutputFile::Commit() {
+  Flush();
+  if (::fsync(descriptor_) != 0) Fail("cannot write");
+  const int fd = descriptor_;
+  descriptor_ = -1;
+  if (::close(fd) != 0) Fail("cannot write");
+  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail("cannot create");
+  temporaryPath_.clear();
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+  OutputFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}

@@ -1,0 +1,45 @@
+// Whole-file reading, and output files that appear under their name only
+// when complete: bytes go to a temporary file in the same folder, which is
+// renamed over the destination at the end. A failed or interrupted run
+// leaves no half-written file under the output's name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Throws ToolError naming the path and the system's reason.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+class OutputFile {
+ public:
+  // Creates the temporary file beside `path`; throws ToolError if it cannot.
+  explicit OutputFile(std::string path);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Removes the temporary file unless Commit succeeded.
+  ~OutputFile();
+
+  void Write(std::span<const uint8_t> bytes);
+  // Overwrites bytes already written (size fields known only at the end).
+  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+  uint64_t Position() const { return position_; }
+  // Makes the file appear under its name; throws ToolError on failure.
+  void Commit();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void Flush();
+  [[noreturn]] void Fail(const char* what) const;
+
+  std::string path_;
+  std::string temporaryPath_;
+  int descriptor_ = -1;
+  uint64_t position_ = 0;
+  std::vector<uint8_t> pending_;
+};
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);

@@ -1,0 +1,26 @@
+// The two kinds of failure the tool reports: bad input (exit status 1) and
+// bad usage (exit status 2). Messages are one line a person can act on.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// "<file>: <reason>", the file named so the user knows which input to fix.
+class ToolError : public std::runtime_error {
+ public:
+  ToolError(const std::string& file, const std::string& reason)
+      : std::runtime_error(file + ": " + reason) {}
+};
+
+// What is wrong with some bytes, before anyone knows which file held them;
+// the loader that read the file turns it into a ToolError.
+class FormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The command line itself is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,46 @@
+#include "image/picture_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/tool_error.h"
+#include "image/bmp_file.h"
+#include "image/png_file.h"
+
+namespace {
+
+bool StartsWith(const std::vector<uint8_t>& bytes, std::string_view prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                                                     [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
+}
+
+bool HasPngExtension(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".png";
+}
+
+}  // namespace
+
+Bitmap ReadPicture(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  try {
+    if (StartsWith(bytes, "\x89PNG")) return ParsePng(bytes);
+    if (StartsWith(bytes, "BM")) return ParseBmp(bytes);
+  } catch (const FormatError& error) {
+    throw ToolError(path, error.what());
+  }
+  throw ToolError(path, "not a BMP or PNG file");
+}
+
+void WritePicture(const std::string& path, const Bitmap& bitmap) {
+  try {
+    WriteFileAtomically(path, HasPngExtension(path) ? SerializePng(bitmap) : SerializeBmp(bitmap));
+  } catch (const FormatError& error) {
+    throw ToolError(path, error.what());
+  }
+}

@@ -1,0 +1,12 @@
+// Pictures on disk: BMP or PNG, told apart by their first bytes when read
+// and by the file name's extension when written.
+#pragma once
+
+#include <string>
+
+#include "image/bitmap.h"
+
+// Throws ToolError naming the file and what is wrong with it.
+Bitmap ReadPicture(const std::string& path);
+// ".png" (any case) writes PNG, anything else BMP; replaces the file whole.
+void WritePicture(const std::string& path, const Bitmap& bitmap);

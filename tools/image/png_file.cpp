@@ -1,0 +1,58 @@
+#include "image/png_file.h"
+
+#include <png.h>
+
+#include <string>
+
+#include "common/tool_error.h"
+#include "image/rgb24.h"
+
+namespace {
+
+constexpr png_uint_32 kMaxSide = 65535;
+
+png_int_32 BottomUpStride(const Bitmap& bitmap) {
+  return -static_cast<png_int_32>(DibStride(bitmap.width, 24));
+}
+
+}  // namespace
+
+std::vector<uint8_t> SerializePng(const Bitmap& bitmap) {
+  const Bitmap rgb = ToRgb24(bitmap);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = rgb.width;
+  image.height = rgb.height;
+  image.format = PNG_FORMAT_BGR;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, rgb.pixels.data(), BottomUpStride(rgb), nullptr)) {
+    throw FormatError(std::string("cannot make a PNG: ") + image.message);
+  }
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.pixels.data(), BottomUpStride(rgb), nullptr)) {
+    throw FormatError(std::string("cannot make a PNG: ") + image.message);
+  }
+  out.resize(size);
+  return out;
+}
+
+Bitmap ParsePng(std::span<const uint8_t> file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+    throw FormatError(std::string("not a readable PNG file: ") + image.message);
+  }
+  if (image.width < 1 || image.width > kMaxSide || image.height < 1 || image.height > kMaxSide) {
+    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+    png_image_free(&image);
+    throw FormatError("picture size " + size + " is out of range (1 to 65535)");
+  }
+  image.format = PNG_FORMAT_BGR;
+  Bitmap bitmap = MakeBitmap(static_cast<uint16_t>(image.width), static_cast<uint16_t>(image.height), 24);
+  if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), BottomUpStride(bitmap), nullptr)) {
+    const std::string reason = image.message;
+    png_image_free(&image);
+    throw FormatError("damaged PNG file: " + reason);
+  }
+  return bitmap;
+}

@@ -1,0 +1,28 @@
+#include "image/rgb24.h"
+
+#include "common/little_endian.h"
+
+Bitmap ToRgb24(const Bitmap& bitmap) {
+  if (bitmap.bitCount == 24) return bitmap;
+  Bitmap out = MakeBitmap(bitmap.width, bitmap.height, 24);
+  const uint64_t inStride = DibStride(bitmap.width, bitmap.bitCount);
+  const uint64_t outStride = DibStride(bitmap.width, 24);
+  for (uint32_t row = 0; row < bitmap.height; ++row) {
+    const uint8_t* in = bitmap.pixels.data() + row * inStride;
+    uint8_t* bgr = out.pixels.data() + row * outStride;
+    for (uint32_t x = 0; x < bitmap.width; ++x, bgr += 3) {
+      if (bitmap.bitCount == 8) {
+        const uint8_t* entry = bitmap.colourTable.data() + 4 * in[x];
+        bgr[0] = entry[0];
+        bgr[1] = entry[1];
+        bgr[2] = entry[2];
+      } else {
+        const uint16_t p = LoadLe16(in + 2 * x);
+        bgr[0] = Widen5(p & 0x1Fu);
+        bgr[1] = Widen5(p >> 5 & 0x1Fu);
+        bgr[2] = Widen5(p >> 10 & 0x1Fu);
+      }
+    }
+  }
+  return out;
+}

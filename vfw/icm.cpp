@@ -1,0 +1,96 @@
+#include "icm.h"
+
+#include <new>
+
+namespace vfw {
+
+namespace {
+
+LPARAM P(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
+constexpr LPARAM kQuery = -1;
+
+}  // namespace
+
+Compressor* ICOpen(DriverManager& manager, DWORD fccType, DWORD fccHandler, UINT mode) {
+  const InstalledDriver* driver = manager.Find(fccType, fccHandler);
+  if (driver == nullptr) return nullptr;
+  ICOPEN open{sizeof(ICOPEN), fccType, fccHandler, ICVERSION, mode, 0};
+  DriverOpen* opened = manager.OpenDriver(*driver, P(&open));
+  if (opened == nullptr) return nullptr;
+  return new Compressor{&manager, opened, fccType};
+}
+
+LRESULT ICClose(Compressor* ic) {
+  if (ic == nullptr) return ICERR_BADPARAM;
+  ic->manager->CloseDriver(ic->open);
+  delete ic;
+  return ICERR_OK;
+}
+
+LRESULT ICSendMessage(Compressor* ic, UINT message, LPARAM lParam1, LPARAM lParam2) {
+  return ic->manager->SendDriverMessage(ic->open, message, lParam1, lParam2);
+}
+
+LRESULT ICGetInfo(Compressor* ic, ICINFO* info, DWORD bytes) {
+  return ICSendMessage(ic, ICM_GETINFO, P(info), static_cast<LPARAM>(bytes));
+}
+
+LRESULT ICCompressQuery(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_COMPRESS_QUERY, P(input), P(output));
+}
+LRESULT ICCompressGetFormat(Compressor* ic, const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_COMPRESS_GET_FORMAT, P(input), P(output));
+}
+LRESULT ICCompressGetFormatSize(Compressor* ic, const BITMAPINFOHEADER* input) {
+  return ICCompressGetFormat(ic, input, nullptr);
+}
+LRESULT ICCompressGetSize(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_COMPRESS_GET_SIZE, P(input), P(output));
+}
+LRESULT ICCompressBegin(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_COMPRESS_BEGIN, P(input), P(output));
+}
+LRESULT ICCompress(Compressor* ic, DWORD flags, BITMAPINFOHEADER* outputFormat, void* output,
+                   BITMAPINFOHEADER* inputFormat, void* input, DWORD* ckid, DWORD* frameFlags,
+                   LONG frameNumber, DWORD frameSize, DWORD quality,
+                   BITMAPINFOHEADER* previousFormat, void* previous) {
+  ICCOMPRESS frame{flags,     outputFormat, output,    inputFormat, input,          ckid,
+                   frameFlags, frameNumber, frameSize, quality,     previousFormat, previous};
+  return ICSendMessage(ic, ICM_COMPRESS, P(&frame), sizeof frame);
+}
+LRESULT ICCompressEnd(Compressor* ic) { return ICSendMessage(ic, ICM_COMPRESS_END, 0, 0); }
+
+LRESULT ICDecompressQuery(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_DECOMPRESS_QUERY, P(input), P(output));
+}
+LRESULT ICDecompressGetFormat(Compressor* ic, const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_DECOMPRESS_GET_FORMAT, P(input), P(output));
+}
+LRESULT ICDecompressGetFormatSize(Compressor* ic, const BITMAPINFOHEADER* input) {
+  return ICDecompressGetFormat(ic, input, nullptr);
+}
+LRESULT ICDecompressGetPalette(Compressor* ic, const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_DECOMPRESS_GET_PALETTE, P(input), P(output));
+}
+LRESULT ICDecompressBegin(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
+  return ICSendMessage(ic, ICM_DECOMPRESS_BEGIN, P(input), P(output));
+}
+LRESULT ICDecompress(Compressor* ic, DWORD flags, BITMAPINFOHEADER* inputFormat, void* input,
+                     BITMAPINFOHEADER* outputFormat, void* output) {
+  ICDECOMPRESS frame{flags, inputFormat, input, outputFormat, output, 0};
+  return ICSendMessage(ic, ICM_DECOMPRESS, P(&frame), sizeof frame);
+}
+LRESULT ICDecompressEnd(Compressor* ic) { return ICSendMessage(ic, ICM_DECOMPRESS_END, 0, 0); }
+
+LRESULT ICConfigure(Compressor* ic, HWND owner) { return ICSendMessage(ic, ICM_CONFIGURE, owner, 0); }
+LRESULT ICQueryConfigure(Compressor* ic) { return ICSendMessage(ic, ICM_CONFIGURE, kQuery, 0); }
+LRESULT ICAbout(Compressor* ic, HWND owner) { return ICSendMessage(ic, ICM_ABOUT, owner, 0); }
+LRESULT ICQueryAbout(Compressor* ic) { return ICSendMessage(ic, ICM_ABOUT, kQuery, 0); }
+LRESULT ICGetState(Compressor* ic, void* buffer, DWORD bytes) {
+  return ICSendMessage(ic, ICM_GETSTATE, P(buffer), static_cast<LPARAM>(bytes));
+}
+LRESULT ICSetState(Compressor* ic, const void* data, DWORD bytes) {
+  return ICSendMessage(ic, ICM_SETSTATE, P(data), static_cast<LPARAM>(bytes));
+}
+
+}  // namespace vfw
