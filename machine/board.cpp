@@ -25,7 +25,7 @@ void LatchGeometry(Board& board) {
 
 void StartCommand(Board& board) {
   board.commandBusy = true;
-  board.busyReadsLeft = board.statusLatency;
+  board.busyReadsLeft = 0;
   board.readyPending = false;
   board.ready = false;
 }

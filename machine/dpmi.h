@@ -4,6 +4,7 @@
 // here; window_writes.h routes writes through a selector to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>

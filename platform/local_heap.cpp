@@ -2,21 +2,22 @@
 
 #include <cstring>
 
-// Layout inside the data segment: the heap ends 4 bytes below the segment's
+// Layout inside the data segment: the heap ends 8 bytes below the segment's
 // top, where a control word records its start. Blocks follow each other from
-// the start, each behind a 4-byte header of its size (header included) and
-// whether it is in use.
+// the start, each behind an 8-byte header of its size (header included) and
+// whether it is in use, so that every block is aligned for any record.
 namespace {
 
-constexpr uint32_t kControlOffset = kDataSegmentBytes - 4;
+constexpr uint32_t kControlOffset = kDataSegmentBytes - 8;
 constexpr uint16_t kHeapMagic = 0x484C;  // "LH"
-constexpr uint16_t kHeaderBytes = 4;
-constexpr uint16_t kAlignment = 4;
-constexpr uint16_t kSmallestSplit = 8;
+constexpr uint16_t kHeaderBytes = 8;
+constexpr uint16_t kAlignment = 8;
+constexpr uint16_t kSmallestSplit = 16;
 
 struct BlockHeader {
   uint16_t size;
   uint16_t inUse;
+  uint32_t reserved;
 };
 
 uint8_t* Bytes() { return CurrentDataSegment().bytes; }
@@ -49,7 +50,7 @@ int LocalInit(uint16_t /*segment*/, uint16_t start, uint16_t end) {
   const uint32_t bytes = static_cast<uint32_t>(end - start) & ~uint32_t{kAlignment - 1};
   if (bytes < kSmallestSplit || bytes > kControlOffset - 16) return 0;
   const uint32_t heapStart = kControlOffset - bytes;
-  WriteHeader(heapStart, {static_cast<uint16_t>(bytes), 0});
+  WriteHeader(heapStart, {static_cast<uint16_t>(bytes), 0, 0});
   WriteWord(kControlOffset, static_cast<uint16_t>(heapStart));
   WriteWord(kControlOffset + 2, kHeapMagic);
   return 1;
@@ -64,7 +65,7 @@ uint16_t LocalAlloc(uint16_t flags, uint16_t bytes) {
     if (header.size == 0) return 0;  // a damaged heap gives nothing more
     if (!header.inUse && header.size >= wanted) {
       if (header.size - wanted >= kSmallestSplit) {
-        WriteHeader(offset + wanted, {static_cast<uint16_t>(header.size - wanted), 0});
+        WriteHeader(offset + wanted, {static_cast<uint16_t>(header.size - wanted), 0, 0});
         header.size = static_cast<uint16_t>(wanted);
       }
       header.inUse = 1;

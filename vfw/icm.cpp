@@ -8,11 +8,15 @@ namespace {
 
 LPARAM P(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
 constexpr LPARAM kQuery = -1;
+constexpr DWORD kStreamTypeVideo = mmioFOURCC('v', 'i', 'd', 's');
 
 }  // namespace
 
 Compressor* ICOpen(DriverManager& manager, DWORD fccType, DWORD fccHandler, UINT mode) {
   const InstalledDriver* driver = manager.Find(fccType, fccHandler);
+  // A draw handler for a video stream is the compressor of its FourCC.
+  if (driver == nullptr && fccType == kStreamTypeVideo)
+    driver = manager.Find(mmioFOURCC('v', 'i', 'd', 'c'), fccHandler);
   if (driver == nullptr) return nullptr;
   ICOPEN open{sizeof(ICOPEN), fccType, fccHandler, ICVERSION, mode, 0};
   DriverOpen* opened = manager.OpenDriver(*driver, P(&open));

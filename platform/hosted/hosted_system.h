@@ -78,12 +78,61 @@ using MessageBoxHandler = std::function<int(HWND owner, const char* text, const 
                                             UINT type)>;
 using DialogHandler = std::function<int(HINSTANCE instance, LPCSTR templateName, HWND owner,
                                         DLGPROC procedure, LPARAM initParam)>;
-// Without a handler a message box answers OK and a dialog cannot be created (-1),
-// as on a host without a screen.
+// Without a handler a message box answers OK, as on a host without a screen.
+// A dialog handler stands in for the whole dialog; without one the dialog
+// model runs the dialog with the dialog user (below).
 void SetMessageBoxHandler(MessageBoxHandler handler);
 void SetDialogHandler(DialogHandler handler);
 
 // Back to a fresh system: no failures armed, real clock, no handlers.
 void Reset();
+
+}  // namespace hosted
+
+// ---- Dialog boxes ----
+struct DialogWindow;
+
+namespace hosted {
+
+// A dialog box while it is open, as the person at the screen sees and works
+// it. Controls are named by their ids.
+class DialogSession {
+ public:
+  explicit DialogSession(DialogWindow& dialog) : dialog_(dialog) {}
+
+  int TemplateId() const;
+  const std::string& Caption() const;
+  bool IsOpen() const;  // until the procedure calls EndDialog
+  bool HasControl(int id) const;
+  std::string Text(int id) const;
+  bool Checked(int id) const;
+  bool Enabled(int id) const;
+
+  // Each does nothing once the dialog has ended.
+  // A click with the mouse: false for a control that is absent, disabled or
+  // takes no clicks.
+  bool Click(int id);
+  void PressEnter();   // the default push button
+  void PressEscape();  // IDCANCEL
+  void EndSession();   // Windows is shutting down: WM_ENDSESSION, wParam 1
+
+  const DialogWindow& Window() const { return dialog_; }
+
+ private:
+  DialogWindow& dialog_;
+};
+
+// Who works the dialogs: called once for each dialog shown, after its
+// WM_INITDIALOG, and acts until the dialog ends. It may call into the driver
+// meanwhile, as other tasks may while a dialog's loop runs. A dialog still
+// open when it returns is closed as its window's Close does (IDCANCEL); one
+// that stays open even then ends with -1. Without a user (and without a
+// dialog handler) a dialog cannot be created: -1.
+using DialogUser = std::function<void(DialogSession& dialog)>;
+void SetDialogUser(DialogUser user);
+
+// The person at the terminal works the dialogs and message boxes; false, and
+// nothing changes, when this process has no terminal.
+bool UseTerminalUser();
 
 }  // namespace hosted

@@ -164,7 +164,9 @@ bool SetIniValue(IniDocument& document, std::string_view section, std::string_vi
   if (!header) {
     const bool separate = !document.lines.empty() && !Trim(document.lines.back().text).empty();
     if (separate) InsertLine(document, document.lines.size(), "");
-    InsertLine(document, document.lines.size(), "[" + std::string(section) + "]");
+    std::string headerLine = "[";
+    headerLine.append(section).append("]");
+    InsertLine(document, document.lines.size(), std::move(headerLine));
     InsertLine(document, document.lines.size(), KeyLine(key, value));
     return true;
   }

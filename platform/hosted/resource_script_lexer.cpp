@@ -19,7 +19,7 @@ std::string DescribeCharacter(char c) {
   if (c >= 0x21 && c <= 0x7E) return std::string("'") + c + "'";
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
-  return std::string("the byte ") + hex;
+  return std::string("byte ") + hex;
 }
 
 constexpr std::string_view kPunctuation = ",|{}()-+~&";

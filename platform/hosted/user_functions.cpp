@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "dialog_box.h"
 #include "hosted_system.h"
 
 namespace {
@@ -40,7 +41,8 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC 
     std::lock_guard lock(mutex);
     handler = dialogHandler;
   }
-  return handler ? handler(instance, templateName, owner, procedure, initParam) : -1;
+  return handler ? handler(instance, templateName, owner, procedure, initParam)
+                 : RunDialogBox(instance, templateName, owner, procedure, initParam);
 }
 
 LRESULT DefDriverProc(DWORD_PTR, HDRVR, UINT message, LPARAM, LPARAM) {
@@ -89,6 +91,7 @@ void Reset() {
   UseRealClock();
   SetMessageBoxHandler(nullptr);
   SetDialogHandler(nullptr);
+  SetDialogUser(nullptr);
   FailGlobalAllocationAt(0);
   FailProfileWriteAt(0);
 }

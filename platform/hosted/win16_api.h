@@ -302,3 +302,45 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // ---- The board driver library (RADIRAVA) -------------------------------------
 // The library's single command entry; 0 is success.
 WORD BoardDriverCall(DWORD boardHandle, WORD function, void* data);
+
+// ---- Window, button and static styles; notifications; message box types ----
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+
+constexpr DWORD BS_PUSHBUTTON = 0x00;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x01;
+constexpr DWORD BS_RADIOBUTTON = 0x04;
+constexpr DWORD BS_GROUPBOX = 0x07;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x09;
+constexpr DWORD BS_TYPEMASK = 0x0F;
+
+constexpr DWORD SS_LEFT = 0x00;
+constexpr DWORD SS_CENTER = 0x01;
+constexpr DWORD SS_RIGHT = 0x02;
+constexpr DWORD SS_BLACKRECT = 0x04;
+constexpr DWORD SS_GRAYRECT = 0x05;
+constexpr DWORD SS_WHITERECT = 0x06;
+constexpr DWORD SS_BLACKFRAME = 0x07;
+constexpr DWORD SS_GRAYFRAME = 0x08;
+constexpr DWORD SS_WHITEFRAME = 0x09;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x80;
+
+constexpr WORD BN_CLICKED = 0;
+
+constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
+constexpr UINT MB_TYPEMASK = 0x000F;
+constexpr UINT MB_ICONHAND = 0x0010;
+constexpr UINT MB_ICONQUESTION = 0x0020;
+constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+constexpr UINT MB_ICONMASK = 0x00F0;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;

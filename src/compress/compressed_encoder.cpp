@@ -2,6 +2,7 @@
 // group, then 4-bit steps of deltaSteps against three running predictors.
 #include "compress/compressed_encoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -11,7 +12,7 @@
 
 // Indexed by (target - predictor) modulo 256, sixteen entries a line. The
 // ranges are fixed, not nearest-step: a difference of 4 takes +8.
-const uint8_t quantiserTable[256] = {
+constexpr uint8_t quantiserTable[256] = {
      0,  0,  0,  0,  1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,
      2,  2,  2,  2,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,
      4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,
@@ -35,8 +36,33 @@ namespace {
 constexpr unsigned kCodeMask = 15;
 constexpr int kHalfTurn = 128;
 
+// deltaSteps[quantiserTable[d]] for every difference d: the step of the
+// table's code in one load, off the path of the next predictor.
+struct StepTable {
+  int8_t step[256];
+};
+
+constexpr StepTable MakeStepTable() {
+  StepTable table{};
+  for (unsigned d = 0; d < 256; ++d) table.step[d] = deltaSteps[quantiserTable[d]];
+  return table;
+}
+
+constexpr StepTable kStepOfDifference = MakeStepTable();
+
 QuantisedStep Step(unsigned code, uint8_t predictor) {
   return {static_cast<uint8_t>(code), static_cast<uint8_t>(predictor + deltaSteps[code])};
+}
+
+inline QuantisedStep Quantise(uint8_t target, uint8_t predictor) {
+  const auto difference = static_cast<uint8_t>(target - predictor);
+  const unsigned code = quantiserTable[difference];
+  const auto trial = static_cast<uint8_t>(predictor + kStepOfDifference.step[difference]);
+  // A step that wrapped past 0 or 255 lands far from the target: the
+  // neighbouring code then steps the other way round.
+  if (target - trial >= kHalfTurn) return Step((code - 1) & kCodeMask, predictor);
+  if (trial - target >= kHalfTurn) return Step((code + 1) & kCodeMask, predictor);
+  return {static_cast<uint8_t>(code), trial};
 }
 
 // The first group of a row stores Y0, U and V as their top nibble.
@@ -59,83 +85,92 @@ void WriteHeader(uint8_t* output) {
   std::memcpy(output, &header, sizeof header);
 }
 
-// One row, left to right; returns the end of the bytes written.
-template <class Fetch>
-uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup, Fetch fetch,
-                   uint8_t* out) {
-  YuvGroup group = fetch(pixels);
-  const unsigned y0 = group.y[0] >> kNibbleShift;
-  uint8_t luma = static_cast<uint8_t>(y0 << kNibbleShift);
-  uint8_t u = RoundedToNibble(group.u);
-  uint8_t v = RoundedToNibble(group.v);
-  QuantisedStep y1 = QuantiseStep(group.y[1], luma);
-  QuantisedStep y2 = QuantiseStep(group.y[2], y1.predictor);
-  QuantisedStep y3 = QuantiseStep(group.y[3], y2.predictor);
-  luma = y3.predictor;
-  out[0] = static_cast<uint8_t>(u + y0);
-  out[1] = static_cast<uint8_t>(v + y1.code);
-  out[2] = PackNibbles(y2.code, y3.code);
-  out += kCompressedGroupBytes;
+// The three running predictors of a row.
+struct Predictors {
+  uint8_t luma;
+  uint8_t u;
+  uint8_t v;
+};
 
-  for (unsigned g = 1; g < groups; ++g) {
-    group = fetch(pixels + g * bytesPerGroup);
-    const QuantisedStep c0 = QuantiseStep(group.y[0], luma);
-    const QuantisedStep c1 = QuantiseStep(group.y[1], c0.predictor);
-    const QuantisedStep c2 = QuantiseStep(group.y[2], c1.predictor);
-    const QuantisedStep c3 = QuantiseStep(group.y[3], c2.predictor);
-    const QuantisedStep cu = QuantiseStep(group.u, u);
-    const QuantisedStep cv = QuantiseStep(group.v, v);
-    luma = c3.predictor;
-    u = cu.predictor;
-    v = cv.predictor;
-    out[0] = PackNibbles(c0.code, cu.code);
-    out[1] = PackNibbles(c1.code, cv.code);
-    out[2] = PackNibbles(c2.code, c3.code);
-    out += kCompressedGroupBytes;
+// Y0, U and V as their top nibble (U and V rounded), Y1 to Y3 as steps.
+inline uint8_t* CodeFirstGroup(const YuvGroup& group, Predictors& predictors, uint8_t* out) {
+  const unsigned y0 = group.y[0] >> kNibbleShift;
+  predictors.u = RoundedToNibble(group.u);
+  predictors.v = RoundedToNibble(group.v);
+  const QuantisedStep c1 = Quantise(group.y[1], static_cast<uint8_t>(y0 << kNibbleShift));
+  const QuantisedStep c2 = Quantise(group.y[2], c1.predictor);
+  const QuantisedStep c3 = Quantise(group.y[3], c2.predictor);
+  predictors.luma = c3.predictor;
+  out[0] = static_cast<uint8_t>(predictors.u + y0);
+  out[1] = static_cast<uint8_t>(predictors.v + c1.code);
+  out[2] = PackNibbles(c2.code, c3.code);
+  return out + kCompressedGroupBytes;
+}
+
+inline uint8_t* CodeGroup(const YuvGroup& group, Predictors& predictors, uint8_t* out) {
+  const QuantisedStep c0 = Quantise(group.y[0], predictors.luma);
+  const QuantisedStep c1 = Quantise(group.y[1], c0.predictor);
+  const QuantisedStep c2 = Quantise(group.y[2], c1.predictor);
+  const QuantisedStep c3 = Quantise(group.y[3], c2.predictor);
+  const QuantisedStep cu = Quantise(group.u, predictors.u);
+  const QuantisedStep cv = Quantise(group.v, predictors.v);
+  predictors = {c3.predictor, cu.predictor, cv.predictor};
+  out[0] = PackNibbles(c0.code, cu.code);
+  out[1] = PackNibbles(c1.code, cv.code);
+  out[2] = PackNibbles(c2.code, c3.code);
+  return out + kCompressedGroupBytes;
+}
+
+// Groups are converted a run at a time, then coded in order.
+constexpr unsigned kRunGroups = 1;
+
+// One row, left to right; returns the end of the bytes written.
+template <class FetchRun>
+uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup, FetchRun fetchRun,
+                   uint8_t* out) {
+  YuvGroup run[kRunGroups];
+  Predictors predictors{};
+  for (unsigned start = 0; start < groups; start += kRunGroups) {
+    const unsigned count = std::min(kRunGroups, groups - start);
+    fetchRun(pixels + start * bytesPerGroup, count, run);
+    for (unsigned g = 0; g < count; ++g) {
+      out = start + g == 0 ? CodeFirstGroup(run[g], predictors, out) : CodeGroup(run[g], predictors, out);
+    }
   }
   return out;
 }
 
 // Input rows are taken from the last in memory to the first, so that the
 // bottom-up picture comes out top-down.
-template <class Fetch>
+template <class FetchRun>
 void EncodeFrame(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, uint16_t height,
-                 Fetch fetch, uint8_t* output) {
+                 FetchRun fetchRun, uint8_t* output) {
   WriteHeader(output);
   const unsigned groups = width / kPixelsPerGroup;
   if (groups == 0) return;
   const size_t stride = DibStride(width, bytesPerPixel);
+  const size_t bytesPerGroup = size_t{kPixelsPerGroup} * bytesPerPixel;
   uint8_t* out = output + kCompressedHeaderBytes;
-  for (size_t row = height; row-- > 0;) {
-    out = EncodeRow(pixels + row * stride, groups, size_t{kPixelsPerGroup} * bytesPerPixel, fetch, out);
-  }
+  for (size_t row = height; row-- > 0;) out = EncodeRow(pixels + row * stride, groups, bytesPerGroup, fetchRun, out);
 }
 
 }  // namespace
 
-QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) {
-  unsigned code = quantiserTable[static_cast<uint8_t>(target - predictor)];
-  // A step that wrapped past 0 or 255 lands far from the target: the
-  // neighbouring code then steps the other way round.
-  const int trial = Step(code, predictor).predictor;
-  if (target - trial >= kHalfTurn) {
-    code = (code - 1) & kCodeMask;
-  } else if (trial - target >= kHalfTurn) {
-    code = (code + 1) & kCodeMask;
-  }
-  return Step(code, predictor);
-}
+
+QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) { return Quantise(target, predictor); }
 
 void EncodeCompressed(const uint8_t* pixels, uint16_t bitCount, uint16_t width, uint16_t height,
                       const uint8_t* colourTable, uint8_t* output) {
   switch (bitCount) {
-    case 8:
-      EncodeFrame(pixels, 1, width, height,
-                  [colourTable](const uint8_t* group) { return FetchGroup8(group, colourTable); },
-                  output);
+    case 8: {
+      const auto fetchRun = [colourTable](const uint8_t* run, unsigned count, YuvGroup* groups) {
+        FetchGroups8(run, colourTable, count, groups);
+      };
+      EncodeFrame(pixels, 1, width, height, fetchRun, output);
       break;
-    case 16: EncodeFrame(pixels, 2, width, height, FetchGroup16, output); break;
-    case 24: EncodeFrame(pixels, 3, width, height, FetchGroup24, output); break;
+    }
+    case 16: EncodeFrame(pixels, 2, width, height, FetchGroups16, output); break;
+    case 24: EncodeFrame(pixels, 3, width, height, FetchGroups24, output); break;
     default: break;
   }
 }

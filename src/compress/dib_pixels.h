@@ -24,6 +24,12 @@ inline Bgr PaletteColour(const uint8_t* colourTable, uint8_t index) {
   return {entry[0], entry[1], entry[2]};
 }
 
+// Reads 8-bit pixels through their colour table.
+struct PaletteReader {
+  const uint8_t* colourTable;
+  Bgr operator()(const uint8_t* pixel) const { return PaletteColour(colourTable, *pixel); }
+};
+
 // A little-endian 5-5-5 word, red highest; bit 15 is ignored and each
 // field is widened by three zero bits.
 inline Bgr Rgb555Colour(const uint8_t* pixel) {

@@ -18,6 +18,22 @@ constexpr unsigned kBlueWeight = 29;
 constexpr unsigned kWeightShift = 8;
 static_assert(kRedWeight + kGreenWeight + kBlueWeight == 1u << kWeightShift);
 
+// weight x component for every component value, the rounding half of the
+// scale folded into the green table.
+struct WeightTable {
+  uint16_t entry[256];
+};
+
+constexpr WeightTable MakeWeightTable(unsigned weight, unsigned offset) {
+  WeightTable table{};
+  for (unsigned c = 0; c < 256; ++c) table.entry[c] = static_cast<uint16_t>(weight * c + offset);
+  return table;
+}
+
+constexpr WeightTable kRedLuma = MakeWeightTable(kRedWeight, 0);
+constexpr WeightTable kGreenLuma = MakeWeightTable(kGreenWeight, 1u << (kWeightShift - 1));
+constexpr WeightTable kBlueLuma = MakeWeightTable(kBlueWeight, 0);
+
 // Colour-difference scales in 256ths, applied to the group's mean.
 constexpr int kBlueDiffScale = 141;
 constexpr int kRedDiffScale = 181;
@@ -35,6 +51,26 @@ void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, ui
       staging[2] = bgr.red;
     }
   }
+}
+
+inline GroupRecord ConvertGroup(const uint8_t* staged) {
+  GroupRecord record;
+  int blueSum = 0;
+  int redSum = 0;
+  for (unsigned k = 0; k < kPixelsPerGroup; ++k, staged += kStagedPixelBytes) {
+    const unsigned blue = staged[0];
+    const unsigned green = staged[1];
+    const unsigned red = staged[2];
+    const unsigned luma =
+        ((kRedLuma.entry[red] + kGreenLuma.entry[green] + kBlueLuma.entry[blue]) >> kWeightShift) & ~1u;
+    record.luma[k] = static_cast<uint8_t>(luma);
+    blueSum += static_cast<int>(blue) - static_cast<int>(luma);
+    redSum += static_cast<int>(red) - static_cast<int>(luma);
+  }
+  // Arithmetic shifts: every division rounds toward minus infinity.
+  record.blueDiff = static_cast<int8_t>((blueSum >> 2) * kBlueDiffScale >> kWeightShift);
+  record.redDiff = static_cast<int8_t>((redSum >> 2) * kRedDiffScale >> kWeightShift);
+  return record;
 }
 
 uint8_t Bits(int value) { return static_cast<uint8_t>(value); }
@@ -74,7 +110,7 @@ void EncodeFrame(const uint8_t* staging, uint8_t* output, uint16_t width, uint16
   for (size_t row = height; row-- > 0;) {
     const uint8_t* staged = staging + row * stride;
     for (unsigned g = 0; g < groups; ++g, staged += groupStride, output += kGroupBytes) {
-      Pack(MakeGroupRecord(staged), output);
+      Pack(ConvertGroup(staged), output);
     }
   }
 }
@@ -83,8 +119,7 @@ void EncodeFrame(const uint8_t* staging, uint8_t* output, uint16_t width, uint16
 
 void StageFrom8(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height,
                 const uint8_t* colourTable) {
-  StageRows(pixels, 1, staging, width, height,
-            [colourTable](const uint8_t* pixel) { return PaletteColour(colourTable, *pixel); });
+  StageRows(pixels, 1, staging, width, height, PaletteReader{colourTable});
 }
 
 void StageFrom16(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height) {
@@ -99,27 +134,7 @@ void StageFrom24(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16
   }
 }
 
-GroupRecord MakeGroupRecord(const uint8_t* staged) {
-  GroupRecord record;
-  int blueSum = 0;
-  int redSum = 0;
-  for (unsigned k = 0; k < kPixelsPerGroup; ++k, staged += kStagedPixelBytes) {
-    const unsigned blue = staged[0];
-    const unsigned green = staged[1];
-    const unsigned red = staged[2];
-    const unsigned rounding = 1u << (kWeightShift - 1);
-    const unsigned luma =
-        ((kRedWeight * red + kGreenWeight * green + kBlueWeight * blue + rounding) >> kWeightShift) &
-        ~1u;
-    record.luma[k] = static_cast<uint8_t>(luma);
-    blueSum += static_cast<int>(blue) - static_cast<int>(luma);
-    redSum += static_cast<int>(red) - static_cast<int>(luma);
-  }
-  // Arithmetic shifts: every division rounds toward minus infinity.
-  record.blueDiff = static_cast<int8_t>((blueSum >> 2) * kBlueDiffScale >> kWeightShift);
-  record.redDiff = static_cast<int8_t>((redSum >> 2) * kRedDiffScale >> kWeightShift);
-  return record;
-}
+GroupRecord MakeGroupRecord(const uint8_t* staged) { return ConvertGroup(staged); }
 
 void EncodeTruncatedPacked(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
                            uint16_t outputWidth, uint8_t variant) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 // Output rows lie BitmapStride16(width) bytes apart, last stored row first.
+// Each receives 4 x floor(W / 4) pixels; the rest of the row is left as it was.
 constexpr uint32_t BitmapStride16(uint16_t width) { return (2u * width + 3u) & ~3u; }
 
 // Words per row of the unpacked layout: 4 x floor(W / 4).

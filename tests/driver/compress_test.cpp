@@ -130,7 +130,7 @@ TEST_F(DriverTest, QueryRefusesWhatTheEncodersCannotCode) {
 TEST_F(DriverTest, EveryVariantAndDepthMatchesTheCoreByteForByte) {
   for (int variant = 0; variant < 3; ++variant) {
     UseVariant(variant);
-    for (WORD depth : {8, 16, 24}) {
+    for (WORD depth : {WORD{8}, WORD{16}, WORD{24}}) {
       for (LONG width : {4, 16, 20, 320}) {
         vfw::Compressor* ic = OpenCodec();
         RgbFrame frame(width, 6, depth);

@@ -96,7 +96,7 @@ TEST_F(DriverTest, DecompressGetFormatRoundsTheWidthUpForTheImageSize) {
 TEST_F(DriverTest, EveryVariantDecodesLikeTheCoreAtEveryWidth) {
   vfw::Compressor* ic = OpenCodec();
   for (FormatVariant variant : {Truncated, Packed, Compressed}) {
-    for (uint16_t width : {4, 5, 6, 7, 8, 13, 320}) {
+    for (uint16_t width : {uint16_t{4}, uint16_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{13}, uint16_t{320}}) {
       const uint16_t height = 3;
       BITMAPINFOHEADER in = ZyuvFormat(width, height, BitCountOfVariant(variant));
       BITMAPINFOHEADER out = RgbFormat(width, height);

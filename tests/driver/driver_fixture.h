@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compress/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "vfw/icm.h"
 

@@ -96,7 +96,20 @@ TEST_F(DriverTest, LocalHeapExhaustionFailsTheOpenWithAMemoryError) {
   vfw::Compressor* again = OpenCodec();
   ASSERT_NE(again, nullptr);
   opened.push_back(again);
-  for (vfw::Compressor* ic : opened) vfw::ICClose(ic);
+  // Freed records merge again: closing every other one, then the rest, in
+  // any order leaves room for as many records as before.
+  const size_t capacity = opened.size();
+  for (size_t i = 1; i < opened.size(); i += 2) vfw::ICClose(opened[i]);
+  for (size_t i = 0; i < opened.size(); i += 2) vfw::ICClose(opened[i]);
+  opened.clear();
+  vfw::Compressor* keep = OpenCodec();  // keeps the module (and its heap) loaded
+  ASSERT_NE(keep, nullptr);
+  size_t reopened = 1;
+  std::vector<vfw::Compressor*> again2;
+  while (vfw::Compressor* ic = OpenCodec()) again2.push_back(ic), ++reopened;
+  EXPECT_EQ(reopened, capacity);
+  for (vfw::Compressor* ic : again2) vfw::ICClose(ic);
+  vfw::ICClose(keep);
 }
 
 }  // namespace

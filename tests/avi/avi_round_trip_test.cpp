@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "avi/avi_reader.h"
+#include "avi_test_files.h"
+#include "common/tool_error.h"
+#include "tools/temp_folder.h"
+
+namespace {
+
+void ExpectSameFrames(const std::vector<uint8_t>& file, const AviContents& read,
+                      const std::vector<TestFrame>& written) {
+  const MemorySource source(file);
+  ASSERT_EQ(read.frames.size(), written.size());
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < written.size(); ++i) {
+    ReadFrameBytes(source, read.frames[i], bytes);
+    EXPECT_EQ(bytes, written[i].data) << "frame " << i;
+    EXPECT_EQ(read.frames[i].chunkId, written[i].chunkId) << "frame " << i;
+    EXPECT_EQ(read.frames[i].keyframe, written[i].keyframe) << "frame " << i;
+  }
+}
+
+// The sizes of the top-level RIFF parts, from their headers.
+std::vector<uint64_t> RiffPartBytes(const std::vector<uint8_t>& file) {
+  std::vector<uint64_t> parts;
+  for (size_t at = 0; at + 8 <= file.size(); at += 8 + LoadLe32(file.data() + at + 4)) {
+    EXPECT_EQ(LoadLe32(file.data() + at), kRiffId) << "at " << at;
+    parts.push_back(8 + LoadLe32(file.data() + at + 4));
+  }
+  return parts;
+}
+
+TEST(AviRoundTrip, Avi10FileReadsBackFrameForFrame) {
+  TempFolder folder;
+  const auto frames = TestFrames(7, 40);
+  const AviWriterSettings settings = TestSettings();
+  const auto file = WriteTestAvi(folder.File("clip.avi"), frames, settings);
+  const AviContents read = ReadAviContents(MemorySource(file));
+
+  EXPECT_TRUE(read.problems.empty()) << DescribeProblem(read.problems.front());
+  EXPECT_EQ(read.riffCount, 1u);
+  EXPECT_EQ(read.index, AviIndexKind::Idx1FromMovi);
+  ASSERT_EQ(read.videoStream, 0u);
+  EXPECT_EQ(read.videoFormat.header, settings.format.header);
+  EXPECT_EQ(read.videoFormat.colourTable, settings.format.colourTable);
+  ASSERT_EQ(read.streams.size(), 1u);
+  EXPECT_EQ(read.streams[0].fccHandler, settings.fccHandler);
+  EXPECT_EQ(read.streams[0].rate, 30000u);
+  EXPECT_EQ(read.streams[0].scale, 1001u);
+  EXPECT_EQ(read.streams[0].length, 7u);
+  EXPECT_EQ(read.mainHeader.totalFrames, 7u);
+  EXPECT_EQ(read.mainHeader.microSecPerFrame, 33367u);
+  EXPECT_EQ(read.mainHeader.width, 8u);
+  EXPECT_EQ(read.mainHeader.height, 4u);
+  EXPECT_EQ(read.openDmlTotalFrames, 0u);
+  ExpectSameFrames(file, read, frames);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"clip.avi"});
+}
+
+TEST(AviRoundTrip, EmptyClipIsAValidFile) {
+  TempFolder folder;
+  const auto file = WriteTestAvi(folder.File("empty.avi"), {}, TestSettings());
+  const AviContents read = ReadAviContents(MemorySource(file));
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_TRUE(read.frames.empty());
+  EXPECT_EQ(read.videoStream, 0u);
+}
+
+TEST(AviRoundTrip, FilePastTheLimitContinuesInOpenDmlParts) {
+  TempFolder folder;
+  constexpr uint64_t kLimit = 8192;
+  const auto frames = TestFrames(60, 300);
+  const auto file = WriteTestAvi(folder.File("long.avi"), frames, TestSettings(kLimit));
+  const AviContents read = ReadAviContents(MemorySource(file));
+
+  EXPECT_TRUE(read.problems.empty()) << DescribeProblem(read.problems.front());
+  EXPECT_EQ(read.index, AviIndexKind::OpenDml);
+  const std::vector<uint64_t> parts = RiffPartBytes(file);
+  EXPECT_GE(parts.size(), 3u);
+  EXPECT_EQ(read.riffCount, parts.size());
+  for (uint64_t bytes : parts) EXPECT_LE(bytes, kLimit);
+  EXPECT_EQ(read.openDmlTotalFrames, 60u);
+  EXPECT_EQ(read.streams[0].length, 60u);
+  EXPECT_GT(read.mainHeader.totalFrames, 0u);
+  EXPECT_LT(read.mainHeader.totalFrames, 60u);
+  ExpectSameFrames(file, read, frames);
+}
+
+TEST(AviRoundTrip, OpenDmlFileWithoutItsSuperIndexStillReadsEveryFrame) {
+  TempFolder folder;
+  const auto frames = TestFrames(40, 300);
+  auto file = WriteTestAvi(folder.File("long.avi"), frames, TestSettings(4096));
+  StoreLe32(file.data() + FindId(file, kIndxId), kJunkId);
+  const AviContents read = ReadAviContents(MemorySource(file));
+  EXPECT_TRUE(read.problems.empty());
+  // The first part's idx1 gives the flags of its frames; later frames count
+  // as key frames, as in a file without an index.
+  EXPECT_EQ(read.index, AviIndexKind::Idx1FromMovi);
+  ASSERT_EQ(read.frames.size(), 40u);
+  for (size_t i = 0; i < read.mainHeader.totalFrames; ++i) EXPECT_EQ(read.frames[i].keyframe, frames[i].keyframe);
+}
+
+TEST(AviRoundTrip, Idx1WithAbsoluteOffsetsIsRecognised) {
+  TempFolder folder;
+  const auto frames = TestFrames(6, 21);
+  auto file = WriteTestAvi(folder.File("clip.avi"), frames, TestSettings());
+  const size_t moviType = FindId(file, kMoviList);
+  const size_t idx1 = FindId(file, kIdx1Id);
+  const uint32_t entries = LoadLe32(file.data() + idx1 + 4) / kIdx1EntryBytes;
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t* offset = file.data() + idx1 + 8 + i * kIdx1EntryBytes + 8;
+    StoreLe32(offset, LoadLe32(offset) + static_cast<uint32_t>(moviType));
+  }
+  const AviContents read = ReadAviContents(MemorySource(file));
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_EQ(read.index, AviIndexKind::Idx1Absolute);
+  ExpectSameFrames(file, read, frames);
+}
+
+TEST(AviWriter, RefusesChunksOfOtherStreamsAndLeavesNothingWhenNotFinished) {
+  TempFolder folder;
+  {
+    AviWriter writer(folder.File("clip.avi"), TestSettings());
+    const std::vector<uint8_t> data(10);
+    writer.WriteFrame(data, StreamChunkId(0, 'd', 'c'), true);
+    EXPECT_THROW(writer.WriteFrame(data, StreamChunkId(1, 'd', 'c'), true), std::invalid_argument);
+  }
+  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_THROW(AviWriter(folder.File("missing/clip.avi"), TestSettings()), ToolError);
+}
+
+}  // namespace

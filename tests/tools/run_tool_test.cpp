@@ -1,0 +1,151 @@
+// The commands end to end, through the same entry main uses.
+#include "cli/run_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/variant_names.h"
+#include "common/file_io.h"
+#include "common/little_endian.h"
+#include "image/bmp_file.h"
+#include "temp_folder.h"
+#include "test_bitmaps.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunWith(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunTool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+class RunToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileAtomically(folder_.File("picture.bmp"), SerializeBmp(PatternBitmap(10, 6, 24)));
+    WriteFileAtomically(folder_.File("narrow.bmp"), SerializeBmp(PatternBitmap(3, 6, 24)));
+    std::vector<uint8_t> deep = SerializeBmp(PatternBitmap(8, 2, 24));
+    StoreLe16(deep.data() + 28, 32);
+    WriteFileAtomically(folder_.File("deep.bmp"), deep);
+    WriteFileAtomically(folder_.File("text.bmp"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
+  }
+  std::string File(const std::string& name) const { return folder_.File(name); }
+
+  TempFolder folder_;
+};
+
+TEST_F(RunToolTest, EncodeThenDecodeWritesTheFrameAndTheBitmap) {
+  for (const char* variant : {"truncated", "packed", "compressed"}) {
+    const ToolRun encode = RunWith({"frame", "encode", "--variant", variant, File("picture.bmp"), File("frame")});
+    ASSERT_EQ(encode.status, 0) << variant << ": " << encode.err;
+    EXPECT_EQ(ReadFileBytes(File("frame")).size(), FrameBytesOccupied(*VariantFromName(variant), 10, 6)) << variant;
+
+    const ToolRun decode = RunWith({"frame", "decode", "--variant=" + std::string(variant), "--width", "10",
+                                "--height", "6", File("frame"), File("decoded.bmp")});
+    ASSERT_EQ(decode.status, 0) << variant << ": " << decode.err;
+    const Bitmap decoded = ParseBmp(ReadFileBytes(File("decoded.bmp")));
+    EXPECT_EQ(decoded.width, 10);
+    EXPECT_EQ(decoded.height, 6);
+    EXPECT_EQ(decoded.bitCount, 16);
+  }
+}
+
+TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
+  WriteFileAtomically(File("short.frame"), std::vector<uint8_t>(11));
+  const std::vector<std::string> before = folder_.Names();
+  const std::string out = File("out");
+  const struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"frame", "encode", "--variant", "packed", File("missing.bmp"), out}, 1,
+       File("missing.bmp") + ": cannot open: No such file"},
+      {{"frame", "encode", "--variant", "packed", File("text.bmp"), out}, 1,
+       File("text.bmp") + ": not a BMP or PNG file"},
+      {{"frame", "encode", "--variant", "packed", File("deep.bmp"), out}, 1,
+       File("deep.bmp") + ": unsupported depth of 32 bits"},
+      {{"frame", "encode", "--variant", "packed", File("narrow.bmp"), out}, 1,
+       File("narrow.bmp") + ": picture is 3 pixels wide"},
+      {{"frame", "encode", "--variant", "packed", File("picture.bmp"), File("no-such-folder/out")}, 1,
+       File("no-such-folder/out") + ": cannot create"},
+      {{"frame", "decode", "--variant", "packed", "--width", "4", "--height", "2", File("short.frame"), out}, 1,
+       File("short.frame") + ": frame of 11 bytes is shorter than the 12 bytes of a 4x2 packed frame"},
+      {{"frame", "decode", "--variant", "packed", "--width", "8", "--height", "2", File("picture.bmp"),
+        File("no-such-folder/out.bmp")},
+       1, File("no-such-folder/out.bmp") + ": cannot create"},
+      {{"frame", "encode", "--variant", "tiny", File("picture.bmp"), out}, 2, "--variant takes truncated"},
+      {{"frame", "encode", File("picture.bmp"), out}, 2, "missing --variant"},
+      {{"frame", "encode", "--variant", "packed", File("picture.bmp")}, 2, "missing operand"},
+      {{"frame", "encode", "--variant", "packed", File("picture.bmp"), out, "more"}, 2, "unexpected operand 'more'"},
+      {{"frame", "encode", "--variant"}, 2, "--variant needs a value"},
+      {{"frame", "encode", "--colour", "red"}, 2, "unknown option --colour"},
+      {{"frame", "decode", "--variant", "packed", "--width", "3", "--height", "2", File("short.frame"), out}, 2,
+       "--width takes a whole number from 4 to 65535, not '3'"},
+      {{"frame", "decode", "--variant", "packed", "--width", "8", "--height", "2x", File("short.frame"), out}, 2,
+       "--height takes a whole number"},
+      {{"frame", "decode", "--variant", "packed", "--height", "2", File("short.frame"), out}, 2, "missing --width"},
+      {{"frame", "squash"}, 2, "unknown command 'frame squash'"},
+      {{"frame"}, 2, "'frame' needs a subcommand"},
+      {{"paint"}, 2, "unknown command 'paint'"},
+      {{}, 2, "no command given"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunWith(c.args);
+    std::string command;
+    for (const std::string& arg : c.args) command += arg + " ";
+    EXPECT_EQ(run.status, c.status) << command;
+    EXPECT_EQ(run.err.rfind("vavirave: " + c.message, 0), 0u) << command << "\n  said: " << run.err;
+    // Bad input is one line; bad usage adds the usage line.
+    EXPECT_EQ(Lines(run.err), c.status == 1 ? 1u : 2u) << command << "\n  said: " << run.err;
+    EXPECT_EQ(run.err.find("\nUsage: vavirave ") != std::string::npos, c.status == 2) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_EQ(folder_.Names(), before) << command << " left files behind";
+  }
+}
+
+TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
+  const ToolRun help = RunWith({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* usage : {"frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
+    EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
+  }
+  for (std::vector<std::string> args : {std::vector<std::string>{"frame", "encode", "--help"},
+                                        {"frame", "decode", "-h"}, {"demo", "--help"}}) {
+    const ToolRun run = RunWith(args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.out.rfind("Usage: vavirave " + args[0], 0), 0u) << run.out;
+  }
+  const ToolRun group = RunWith({"frame", "--help"});
+  EXPECT_EQ(group.status, 0);
+  EXPECT_NE(group.out.find("frame decode"), std::string::npos);
+  EXPECT_EQ(group.out.find("demo"), std::string::npos);
+}
+
+TEST_F(RunToolTest, DemoWritesThePicturesAndPrintsOneRowPerVariant) {
+  const std::string output = File("demo");
+  const ToolRun demo = RunWith({"demo", "--output", output});
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  for (const char* row : {"\ntruncated          76800        8.00", "\npacked            115200       12.00",
+                          "\ncompressed         57648        6.00"}) {
+    EXPECT_NE(demo.out.find(row), std::string::npos) << "missing row " << row << " in\n" << demo.out;
+  }
+  for (const char* name : {"original", "truncated", "packed", "compressed"}) {
+    const Bitmap picture = ParseBmp(ReadFileBytes(output + "/" + name + ".bmp"));
+    EXPECT_EQ(picture.width, 320) << name;
+    EXPECT_EQ(picture.height, 240) << name;
+    EXPECT_EQ(picture.bitCount, std::string(name) == "original" ? 24 : 16) << name;
+    EXPECT_FALSE(ReadFileBytes(output + "/" + name + ".png").empty()) << name;
+  }
+}
+
+}  // namespace
