@@ -25,7 +25,7 @@ void LatchGeometry(Board& board) {
 
 void StartCommand(Board& board) {
   board.commandBusy = true;
-  board.busyReadsLeft = 0;
+  board.busyReadsLeft = board.statusLatency;
   board.readyPending = false;
   board.ready = false;
 }

@@ -122,7 +122,7 @@ inline uint8_t* CodeGroup(const YuvGroup& group, Predictors& predictors, uint8_t
 }
 
 // Groups are converted a run at a time, then coded in order.
-constexpr unsigned kRunGroups = 1;
+constexpr unsigned kRunGroups = 8;
 
 // One row, left to right; returns the end of the bytes written.
 template <class FetchRun>

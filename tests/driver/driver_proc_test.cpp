@@ -70,10 +70,11 @@ TEST_F(DriverTest, ModuleIsLoadedAtFirstOpenAndFreedAfterLastClose) {
 }
 
 TEST_F(DriverTest, OpenRefusesOtherTypesAndLeavesTheErrorAlone) {
-  DriverTest::OpenCodec();  // keep the module loaded
+  vfw::Compressor* keep = OpenCodec();  // keeps the module loaded
   ICOPEN open{sizeof(ICOPEN), mmioFOURCC('a', 'u', 'd', 'c'), mmioFOURCC('z', 'y', 'u', 'v'), 0, 0, 12345};
   EXPECT_EQ(manager_.OpenDriver(Driver(), reinterpret_cast<LPARAM>(&open)), nullptr);
   EXPECT_EQ(open.dwError, 12345);
+  vfw::ICClose(keep);
 }
 
 TEST_F(DriverTest, LocalHeapExhaustionFailsTheOpenWithAMemoryError) {

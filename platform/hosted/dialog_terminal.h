@@ -1,0 +1,19 @@
+// The person at a terminal working a dialog or a message box: the picture
+// drawn with escape sequences, the keys read from the terminal.
+//   Tab, Shift+Tab and the cursor keys move the focus over the enabled
+//   buttons; Space chooses the focused one; Enter presses the focused push
+//   button, else the default one; Escape or Ctrl+C cancels; a letter chooses
+//   the control that it marks.
+#pragma once
+
+#include "hosted_system.h"
+
+struct TerminalChannel {
+  int input;
+  int output;
+};
+
+// Returns when the dialog has ended or the input has.
+void WorkDialogAtTerminal(hosted::DialogSession& session, TerminalChannel terminal);
+int AnswerMessageBoxAtTerminal(const char* text, const char* caption, UINT type,
+                               TerminalChannel terminal);
