@@ -51,14 +51,22 @@ static_assert(offsetof(OverlayGeometry, frameRectA) == 2);
 static_assert(offsetof(OverlayGeometry, sourceRect) == 18);
 static_assert(offsetof(OverlayGeometry, screenRect) == 26);
 
-#pragma pack(push, 1)
+// A word, then the key as a double word. Held as three words so that the
+// record needs no packing and no member is ever misaligned.
 struct ColourKeyBlock {
   uint16_t reserved;  // sent as 0, not read
-  uint32_t key;       // the display's pixel value of the key colour
+  uint16_t key[2];    // the display's pixel value of the key colour: low word, high word
 };
-#pragma pack(pop)
 static_assert(sizeof(ColourKeyBlock) == 6);
 static_assert(offsetof(ColourKeyBlock, key) == 2);
+
+constexpr ColourKeyBlock MakeColourKeyBlock(uint32_t key) {
+  return {0, {static_cast<uint16_t>(key), static_cast<uint16_t>(key >> 16)}};
+}
+
+constexpr uint32_t KeyOf(const ColourKeyBlock& block) {
+  return uint32_t{block.key[0]} | uint32_t{block.key[1]} << 16;
+}
 
 struct BoardResourcesBlock {
   uint16_t reserved[3];  // zero-filled by the caller, left as they are

@@ -4,8 +4,10 @@
 // many for this list; they are kept apart, and only when asked for.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,8 +72,7 @@ template <typename Block>
 Block BlockOf(const TraceEvent& event) {
   static_assert(sizeof(Block) <= kLargestBoardBlock);
   Block block{};
-  auto* bytes = reinterpret_cast<uint8_t*>(&block);
-  for (size_t i = 0; i < sizeof(Block) && i < event.blockSize; ++i) bytes[i] = event.block[i];
+  std::memcpy(static_cast<void*>(&block), event.block.data(), std::min<size_t>(sizeof(Block), event.blockSize));
   return block;
 }
 

@@ -50,11 +50,6 @@ int16_t ShowWindow(Machine& machine, uint16_t window, int16_t command) {
   return wasVisible ? 1 : 0;
 }
 
-bool IsWindowVisible(const Machine& machine, uint16_t window) {
-  const auto found = machine.windows.windows.find(window);
-  return found != machine.windows.windows.end() && found->second.visible;
-}
-
 void ClientToScreen(Machine& machine, uint16_t window, Point& point) {
   if (window == kDesktopWindow) return;
   const Window* found = Find(machine, window);

@@ -42,7 +42,6 @@ constexpr int16_t SW_SHOW = 5;
 // Any command but SW_HIDE shows the window. Returns non-zero when the window
 // was visible before.
 int16_t ShowWindow(Machine& machine, uint16_t window, int16_t command);
-bool IsWindowVisible(const Machine& machine, uint16_t window);
 void ClientToScreen(Machine& machine, uint16_t window, Point& point);
 uint16_t GetDesktopWindow(const Machine& machine);
 

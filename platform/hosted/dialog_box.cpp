@@ -66,9 +66,11 @@ void SetDialogUser(DialogUser user) {
   dialogUser = std::move(user);
 }
 
+HWND DialogSession::Handle() const { return dialog_.hwnd; }
 int DialogSession::TemplateId() const { return dialog_.templateId; }
 const std::string& DialogSession::Caption() const { return dialog_.caption; }
 bool DialogSession::IsOpen() const { return !dialog_.ended; }
+int DialogSession::Result() const { return dialog_.result; }
 bool DialogSession::HasControl(int id) const { return FindItem(dialog_, id) != nullptr; }
 
 std::string DialogSession::Text(int id) const {

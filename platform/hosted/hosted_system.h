@@ -100,9 +100,11 @@ class DialogSession {
  public:
   explicit DialogSession(DialogWindow& dialog) : dialog_(dialog) {}
 
+  HWND Handle() const;  // for the dialog functions
   int TemplateId() const;
   const std::string& Caption() const;
   bool IsOpen() const;  // until the procedure calls EndDialog
+  int Result() const;   // what EndDialog was given, once it has been called
   bool HasControl(int id) const;
   std::string Text(int id) const;
   bool Checked(int id) const;

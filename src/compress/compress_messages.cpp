@@ -41,13 +41,31 @@ bool EnsureStagingBuffer(const BITMAPINFOHEADER* input) {
   return EnsureLockedBlock(g.compressBuffer, g.compressBufferBytes, bytes);
 }
 
-void StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uint8_t* staging) {
+constexpr DWORD kPaletteEntries = 256;
+constexpr DWORD kPaletteEntryBytes = 4;
+
+// The colour table of an 8-bit input as the encoders read it: 256 entries.
+// A table that announces fewer is copied and padded with black, so that a
+// pixel index past its end reads no byte beyond the caller's header.
+struct ColourTable {
+  uint8_t bytes[kPaletteEntries * kPaletteEntryBytes];
+};
+
+const uint8_t* ColoursOf(const BITMAPINFOHEADER* input, ColourTable& padded) {
+  const auto* table = reinterpret_cast<const uint8_t*>(input) + sizeof(BITMAPINFOHEADER);
+  if (input->biBitCount != 8 || input->biClrUsed == 0 || input->biClrUsed >= kPaletteEntries) return table;
+  std::memset(padded.bytes, 0, sizeof padded.bytes);
+  std::memcpy(padded.bytes, table, input->biClrUsed * kPaletteEntryBytes);
+  return padded.bytes;
+}
+
+void StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uint8_t* staging,
+                const uint8_t* colours) {
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
   switch (input->biBitCount) {
     case 8:
-      StageFrom8(pixels, staging, width, height,
-                 reinterpret_cast<const uint8_t*>(input) + sizeof(BITMAPINFOHEADER));
+      StageFrom8(pixels, staging, width, height, colours);
       break;
     case 16: StageFrom16(pixels, staging, width, height); break;
     case 24: StageFrom24(pixels, staging, width, height); break;
@@ -138,12 +156,13 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
     output->biBitCount = BitCountOfVariant(variant);
     output->biCompression = kFourccZyuv;
     output->biSizeImage = StatedFrameSize(variant, outputWidth, height);
+    ColourTable padded;
+    const uint8_t* colours = ColoursOf(input, padded);
     if (variant == Compressed) {
-      EncodeCompressed(pixels, input->biBitCount, width, height,
-                       reinterpret_cast<const uint8_t*>(input) + sizeof(BITMAPINFOHEADER), out);
+      EncodeCompressed(pixels, input->biBitCount, width, height, colours, out);
     } else {
       uint8_t* staging = Globals().compressBuffer;
-      StageFrame(input, pixels, staging);
+      StageFrame(input, pixels, staging, colours);
       EncodeTruncatedPacked(staging, out, width, height, outputWidth, variant);
     }
   }

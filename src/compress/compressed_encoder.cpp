@@ -60,9 +60,9 @@ inline QuantisedStep Quantise(uint8_t target, uint8_t predictor) {
   const auto trial = static_cast<uint8_t>(predictor + kStepOfDifference.step[difference]);
   // A step that wrapped past 0 or 255 lands far from the target: the
   // neighbouring code then steps the other way round.
-  if (target - trial >= kHalfTurn) return Step((code - 1) & kCodeMask, predictor);
-  if (trial - target >= kHalfTurn) return Step((code + 1) & kCodeMask, predictor);
-  return {static_cast<uint8_t>(code), trial};
+  const int miss = target - trial;
+  if (miss > -kHalfTurn && miss < kHalfTurn) [[likely]] return {static_cast<uint8_t>(code), trial};
+  return Step((miss > 0 ? code - 1 : code + 1) & kCodeMask, predictor);
 }
 
 // The first group of a row stores Y0, U and V as their top nibble.
@@ -122,7 +122,7 @@ inline uint8_t* CodeGroup(const YuvGroup& group, Predictors& predictors, uint8_t
 }
 
 // Groups are converted a run at a time, then coded in order.
-constexpr unsigned kRunGroups = 8;
+constexpr unsigned kRunGroups = 32;
 
 // One row, left to right; returns the end of the bytes written.
 template <class FetchRun>
@@ -133,9 +133,9 @@ uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup,
   for (unsigned start = 0; start < groups; start += kRunGroups) {
     const unsigned count = std::min(kRunGroups, groups - start);
     fetchRun(pixels + start * bytesPerGroup, count, run);
-    for (unsigned g = 0; g < count; ++g) {
-      out = start + g == 0 ? CodeFirstGroup(run[g], predictors, out) : CodeGroup(run[g], predictors, out);
-    }
+    unsigned g = 0;
+    if (start == 0) out = CodeFirstGroup(run[g++], predictors, out);
+    for (; g < count; ++g) out = CodeGroup(run[g], predictors, out);
   }
   return out;
 }

@@ -25,9 +25,3 @@ uint8_t RgbToLuma(uint8_t blue, uint8_t green, uint8_t red);
 YuvGroup FetchGroup8(const uint8_t* pixels, const uint8_t* colourTable);
 YuvGroup FetchGroup16(const uint8_t* pixels);
 YuvGroup FetchGroup24(const uint8_t* pixels);
-
-// The same fetch for `count` adjacent groups, into groups[0] to
-// groups[count - 1]: the encoder converts runs of a row at a time.
-void FetchGroups8(const uint8_t* pixels, const uint8_t* colourTable, unsigned count, YuvGroup* groups);
-void FetchGroups16(const uint8_t* pixels, unsigned count, YuvGroup* groups);
-void FetchGroups24(const uint8_t* pixels, unsigned count, YuvGroup* groups);

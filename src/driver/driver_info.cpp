@@ -11,6 +11,13 @@ constexpr DWORD kInfoBytes = sizeof(ICINFO);
 constexpr DWORD kDriverVersion = 0x20000;
 constexpr int kConfigureDialog = 200;
 
+// A name and its terminator, a character per byte: the hosted record has
+// ANSI fields, the Win32 one wide ones.
+template <typename Char, size_t kBytes>
+void CopyName(Char* field, const char (&name)[kBytes]) {
+  for (size_t i = 0; i < kBytes; ++i) field[i] = static_cast<Char>(name[i]);
+}
+
 }  // namespace
 
 LRESULT GetInfo(CodecInstance*, ICINFO* info, LPARAM size) {
@@ -23,8 +30,8 @@ LRESULT GetInfo(CodecInstance*, ICINFO* info, LPARAM size) {
   info->dwVersion = kDriverVersion;
   info->dwVersionICM = ICVERSION;
   // Only the names and their terminators: the host keeps the rest, szDriver included.
-  std::memcpy(info->szName, kDriverName, sizeof kDriverName);
-  std::memcpy(info->szDescription, kDriverDescription, sizeof kDriverDescription);
+  CopyName(info->szName, kDriverName);
+  CopyName(info->szDescription, kDriverDescription);
   return kInfoBytes;
 }
 

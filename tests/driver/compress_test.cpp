@@ -271,3 +271,34 @@ TEST_F(DriverTest, CloseEndsEverySequenceAndFreesTheirBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour table shorter than 256 entries is never read past its end: the
+// indices beyond it code as black.
+TEST_F(DriverTest, AShortColourTableIsReadNoFurtherThanItsEntries) {
+  for (int variant = 0; variant < 3; ++variant) {
+    UseVariant(variant);
+    vfw::Compressor* ic = OpenCodec();
+    RgbFrame full(16, 2, 8);
+    std::fill(full.pixels.begin(), full.pixels.end(), uint8_t{200});
+    RgbFrame shortTable = full;
+    for (int i = 16; i < 256; ++i) full.format.colours[i] = {0, 0, 0, 0};
+    // Only 16 entries belong to the header; heap memory right after them.
+    const size_t bytes = sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD);
+    std::vector<uint8_t> header(bytes);
+    shortTable.format.header.biClrUsed = 16;
+    std::memcpy(header.data(), &shortTable.format, bytes);
+    auto* exact = reinterpret_cast<BITMAPINFOHEADER*>(header.data());
+    BITMAPINFOHEADER format = ProposedFormat(ic, full);
+    std::vector<uint8_t> a(static_cast<size_t>(vfw::ICCompressGetSize(ic, full.Header(), &format)));
+    std::vector<uint8_t> b(a.size());
+    BITMAPINFOHEADER formatA = format, formatB = format;
+    ASSERT_EQ(vfw::ICCompress(ic, 0, &formatA, a.data(), full.Header(), full.pixels.data(), nullptr, nullptr, 0, 0, 0, nullptr, nullptr), ICERR_OK);
+    ASSERT_EQ(vfw::ICCompress(ic, 0, &formatB, b.data(), exact, full.pixels.data(), nullptr, nullptr, 0, 0, 0, nullptr, nullptr), ICERR_OK);
+    EXPECT_EQ(a, b) << "variant " << variant;
+    vfw::ICClose(ic);
+  }
+}
+
+}  // namespace

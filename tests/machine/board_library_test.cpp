@@ -133,7 +133,7 @@ TEST(BoardLibrary, OverlayProgrammingThenMoveOnlyKeepsTheOtherRectangles) {
   // AR_DrawWindows' first programming: 2 (mask 15), 30, 36 (1), 14 (0).
   OverlayGeometry first{15, {0, 0, 320, 240}, {0, 0, 320, 240}, {0, 0, 320, 240}, {110, 70, 320, 240}};
   BoardDriverCall(m, handle, kBoardOverlayGeometry, &first);
-  ColourKeyBlock key{0, 0xFFFFF81F};
+  ColourKeyBlock key = MakeColourKeyBlock(0xFFFFF81F);
   BoardDriverCall(m, handle, kBoardColourKey, &key);
   CallWord(m, handle, kBoardOverlayDisplay, 1);
   CallWord(m, handle, kBoardFunction14, 0);
@@ -158,7 +158,7 @@ TEST(BoardLibrary, OverlayProgrammingThenMoveOnlyKeepsTheOtherRectangles) {
   const std::vector<TraceEvent> calls = EventsOf(m.trace, TraceKind::BoardCall);
   EXPECT_EQ(BlockOf<OverlayGeometry>(calls[1]).fieldMask, 15);
   EXPECT_EQ(BlockOf<OverlayGeometry>(calls[1]).screenRect, (Rect{110, 70, 320, 240}));
-  EXPECT_EQ(BlockOf<ColourKeyBlock>(calls[2]).key, 0xFFFFF81Fu);
+  EXPECT_EQ(KeyOf(BlockOf<ColourKeyBlock>(calls[2])), 0xFFFFF81Fu);
   EXPECT_EQ(Describe(calls[3]), "board 36 [01 00] -> 0");
   EXPECT_EQ(BlockOf<OverlayGeometry>(calls[5]).fieldMask, 8);
 }

@@ -98,7 +98,7 @@ inline void CallWord(Machine& m, uint32_t handle, uint16_t function, uint16_t wo
 inline void ShowOverlay(Machine& m, uint32_t handle, Rect source, Rect screen, uint32_t key) {
   OverlayGeometry geometry{15, {}, {}, source, screen};
   BoardDriverCall(m, handle, kBoardOverlayGeometry, &geometry);
-  ColourKeyBlock block{0, key};
+  ColourKeyBlock block = MakeColourKeyBlock(key);
   BoardDriverCall(m, handle, kBoardColourKey, &block);
   CallWord(m, handle, kBoardOverlayDisplay, 1);
   CallWord(m, handle, kBoardFunction14, 0);

@@ -226,7 +226,9 @@ TEST(ResourceScript, SurvivesCutAndDamagedScripts) {
       std::string damaged = script;
       damaged[at] = odd;
       const ResourceScriptResult parsed = ParseResourceScript(damaged);
-      if (!parsed.script) EXPECT_GT(parsed.errorLine, 0) << "byte " << at;
+      if (!parsed.script) {
+        EXPECT_GT(parsed.errorLine, 0) << "byte " << at;
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "common/file_io.h"
 #include "common/little_endian.h"
 #include "image/bmp_file.h"
+#include "image/png_file.h"
 #include "temp_folder.h"
 #include "test_bitmaps.h"
 
@@ -57,6 +58,15 @@ TEST_F(RunToolTest, EncodeThenDecodeWritesTheFrameAndTheBitmap) {
     EXPECT_EQ(decoded.height, 6);
     EXPECT_EQ(decoded.bitCount, 16);
   }
+}
+
+TEST_F(RunToolTest, PngInputGivesTheFrameOfTheSameBmp) {
+  WriteFileAtomically(File("picture.png"), SerializePng(PatternBitmap(10, 6, 24)));
+  for (const char* input : {"picture.bmp", "picture.png"}) {
+    const ToolRun run = RunWith({"frame", "encode", "--variant", "compressed", File(input), File(input) + ".frame"});
+    ASSERT_EQ(run.status, 0) << input << ": " << run.err;
+  }
+  EXPECT_EQ(ReadFileBytes(File("picture.png.frame")), ReadFileBytes(File("picture.bmp.frame")));
 }
 
 TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {

@@ -1,6 +1,7 @@
 // A fresh folder for one test's files, removed with everything in it.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
