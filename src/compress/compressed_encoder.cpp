@@ -2,12 +2,12 @@
 // group, then 4-bit steps of deltaSteps against three running predictors.
 #include "compress/compressed_encoder.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "compress/dib_pixels.h"
 #include "compress/rgb_to_yuv.h"
+#include "compress/rgb_to_yuv_inline.h"
 #include "compress/zyuv_formats.h"
 
 // Indexed by (target - predictor) modulo 256, sixteen entries a line. The
@@ -32,6 +32,8 @@ constexpr uint8_t quantiserTable[256] = {
 };
 
 namespace {
+
+using rgb_to_yuv_inline::FetchGroup;
 
 constexpr unsigned kCodeMask = 15;
 constexpr int kHalfTurn = 128;
@@ -121,56 +123,45 @@ inline uint8_t* CodeGroup(const YuvGroup& group, Predictors& predictors, uint8_t
   return out + kCompressedGroupBytes;
 }
 
-// Groups are converted a run at a time, then coded in order.
-constexpr unsigned kRunGroups = 32;
-
-// One row, left to right; returns the end of the bytes written.
-template <class FetchRun>
-uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup, FetchRun fetchRun,
+// One row, left to right; returns the end of the bytes written. The fetch
+// is inline, so the next group's conversion overlaps this group's coding.
+template <class Colour>
+uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerPixel, Colour colour,
                    uint8_t* out) {
-  YuvGroup run[kRunGroups];
+  const size_t bytesPerGroup = kPixelsPerGroup * bytesPerPixel;
   Predictors predictors{};
-  for (unsigned start = 0; start < groups; start += kRunGroups) {
-    const unsigned count = std::min(kRunGroups, groups - start);
-    fetchRun(pixels + start * bytesPerGroup, count, run);
-    unsigned g = 0;
-    if (start == 0) out = CodeFirstGroup(run[g++], predictors, out);
-    for (; g < count; ++g) out = CodeGroup(run[g], predictors, out);
+  out = CodeFirstGroup(FetchGroup(pixels, bytesPerPixel, colour), predictors, out);
+  for (unsigned g = 1; g < groups; ++g) {
+    out = CodeGroup(FetchGroup(pixels + g * bytesPerGroup, bytesPerPixel, colour), predictors, out);
   }
   return out;
 }
 
 // Input rows are taken from the last in memory to the first, so that the
 // bottom-up picture comes out top-down.
-template <class FetchRun>
+template <class Colour>
 void EncodeFrame(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, uint16_t height,
-                 FetchRun fetchRun, uint8_t* output) {
+                 Colour colour, uint8_t* output) {
   WriteHeader(output);
   const unsigned groups = width / kPixelsPerGroup;
   if (groups == 0) return;
   const size_t stride = DibStride(width, bytesPerPixel);
-  const size_t bytesPerGroup = size_t{kPixelsPerGroup} * bytesPerPixel;
   uint8_t* out = output + kCompressedHeaderBytes;
-  for (size_t row = height; row-- > 0;) out = EncodeRow(pixels + row * stride, groups, bytesPerGroup, fetchRun, out);
+  for (size_t row = height; row-- > 0;) {
+    out = EncodeRow(pixels + row * stride, groups, bytesPerPixel, colour, out);
+  }
 }
 
 }  // namespace
-
 
 QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) { return Quantise(target, predictor); }
 
 void EncodeCompressed(const uint8_t* pixels, uint16_t bitCount, uint16_t width, uint16_t height,
                       const uint8_t* colourTable, uint8_t* output) {
   switch (bitCount) {
-    case 8: {
-      const auto fetchRun = [colourTable](const uint8_t* run, unsigned count, YuvGroup* groups) {
-        FetchGroups8(run, colourTable, count, groups);
-      };
-      EncodeFrame(pixels, 1, width, height, fetchRun, output);
-      break;
-    }
-    case 16: EncodeFrame(pixels, 2, width, height, FetchGroups16, output); break;
-    case 24: EncodeFrame(pixels, 3, width, height, FetchGroups24, output); break;
+    case 8: EncodeFrame(pixels, 1, width, height, PaletteReader{colourTable}, output); break;
+    case 16: EncodeFrame(pixels, 2, width, height, Rgb555Colour, output); break;
+    case 24: EncodeFrame(pixels, 3, width, height, Rgb24Colour, output); break;
     default: break;
   }
 }

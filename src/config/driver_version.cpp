@@ -10,11 +10,28 @@ constexpr int kPathBytes = 128;
 constexpr DWORD kFileVersionMSOffset = 28;
 constexpr DWORD kFileVersionLSOffset = 32;
 
+#if defined(_WIN32)
+// In the 32-bit layout of version information (wide keys) the fixed part is
+// found through the version library.
+void ReadFileVersion(const uint8_t* data) {
+  void* fixed = nullptr;
+  UINT bytes = 0;
+  if (!VerQueryValueA(data, "\\", &fixed, &bytes) || bytes < sizeof(VS_FIXEDFILEINFO)) return;
+  Globals().fileVersionMS = static_cast<const VS_FIXEDFILEINFO*>(fixed)->dwFileVersionMS;
+  Globals().fileVersionLS = static_cast<const VS_FIXEDFILEINFO*>(fixed)->dwFileVersionLS;
+}
+#else
 DWORD ReadDword(const uint8_t* bytes) {
   DWORD value;
   std::memcpy(&value, bytes, sizeof value);
   return value;
 }
+
+void ReadFileVersion(const uint8_t* data) {
+  Globals().fileVersionMS = ReadDword(data + kFileVersionMSOffset);
+  Globals().fileVersionLS = ReadDword(data + kFileVersionLSOffset);
+}
+#endif
 
 }  // namespace
 
@@ -29,10 +46,7 @@ void GetDriverVersion() {
   if (block == 0) return;
   auto* data = static_cast<uint8_t*>(GlobalLock(block));
   if (data != nullptr) {
-    if (GetFileVersionInfo(path, handle, size, data)) {
-      Globals().fileVersionMS = ReadDword(data + kFileVersionMSOffset);
-      Globals().fileVersionLS = ReadDword(data + kFileVersionLSOffset);
-    }
+    if (GetFileVersionInfo(path, handle, size, data)) ReadFileVersion(data);
     GlobalUnlock(block);
   }
   GlobalFree(block);
