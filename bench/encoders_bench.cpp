@@ -35,8 +35,9 @@ Dib TestDib(uint16_t bitCount, uint16_t width, uint16_t height) {
   std::uniform_int_distribution<int> grain(0, 15);
   Dib dib;
   for (unsigned i = 0; i < 256; ++i) {
-    dib.colourTable.insert(dib.colourTable.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                                                   static_cast<uint8_t>(i * 3), 0});
+    dib.colourTable.insert(
+        dib.colourTable.end(),
+        {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0});
   }
   const unsigned bytesPerPixel = bitCount / 8u;
   const size_t stride = DibStride(width, bytesPerPixel);
@@ -45,12 +46,14 @@ Dib TestDib(uint16_t bitCount, uint16_t width, uint16_t height) {
     for (unsigned x = 0; x < width; ++x) {
       const auto blue = static_cast<uint8_t>(x * 255 / width);
       const auto green = static_cast<uint8_t>(row * 255 / height);
-      const auto red = static_cast<uint8_t>((x + row) / 4 + static_cast<unsigned>(grain(generator)));
+      const auto red =
+          static_cast<uint8_t>((x + row) / 4 + static_cast<unsigned>(grain(generator)));
       uint8_t* p = dib.pixels.data() + row * stride + x * bytesPerPixel;
       if (bitCount == 8) {
         p[0] = static_cast<uint8_t>(blue / 2 + green / 4 + red / 4);
       } else if (bitCount == 16) {
-        const unsigned word = unsigned{red} >> 3 << 10 | unsigned{green} >> 3 << 5 | unsigned{blue} >> 3;
+        const unsigned word =
+            unsigned{red} >> 3 << 10 | unsigned{green} >> 3 << 5 | unsigned{blue} >> 3;
         p[0] = static_cast<uint8_t>(word);
         p[1] = static_cast<uint8_t>(word >> 8);
       } else {
@@ -77,8 +80,9 @@ I420Frame I420Of(uint16_t width, uint16_t height) {
 // The bottom-up DIB flipped to top-down planes, as our encoders flip it.
 void LibyuvConvert(const Dib& dib, I420Frame& frame, uint16_t width, uint16_t height) {
   const int chromaWidth = (width + 1) / 2;
-  libyuv::RGB24ToI420(dib.pixels.data(), static_cast<int>(DibStride(width, 3)), frame.y.data(), width,
-                      frame.u.data(), chromaWidth, frame.v.data(), chromaWidth, width, -int{height});
+  libyuv::RGB24ToI420(dib.pixels.data(), static_cast<int>(DibStride(width, 3)), frame.y.data(),
+                      width, frame.u.data(), chromaWidth, frame.v.data(), chromaWidth, width,
+                      -int{height});
 }
 
 // libyuv on a frame of this size, timed once per process for each size.
@@ -107,11 +111,13 @@ void BM_LibyuvRGB24ToI420(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.y.data());
     benchmark::ClobberMemory();
   }
-  SetPixelCounters(state, uint64_t{width} * height, frame.y.size() + frame.u.size() + frame.v.size());
+  SetPixelCounters(state, uint64_t{width} * height,
+                   frame.y.size() + frame.u.size() + frame.v.size());
 }
 #endif
 
-void SetEncoderCounters(benchmark::State& state, uint16_t width, uint16_t height, size_t outputBytes) {
+void SetEncoderCounters(benchmark::State& state, uint16_t width, uint16_t height,
+                        size_t outputBytes) {
   SetPixelCounters(state, uint64_t{width} * height, outputBytes);
 #ifdef VAVIRAVE_HAVE_LIBYUV
   SetBaselineRatio(state, "x_libyuv", LibyuvSeconds(width, height));
@@ -138,7 +144,8 @@ void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount) {
   const Dib dib = TestDib(bitCount, width, height);
   std::vector<uint8_t> frame(FrameBytesOccupied(Compressed, width, height));
   for (auto _ : state) {
-    EncodeCompressed(dib.pixels.data(), bitCount, width, height, dib.colourTable.data(), frame.data());
+    EncodeCompressed(dib.pixels.data(), bitCount, width, height, dib.colourTable.data(),
+                     frame.data());
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }

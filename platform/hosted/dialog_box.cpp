@@ -49,7 +49,8 @@ int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC pr
   if (!dialog) return -1;
   dialog->owner = owner;
 
-  OpenDialogScope open(*dialog);
+  const OpenDialogScope open(*dialog);
+  if (dialog->hwnd == 0) return -1;
   procedure(dialog->hwnd, WM_INITDIALOG, FirstTabStop(*dialog), initParam);
   if (!dialog->ended) {
     hosted::DialogSession session(*dialog);

@@ -26,12 +26,14 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
     const size_t end = std::min(text.find(' ', i), text.size());
     std::string word = text.substr(i, end - i);
     i = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > limit) {
+      lines.push_back(line);
+      line.clear();
+    }
     while (word.size() > limit) {  // a word wider than the control is broken
-      if (!line.empty()) lines.push_back(std::move(line)), line.clear();
       lines.push_back(word.substr(0, limit));
       word.erase(0, limit);
     }
-    if (!line.empty() && line.size() + 1 + word.size() > limit) lines.push_back(std::move(line)), line.clear();
     if (!line.empty()) line += ' ';
     line += word;
   }

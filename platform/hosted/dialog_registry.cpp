@@ -13,7 +13,11 @@ std::mutex mutex;
 std::map<HWND, DialogWindow*> dialogs;
 HWND lastHandle = 0;
 
+// Room for this many dialogs open at once, nested or on several threads.
+constexpr size_t kMaxOpenDialogs = (0x10000 - kFirstDialogHandle) / kHandleBlock;
+
 HWND NextFreeHandle() {
+  if (dialogs.size() == kMaxOpenDialogs) return 0;
   do {
     lastHandle = static_cast<HWND>(lastHandle + kHandleBlock);
     if (lastHandle < kFirstDialogHandle) lastHandle = kFirstDialogHandle;
@@ -27,12 +31,14 @@ OpenDialogScope::OpenDialogScope(DialogWindow& dialog) {
   std::lock_guard lock(mutex);
   hwnd_ = NextFreeHandle();
   dialog.hwnd = hwnd_;
+  if (hwnd_ == 0) return;
   for (size_t i = 0; i < dialog.items.size(); ++i)
     dialog.items[i].hwnd = static_cast<HWND>(hwnd_ + 1 + i);
   dialogs[hwnd_] = &dialog;
 }
 
 OpenDialogScope::~OpenDialogScope() {
+  if (hwnd_ == 0) return;
   std::lock_guard lock(mutex);
   dialogs.erase(hwnd_);
 }

@@ -4,7 +4,8 @@
 
 #include "dialog_model.h"
 
-// Gives the dialog and its controls their handles while the scope lives.
+// Gives the dialog and its controls their handles while the scope lives;
+// the dialog's handle stays 0 when too many dialogs are open.
 class OpenDialogScope {
  public:
   explicit OpenDialogScope(DialogWindow& dialog);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "same_name.h"
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r\f\v";
@@ -10,13 +12,6 @@ std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 enum class LineKind { kOther, kSection, kKey };
@@ -49,7 +44,7 @@ bool IsSection(const IniLine& line) { return Classify(line.text).kind == LineKin
 std::optional<size_t> FindSection(const IniDocument& document, std::string_view section) {
   for (size_t i = 0; i < document.lines.size(); ++i) {
     const LineMeaning meaning = Classify(document.lines[i].text);
-    if (meaning.kind == LineKind::kSection && SameName(meaning.name, section)) return i;
+    if (meaning.kind == LineKind::kSection && SameNameIgnoringCase(meaning.name, section)) return i;
   }
   return std::nullopt;
 }
@@ -63,7 +58,7 @@ size_t SectionEnd(const IniDocument& document, size_t header) {
 
 bool IsKey(const IniLine& line, std::string_view key) {
   const LineMeaning meaning = Classify(line.text);
-  return meaning.kind == LineKind::kKey && SameName(meaning.name, key);
+  return meaning.kind == LineKind::kKey && SameNameIgnoringCase(meaning.name, key);
 }
 
 // New lines take the file's own line ending; a new file gets the system's.
@@ -122,7 +117,8 @@ std::optional<std::string> FindIniValue(const IniDocument& document, std::string
   const size_t end = SectionEnd(document, *header);
   for (size_t i = *header + 1; i < end; ++i) {
     const LineMeaning meaning = Classify(document.lines[i].text);
-    if (meaning.kind == LineKind::kKey && SameName(meaning.name, key)) return std::string(meaning.value);
+    if (meaning.kind == LineKind::kKey && SameNameIgnoringCase(meaning.name, key))
+      return std::string(meaning.value);
   }
   return std::nullopt;
 }
@@ -176,7 +172,7 @@ bool SetIniValue(IniDocument& document, std::string_view section, std::string_vi
     std::string& text = document.lines[i].text;
     const LineMeaning meaning = Classify(text);
     if (meaning.kind != LineKind::kKey) continue;
-    if (SameName(meaning.name, key)) {
+    if (SameNameIgnoringCase(meaning.name, key)) {
       // The key keeps its spelling and the spacing around '='.
       std::string replaced = text.substr(0, meaning.valueStart);
       replaced += value;
@@ -194,8 +190,10 @@ bool DeleteIniKey(IniDocument& document, std::string_view section, std::string_v
   const std::optional<size_t> header = FindSection(document, section);
   if (!header) return false;
   const auto first = document.lines.begin() + static_cast<std::ptrdiff_t>(*header + 1);
-  const auto last = document.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(document, *header));
-  const auto kept = std::remove_if(first, last, [key](const IniLine& line) { return IsKey(line, key); });
+  const auto last =
+      document.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(document, *header));
+  const auto kept =
+      std::remove_if(first, last, [key](const IniLine& line) { return IsKey(line, key); });
   if (kept == last) return false;
   document.lines.erase(kept, last);
   return true;

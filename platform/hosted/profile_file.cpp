@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include "hosted_system.h"
 #include "ini_document.h"
+#include "same_name.h"
 #include "whole_file.h"
 
 namespace {
@@ -49,13 +49,6 @@ std::string WindowsDirectoryLocked() {
   const std::string config = EnvironmentValue("XDG_CONFIG_HOME");
   if (!config.empty() && config.front() == '/') return config + "/vavirave";
   return HomeDirectory() + "/.config/vavirave";
-}
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
 }
 
 // File names in the Windows directory are case-insensitive as on the
@@ -179,7 +172,8 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
   if (section == nullptr) return CopyNameList(IniSectionNames(document), buffer, bufferSize);
   if (key == nullptr) return CopyNameList(IniKeyNames(document, section), buffer, bufferSize);
   const std::optional<std::string> value = FindIniValue(document, section, key);
-  return CopyString(value ? *value : std::string(defaultValue ? defaultValue : ""), buffer, bufferSize);
+  return CopyString(value ? *value : std::string(defaultValue ? defaultValue : ""), buffer,
+                    bufferSize);
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {

@@ -7,15 +7,17 @@
 #include <optional>
 #include <string_view>
 
+#include "win16_api.h"
+
 std::optional<uint32_t> ResourceConstant(std::string_view name);
 
-// Styles the control statements give without being asked.
-constexpr uint32_t kWsChild = 0x40000000;
-constexpr uint32_t kWsVisible = 0x10000000;
-constexpr uint32_t kWsPopup = 0x80000000;
-constexpr uint32_t kWsBorder = 0x00800000;
-constexpr uint32_t kWsCaption = 0x00C00000;
-constexpr uint32_t kWsSysMenu = 0x00080000;
-constexpr uint32_t kWsGroup = 0x00020000;
-constexpr uint32_t kWsTabStop = 0x00010000;
-constexpr uint32_t kDsSetFont = 0x40;
+// Styles that the resource compiler adds by itself and the driver never
+// names (the others come from the system's interface header).
+constexpr DWORD kWsChild = 0x40000000;
+constexpr DWORD kWsVisible = 0x10000000;
+constexpr DWORD kWsPopup = 0x80000000;
+constexpr DWORD kWsBorder = 0x00800000;
+constexpr DWORD kWsCaption = 0x00C00000;
+constexpr DWORD kWsSysMenu = 0x00080000;
+constexpr DWORD kDsSetFont = 0x40;
+constexpr DWORD kSsIcon = 0x03;

@@ -4,19 +4,13 @@
 
 #include "resource_constants.h"
 #include "resource_script_lexer.h"
+#include "same_name.h"
 
 namespace {
 
 using Defines = std::map<std::string, uint32_t, std::less<>>;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
@@ -36,20 +30,17 @@ struct ShortControl {
 };
 
 constexpr ShortControl kShortControls[] = {
-    {"LTEXT", "STATIC", 0x00 | kWsGroup},             // SS_LEFT
-    {"CTEXT", "STATIC", 0x01 | kWsGroup},             // SS_CENTER
-    {"RTEXT", "STATIC", 0x02 | kWsGroup},             // SS_RIGHT
-    {"PUSHBUTTON", "BUTTON", 0x00 | kWsTabStop},      // BS_PUSHBUTTON
-    {"DEFPUSHBUTTON", "BUTTON", 0x01 | kWsTabStop},   // BS_DEFPUSHBUTTON
-    {"CHECKBOX", "BUTTON", 0x02 | kWsTabStop},        // BS_CHECKBOX
-    {"AUTOCHECKBOX", "BUTTON", 0x03 | kWsTabStop},    // BS_AUTOCHECKBOX
-    {"RADIOBUTTON", "BUTTON", 0x04 | kWsTabStop},     // BS_RADIOBUTTON
-    {"GROUPBOX", "BUTTON", 0x07},                     // BS_GROUPBOX
-    {"AUTORADIOBUTTON", "BUTTON", 0x09 | kWsTabStop}, // BS_AUTORADIOBUTTON
+    {"LTEXT", "STATIC", SS_LEFT | WS_GROUP},
+    {"CTEXT", "STATIC", SS_CENTER | WS_GROUP},
+    {"RTEXT", "STATIC", SS_RIGHT | WS_GROUP},
+    {"PUSHBUTTON", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP},
+    {"DEFPUSHBUTTON", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"RADIOBUTTON", "BUTTON", BS_RADIOBUTTON | WS_TABSTOP},
+    {"GROUPBOX", "BUTTON", BS_GROUPBOX},
+    {"AUTORADIOBUTTON", "BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP},
 };
-constexpr uint32_t kSsIcon = 0x03;
 
-constexpr std::string_view kPredefinedClasses[] = {"BUTTON", "EDIT",      "STATIC",
+constexpr std::string_view kPredefinedClasses[] = {"BUTTON",  "EDIT",      "STATIC",
                                                    "LISTBOX", "SCROLLBAR", "COMBOBOX"};
 
 constexpr std::string_view kMemoryFlags[] = {"MOVEABLE", "FIXED",      "PURE",       "IMPURE",
@@ -138,7 +129,7 @@ bool Parser::TakePunctuation(char c) {
 
 bool Parser::PeekWord(std::string_view word) {
   const Token& token = Peek();
-  return token.kind == TokenKind::kName && SameWord(token.text, word);
+  return token.kind == TokenKind::kName && SameNameIgnoringCase(token.text, word);
 }
 
 bool Parser::TakeWord(std::string_view word) {
@@ -153,7 +144,8 @@ void Parser::Fail(const Token& token, const std::string& message) {
 
 void Parser::Expect(char c, const char* after) {
   if (!TakePunctuation(c))
-    Fail(Peek(), std::string("expected '") + c + "' after " + after + ", found " + DescribeToken(Peek()));
+    Fail(Peek(),
+         std::string("expected '") + c + "' after " + after + ", found " + DescribeToken(Peek()));
 }
 
 std::string Parser::ExpectString(const char* what) {
@@ -170,7 +162,8 @@ std::string Parser::ExpectName(const char* what) {
 
 void Parser::ExpectBegin(const char* what) {
   if (!TakeWord("BEGIN") && !TakePunctuation('{'))
-    Fail(Peek(), std::string("expected BEGIN or '{' to open ") + what + ", found " + DescribeToken(Peek()));
+    Fail(Peek(),
+         std::string("expected BEGIN or '{' to open ") + what + ", found " + DescribeToken(Peek()));
 }
 
 // Whether the block being read ends here; the end of the script inside a
@@ -303,7 +296,8 @@ uint16_t Parser::Word(const char* what) {
 uint16_t Parser::Id(const char* what) {
   const int line = Peek().line;
   const auto value = static_cast<int32_t>(Expression());
-  if (value < -32768 || value > 65535) throw ScriptError{line, std::string(what) + " does not fit 16 bits"};
+  if (value < -32768 || value > 65535)
+    throw ScriptError{line, std::string(what) + " does not fit 16 bits"};
   return static_cast<uint16_t>(value);
 }
 
@@ -352,17 +346,18 @@ void Parser::Resource(ResourceScript& script) {
   }
 
   const Token type = Take();
-  if (type.kind == TokenKind::kName && SameWord(type.text, "VERSIONINFO")) {
+  if (type.kind == TokenKind::kName && SameNameIgnoringCase(type.text, "VERSIONINFO")) {
     if (script.version) Fail(type, "a second VERSIONINFO");
     if (!textName.empty()) Fail(name, "a VERSIONINFO needs a number, not a name");
     script.version = VersionInfo(id);
-  } else if (type.kind == TokenKind::kName &&
-             (SameWord(type.text, "DIALOG") || SameWord(type.text, "DIALOGEX"))) {
-    DialogTemplate dialog = Dialog(SameWord(type.text, "DIALOGEX"));
+  } else if (type.kind == TokenKind::kName && (SameNameIgnoringCase(type.text, "DIALOG") ||
+                                               SameNameIgnoringCase(type.text, "DIALOGEX"))) {
+    DialogTemplate dialog = Dialog(SameNameIgnoringCase(type.text, "DIALOGEX"));
     dialog.id = id;
     dialog.name = textName;
     for (const DialogTemplate& other : script.dialogs)
-      if (other.id == dialog.id && other.name == dialog.name) Fail(name, "a second dialog with the same id or name");
+      if (other.id == dialog.id && other.name == dialog.name)
+        Fail(name, "a second dialog with the same id or name");
     script.dialogs.push_back(std::move(dialog));
   } else {
     Fail(type, "expected VERSIONINFO, DIALOG or DIALOGEX, found " + DescribeToken(type));
@@ -408,9 +403,9 @@ VersionResource Parser::VersionInfo(uint16_t id) {
     if (!TakeWord("BLOCK")) Fail(Peek(), "expected BLOCK or END, found " + DescribeToken(Peek()));
     const Token blockToken = Peek();
     const std::string block = ExpectString("the block's name");
-    if (SameWord(block, "StringFileInfo")) {
+    if (SameNameIgnoringCase(block, "StringFileInfo")) {
       StringFileInfo(version);
-    } else if (SameWord(block, "VarFileInfo")) {
+    } else if (SameNameIgnoringCase(block, "VarFileInfo")) {
       VarFileInfo(version);
     } else {
       Fail(blockToken, "unknown block \"" + block + "\"");
@@ -452,7 +447,7 @@ void Parser::VarFileInfo(VersionResource& version) {
   while (!TakeEnd("\"VarFileInfo\"")) {
     if (!TakeWord("VALUE")) Fail(Peek(), "expected VALUE or END, found " + DescribeToken(Peek()));
     const Token keyToken = Peek();
-    if (!SameWord(ExpectString("the value's key"), "Translation"))
+    if (!SameNameIgnoringCase(ExpectString("the value's key"), "Translation"))
       Fail(keyToken, "only \"Translation\" is known in \"VarFileInfo\"");
     do {
       Expect(',', "the translation");
@@ -536,7 +531,8 @@ DialogControl Parser::Control() {
     }
     // The system's own classes are ids in a template, whatever the spelling.
     bool predefined = false;
-    for (const std::string_view name : kPredefinedClasses) predefined = predefined || SameWord(name, control.className);
+    for (const std::string_view name : kPredefinedClasses)
+      predefined = predefined || SameNameIgnoringCase(name, control.className);
     if (predefined) {
       control.className = UpperCase(control.className);
     } else if (classToken.kind == TokenKind::kName) {

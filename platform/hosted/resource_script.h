@@ -52,7 +52,7 @@ struct DialogControl {
 
 struct DialogTemplate {
   uint16_t id = 0;
-  std::string name;  // a named dialog; empty when it has the number `id`
+  std::string name;       // a named dialog; empty when it has the number `id`
   bool extended = false;  // DIALOGEX
   int16_t x = 0, y = 0, cx = 0, cy = 0;
   uint32_t style = 0;

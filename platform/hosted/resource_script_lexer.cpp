@@ -152,11 +152,21 @@ Token ScriptLexer::String() {
     } else if (c == '\\') {
       const char escaped = At(1);
       switch (escaped) {
-        case 'n': token.text += '\n'; break;
-        case 't': token.text += '\t'; break;
-        case 'r': token.text += '\r'; break;
-        case '\\': token.text += '\\'; break;
-        case '"': token.text += '"'; break;
+        case 'n':
+          token.text += '\n';
+          break;
+        case 't':
+          token.text += '\t';
+          break;
+        case 'r':
+          token.text += '\r';
+          break;
+        case '\\':
+          token.text += '\\';
+          break;
+        case '"':
+          token.text += '"';
+          break;
         default:
           throw ScriptError{line_, "unknown escape: " + DescribeCharacter(escaped) + " after '\\'"};
       }

@@ -45,16 +45,17 @@ size_t ReadCount(const char*& format) {
   return count;
 }
 
-void PutField(BoundedOutput& out, const Conversion& spec, const char* text, size_t length) {
-  const size_t padding = spec.width > length ? spec.width - length : 0;
-  if (!spec.leftJustify) out.Repeat(' ', padding);
+void PutField(BoundedOutput& out, const Conversion& conversion, const char* text, size_t length) {
+  const size_t padding = conversion.width > length ? conversion.width - length : 0;
+  if (!conversion.leftJustify) out.Repeat(' ', padding);
   for (size_t i = 0; i < length; ++i) out.Put(text[i]);
-  if (spec.leftJustify) out.Repeat(' ', padding);
+  if (conversion.leftJustify) out.Repeat(' ', padding);
 }
 
-void PutNumber(BoundedOutput& out, const Conversion& spec, uint32_t magnitude, bool negative,
+void PutNumber(BoundedOutput& out, const Conversion& conversion, uint32_t magnitude, bool negative,
                unsigned base, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  const bool hexPrefix = conversion.prefix && base == 16 && magnitude != 0;
   char reversed[16];
   size_t count = 0;
   do {
@@ -62,21 +63,20 @@ void PutNumber(BoundedOutput& out, const Conversion& spec, uint32_t magnitude, b
     magnitude /= base;
   } while (magnitude != 0);
 
-  const char* sign = negative ? "-" : (spec.prefix && base == 16 && !(count == 1 && reversed[0] == '0'))
-                                          ? (upper ? "0X" : "0x")
-                                          : "";
+  const char* sign = negative ? "-" : hexPrefix ? (upper ? "0X" : "0x") : "";
   const size_t signLength = std::strlen(sign);
-  const size_t precisionZeros = spec.hasPrecision && spec.precision > count ? spec.precision - count : 0;
+  const size_t precisionZeros =
+      conversion.hasPrecision && conversion.precision > count ? conversion.precision - count : 0;
   const size_t body = signLength + precisionZeros + count;
-  const size_t padding = spec.width > body ? spec.width - body : 0;
-  const bool padWithZeros = spec.zeroPad && !spec.leftJustify;
+  const size_t padding = conversion.width > body ? conversion.width - body : 0;
+  const bool padWithZeros = conversion.zeroPad && !conversion.leftJustify;
 
-  if (!spec.leftJustify && !padWithZeros) out.Repeat(' ', padding);
+  if (!conversion.leftJustify && !padWithZeros) out.Repeat(' ', padding);
   for (size_t i = 0; i < signLength; ++i) out.Put(sign[i]);
   if (padWithZeros) out.Repeat('0', padding);
   out.Repeat('0', precisionZeros);
   while (count > 0) out.Put(reversed[--count]);
-  if (spec.leftJustify) out.Repeat(' ', padding);
+  if (conversion.leftJustify) out.Repeat(' ', padding);
 }
 
 }  // namespace
@@ -96,26 +96,26 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments) {
       continue;
     }
     ++format;
-    Conversion spec;
+    Conversion conversion;
     for (;; ++format) {
       if (*format == '-') {
-        spec.leftJustify = true;
+        conversion.leftJustify = true;
       } else if (*format == '0') {
-        spec.zeroPad = true;
+        conversion.zeroPad = true;
       } else if (*format == '#') {
-        spec.prefix = true;
+        conversion.prefix = true;
       } else {
         break;
       }
     }
-    spec.width = ReadCount(format);
+    conversion.width = ReadCount(format);
     if (*format == '.') {
       ++format;
-      spec.hasPrecision = true;
-      spec.precision = ReadCount(format);
+      conversion.hasPrecision = true;
+      conversion.precision = ReadCount(format);
     }
     if (*format == 'l' || *format == 'L') {
-      spec.isLong = true;
+      conversion.isLong = true;
       ++format;
     } else if (*format == 'h') {
       ++format;
@@ -127,29 +127,33 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments) {
       case 'd':
       case 'i': {
         const int value = va_arg(args, int);
-        const int32_t number = spec.isLong ? static_cast<int32_t>(value) : static_cast<int16_t>(value);
-        const uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-        PutNumber(out, spec, magnitude, number < 0, 10, false);
+        const int32_t number =
+            conversion.isLong ? static_cast<int32_t>(value) : static_cast<int16_t>(value);
+        const uint32_t magnitude =
+            number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+        PutNumber(out, conversion, magnitude, number < 0, 10, false);
         break;
       }
       case 'u':
       case 'x':
       case 'X': {
         const unsigned value = va_arg(args, unsigned);
-        const uint32_t number = spec.isLong ? static_cast<uint32_t>(value) : static_cast<uint16_t>(value);
-        PutNumber(out, spec, number, false, type == 'u' ? 10 : 16, type == 'X');
+        const uint32_t number =
+            conversion.isLong ? static_cast<uint32_t>(value) : static_cast<uint16_t>(value);
+        PutNumber(out, conversion, number, false, type == 'u' ? 10 : 16, type == 'X');
         break;
       }
       case 'c': {
         const char c = static_cast<char>(va_arg(args, int));
-        PutField(out, spec, &c, 1);
+        PutField(out, conversion, &c, 1);
         break;
       }
       case 's': {
         const char* text = va_arg(args, const char*);
         if (text == nullptr) text = "(null)";
-        const size_t length = spec.hasPrecision ? strnlen(text, spec.precision) : std::strlen(text);
-        PutField(out, spec, text, length);
+        const size_t length =
+            conversion.hasPrecision ? strnlen(text, conversion.precision) : std::strlen(text);
+        PutField(out, conversion, text, length);
         break;
       }
       default:

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -65,11 +64,9 @@ FileContents ReadWholeFile(const std::string& path) {
   FileContents contents;
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
-    contents.exists = errno != ENOENT && errno != ENOTDIR;
-    contents.readable = !contents.exists;
+    contents.readable = errno == ENOENT || errno == ENOTDIR;
     return contents;
   }
-  contents.exists = true;
   char chunk[8192];
   for (;;) {
     const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
@@ -87,12 +84,9 @@ FileContents ReadWholeFile(const std::string& path) {
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   const std::string target = ReplacedPath(path);
   const std::string directory = DirectoryOf(target);
-  std::string temporary = directory + "/.profile-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+  std::string temporary = directory + "/.vavirave-XXXXXX";
+  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
-  temporary = name.data();
 
   // The new file keeps the old one's permissions.
   struct stat status {};

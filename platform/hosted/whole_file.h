@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
+// A missing file reads as empty; one that is there but cannot be read is
+// not readable, and must not be replaced as if it were empty.
 struct FileContents {
-  bool exists = false;   // false: no such file (reads see it empty)
-  bool readable = true;  // false: it is there but could not be read
+  bool readable = true;
   std::string bytes;
 };
 

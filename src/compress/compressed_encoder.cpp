@@ -154,7 +154,9 @@ void EncodeFrame(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, 
 
 }  // namespace
 
-QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) { return Quantise(target, predictor); }
+QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) {
+  return Quantise(target, predictor);
+}
 
 void EncodeCompressed(const uint8_t* pixels, uint16_t bitCount, uint16_t width, uint16_t height,
                       const uint8_t* colourTable, uint8_t* output) {

@@ -34,9 +34,12 @@ constexpr WeightTable kRedLuma = MakeWeightTable(kRedWeight, 0);
 constexpr WeightTable kGreenLuma = MakeWeightTable(kGreenWeight, 1u << (kWeightShift - 1));
 constexpr WeightTable kBlueLuma = MakeWeightTable(kBlueWeight, 0);
 
-// Colour-difference scales in 256ths, applied to the group's mean.
+// Colour-difference scales in 256ths, applied to the group's mean: its sum
+// over the four pixels shifted right by two.
 constexpr int kBlueDiffScale = 141;
 constexpr int kRedDiffScale = 181;
+constexpr unsigned kGroupMeanShift = 2;
+static_assert(1u << kGroupMeanShift == kPixelsPerGroup);
 
 template <class Colour>
 void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, uint16_t width,
@@ -53,6 +56,7 @@ void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, ui
   }
 }
 
+// Inline, so that the record stays in registers on its way to the packer.
 inline GroupRecord ConvertGroup(const uint8_t* staged) {
   GroupRecord record;
   int blueSum = 0;
@@ -61,15 +65,16 @@ inline GroupRecord ConvertGroup(const uint8_t* staged) {
     const unsigned blue = staged[0];
     const unsigned green = staged[1];
     const unsigned red = staged[2];
-    const unsigned luma =
-        ((kRedLuma.entry[red] + kGreenLuma.entry[green] + kBlueLuma.entry[blue]) >> kWeightShift) & ~1u;
+    const unsigned weighted = kRedLuma.entry[red] + kGreenLuma.entry[green] + kBlueLuma.entry[blue];
+    const unsigned luma = (weighted >> kWeightShift) & ~1u;
     record.luma[k] = static_cast<uint8_t>(luma);
     blueSum += static_cast<int>(blue) - static_cast<int>(luma);
     redSum += static_cast<int>(red) - static_cast<int>(luma);
   }
   // Arithmetic shifts: every division rounds toward minus infinity.
-  record.blueDiff = static_cast<int8_t>((blueSum >> 2) * kBlueDiffScale >> kWeightShift);
-  record.redDiff = static_cast<int8_t>((redSum >> 2) * kRedDiffScale >> kWeightShift);
+  record.blueDiff =
+      static_cast<int8_t>((blueSum >> kGroupMeanShift) * kBlueDiffScale >> kWeightShift);
+  record.redDiff = static_cast<int8_t>((redSum >> kGroupMeanShift) * kRedDiffScale >> kWeightShift);
   return record;
 }
 

@@ -2,8 +2,7 @@
 
 #include "driver_globals.h"
 #include "driver_proc.h"
-
-extern const char kVaviraveResourceScript[];
+#include "resources/vavirave_resources.h"
 
 const ModuleImage kVaviraveModule = {
     "VAVIRAVE",

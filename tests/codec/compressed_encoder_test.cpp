@@ -19,9 +19,10 @@ TEST(QuantiserTable, MapsEachDifferenceRangeToItsCode) {
     uint8_t code;
   };
   const Range ranges[] = {
-      {0, 3, 0},       {4, 11, 1},      {12, 19, 2},     {20, 31, 3},   {32, 47, 4},    {48, 71, 5},
-      {72, 95, 6},     {96, 127, 7},    {-128, -97, 8},  {-96, -73, 9}, {-72, -49, 10}, {-48, -33, 11},
-      {-32, -21, 12},  {-20, -13, 13},  {-12, -5, 14},   {-4, -1, 15},
+      {0, 3, 0},        {4, 11, 1},     {12, 19, 2},    {20, 31, 3},
+      {32, 47, 4},      {48, 71, 5},    {72, 95, 6},    {96, 127, 7},
+      {-128, -97, 8},   {-96, -73, 9},  {-72, -49, 10}, {-48, -33, 11},
+      {-32, -21, 12},   {-20, -13, 13}, {-12, -5, 14},  {-4, -1, 15},
   };
   unsigned covered = 0;
   for (const Range& r : ranges) {
@@ -51,7 +52,8 @@ TEST(QuantiseStep, CodesTheReferenceSteps) {
       {20, 200, 9, 192},   // +180 is -76 modulo 256
   };
   for (const StepCase& c : cases) {
-    SCOPED_TRACE("predictor " + std::to_string(c.predictor) + ", target " + std::to_string(c.target));
+    SCOPED_TRACE("predictor " + std::to_string(c.predictor) + ", target " +
+                 std::to_string(c.target));
     const QuantisedStep step = QuantiseStep(c.target, c.predictor);
     EXPECT_EQ(step.code, c.code);
     EXPECT_EQ(step.predictor, c.newPredictor);
@@ -66,7 +68,8 @@ TEST(QuantiseStep, StaysInStepWithTheDecoderForEveryPair) {
   for (unsigned p = 0; p < 256; ++p) {
     for (unsigned t = 0; t < 256; ++t) {
       const QuantisedStep step = QuantiseStep(static_cast<uint8_t>(t), static_cast<uint8_t>(p));
-      outOfStep += step.code > 15 || step.predictor != static_cast<uint8_t>(p + deltaSteps[step.code & 15]);
+      const auto decoded = static_cast<uint8_t>(p + deltaSteps[step.code & 15]);
+      outOfStep += step.code > 15 || step.predictor != decoded;
       farOff += std::abs(int{step.predictor} - static_cast<int>(t)) > 31;
     }
   }
@@ -92,10 +95,11 @@ std::vector<uint8_t> Encode24(uint16_t width, const std::vector<Bgr>& pixels) {
   const auto height = static_cast<uint16_t>(pixels.size() / width);
   const std::vector<uint8_t> dib = Dib24(width, pixels);
   std::vector<uint8_t> output;
+  const auto encode = [&](uint8_t* out) {
+    EncodeCompressed(dib.data(), 24, width, height, nullptr, out);
+  };
   const std::string fault =
-      CheckWritesExactly(FrameBytesOccupied(Compressed, width, height),
-                         [&](uint8_t* out) { EncodeCompressed(dib.data(), 24, width, height, nullptr, out); },
-                         output);
+      CheckWritesExactly(FrameBytesOccupied(Compressed, width, height), encode, output);
   EXPECT_EQ(fault, "");
   output.resize(FrameBytesOccupied(Compressed, width, height));
   return output;
@@ -111,7 +115,10 @@ TEST(EncodeCompressed, CodesTheReferenceFrames) {
   const Bgr grey{128, 128, 128};
   const Bgr white{255, 255, 255};
   const FrameCase cases[] = {
-      {"uniform grey", 12, std::vector<Bgr>(12, grey), {0x88, 0x80, 0x0F, 0x0F, 0x00, 0x0F, 0xFF, 0xF0, 0x0F}},
+      {"uniform grey",
+       12,
+       std::vector<Bgr>(12, grey),
+       {0x88, 0x80, 0x0F, 0x0F, 0x00, 0x0F, 0xFF, 0xF0, 0x0F}},
       {"white starts the luma predictor at 240", 4, std::vector<Bgr>(4, white), {0x8F, 0x81, 0x00}},
       {"two rows, the top one first",
        8,
@@ -144,8 +151,10 @@ TEST(EncodeCompressed, RoundsTheFirstGroupsChromaToANibble) {
     SCOPED_TRACE("sample " + std::to_string(c.sample));
     ASSERT_EQ(RgbToYuv(c.withU.blue, c.withU.green, c.withU.red).u, c.sample);
     ASSERT_EQ(RgbToYuv(c.withV.blue, c.withV.green, c.withV.red).v, c.sample);
-    EXPECT_EQ(Encode24(4, std::vector<Bgr>(4, c.withU))[kCompressedHeaderBytes] & 0xF0, c.rounded);
-    EXPECT_EQ(Encode24(4, std::vector<Bgr>(4, c.withV))[kCompressedHeaderBytes + 1] & 0xF0, c.rounded);
+    const std::vector<uint8_t> withU = Encode24(4, std::vector<Bgr>(4, c.withU));
+    const std::vector<uint8_t> withV = Encode24(4, std::vector<Bgr>(4, c.withV));
+    EXPECT_EQ(withU[kCompressedHeaderBytes] & 0xF0, c.rounded);
+    EXPECT_EQ(withV[kCompressedHeaderBytes + 1] & 0xF0, c.rounded);
   }
 }
 
@@ -161,29 +170,31 @@ TEST(EncodeCompressed, WritesExactlyItsFrameForEverySizeAndDepth) {
       std::vector<uint8_t> reference;
       for (const uint16_t bitCount : kDepths) {
         for (const uint16_t w : {width, coded}) {
-          SCOPED_TRACE(std::to_string(bitCount) + "-bit " + std::to_string(w) + " x " + std::to_string(height));
+          SCOPED_TRACE(std::to_string(bitCount) + "-bit " + std::to_string(w) + " x " +
+                       std::to_string(height));
           const TestDib dib = MakeTestDib(bitCount, w, height, coded, 0xFF);
+          const auto encode = [&](uint8_t* out) {
+            EncodeCompressed(dib.pixels.data(), bitCount, w, height, dib.colourTable.data(), out);
+          };
           std::vector<uint8_t> output;
-          const std::string fault = CheckWritesExactly(
-              frameBytes,
-              [&](uint8_t* out) {
-                EncodeCompressed(dib.pixels.data(), bitCount, w, height, dib.colourTable.data(), out);
-              },
-              output);
+          const std::string fault = CheckWritesExactly(frameBytes, encode, output);
           ASSERT_EQ(fault, "");
           output.resize(frameBytes);
           if (reference.empty()) reference = output;
           EXPECT_EQ(output, reference);
         }
       }
-      ASSERT_EQ(std::vector<uint8_t>(reference.begin(), reference.begin() + 48), kHeaderBytes);
+      const std::vector<uint8_t> header(reference.begin(),
+                                        reference.begin() + kCompressedHeaderBytes);
+      ASSERT_EQ(header, kHeaderBytes);
     }
   }
 }
 
 TEST(EncodeCompressed, WritesNothingForOtherDepths) {
   const TestDib dib = MakeTestDib(24, 8, 2, 8);
-  for (const uint16_t bitCount : {uint16_t{0}, uint16_t{1}, uint16_t{4}, uint16_t{15}, uint16_t{32}}) {
+  const uint16_t otherDepths[] = {0, 1, 4, 15, 32};
+  for (const uint16_t bitCount : otherDepths) {
     std::vector<uint8_t> output(FrameBytesOccupied(Compressed, 8, 2), kSentinel);
     EncodeCompressed(dib.pixels.data(), bitCount, 8, 2, dib.colourTable.data(), output.data());
     EXPECT_EQ(output, std::vector<uint8_t>(output.size(), kSentinel)) << bitCount << "-bit";

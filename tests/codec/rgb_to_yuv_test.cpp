@@ -31,9 +31,10 @@ TEST(RgbToYuv, ConvertsTheReferenceColours) {
   }
 }
 
-// The conversion has no limits: it relies on U and V staying within 2..255,
-// and the luma-only path must agree with the full one.
-TEST(RgbToYuv, StaysInRangeAndAgreesWithRgbToLumaForEveryColour) {
+// The conversion has no limits: it relies on U and V staying within 2..255.
+// Luma comes from tables; it must be the plain weighted sum, rounded down,
+// on both paths.
+TEST(RgbToYuv, StaysInRangeAndMatchesThePlainLumaForEveryColour) {
   unsigned outOfRange = 0;
   unsigned lumaMismatches = 0;
   for (unsigned blue = 0; blue < 256; ++blue) {
@@ -44,7 +45,8 @@ TEST(RgbToYuv, StaysInRangeAndAgreesWithRgbToLumaForEveryColour) {
         const auto r = static_cast<uint8_t>(red);
         const YuvSample yuv = RgbToYuv(b, g, r);
         outOfRange += yuv.u < 2 || yuv.v < 2;
-        lumaMismatches += yuv.y != RgbToLuma(b, g, r);
+        const unsigned plainLuma = (299 * red + 587 * green + 114 * blue) / 1000;
+        lumaMismatches += yuv.y != plainLuma || RgbToLuma(b, g, r) != plainLuma;
       }
     }
   }
@@ -62,7 +64,9 @@ struct FetchCase {
 // Palette entries the 8-bit cases use; every other entry is junk.
 std::vector<uint8_t> TestPalette(uint8_t reserved) {
   std::vector<uint8_t> table(256 * 4, 0x5A);
-  const uint8_t entries[][4] = {{7, 0, 0, 255}, {200, 255, 0, 0}, {1, 0, 255, 0}, {255, 255, 255, 255}};
+  // index, blue, green, red
+  const uint8_t entries[][4] = {
+      {7, 0, 0, 255}, {200, 255, 0, 0}, {1, 0, 255, 0}, {255, 255, 255, 255}};
   for (const auto& e : entries) {
     table[e[0] * 4u + 0] = e[1];
     table[e[0] * 4u + 1] = e[2];
@@ -74,13 +78,22 @@ std::vector<uint8_t> TestPalette(uint8_t reserved) {
 
 TEST(FetchGroup, ReadsEachDepth) {
   const FetchCase cases[] = {
-      {"24-bit red, then blue", 24, {0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0}, {{76, 29, 29, 29}, 86, 255}},
+      {"24-bit red, then blue",
+       24,
+       {0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0},
+       {{76, 29, 29, 29}, 86, 255}},
       {"24-bit green, white, black, grey",
        24,
        {0, 255, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128},
        {{149, 255, 0, 128}, 45, 23}},
-      {"16-bit 7FFF", 16, {0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F}, {{248, 248, 248, 248}, 128, 128}},
-      {"16-bit FFFF ignores bit 15", 16, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {{248, 248, 248, 248}, 128, 128}},
+      {"16-bit 7FFF",
+       16,
+       {0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F},
+       {{248, 248, 248, 248}, 128, 128}},
+      {"16-bit FFFF ignores bit 15",
+       16,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       {{248, 248, 248, 248}, 128, 128}},
       {"16-bit red, green, blue, black fields",
        16,
        {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x00, 0x80},

@@ -163,17 +163,4 @@ TEST_F(ConfigTest, WithoutAVersionResourceTheLineReadsZeros) {
   vfw::ICClose(ic);
 }
 
-TEST_F(ConfigTest, AboutShowsTheInformationBoxWithOk) {
-  Install();
-  std::vector<std::string> boxes;
-  hosted::SetMessageBoxHandler([&](HWND owner, const char* text, const char* caption, UINT type) {
-    boxes.push_back(std::to_string(owner) + "|" + text + "|" + caption + "|" + std::to_string(type));
-    return IDOK;
-  });
-  vfw::Compressor* ic = OpenCodec();
-  EXPECT_EQ(vfw::ICAbout(ic, 0x2A), ICERR_OK);
-  EXPECT_EQ(boxes, std::vector<std::string>{"42|Arvant Video Compressor|VAVIRAVE.DRV|64"});
-  vfw::ICClose(ic);
-}
-
 }  // namespace

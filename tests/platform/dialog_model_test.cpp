@@ -115,7 +115,8 @@ TEST_F(DialogModelTest, ClicksOnRadioButtonsFollowTheirGroups) {
   const Case cases[] = {
       {"one click checks the button", {12}, {12}, {12}},
       {"a second click in the group moves the check", {11, 13}, {13}, {11, 13}},
-      {"groups are bounded by WS_GROUP", {11, 21}, {11, 21}, {11, 21}},
+      {"a click leaves the group before alone", {11, 21}, {11, 21}, {11, 21}},
+      {"a click leaves the group after alone", {21, 12}, {12, 21}, {21, 12}},
       {"a manual radio button only reports the click", {22}, {}, {22}},
       {"a disabled button takes no click", {23}, {}, {}},
       {"a static text takes no click", {50}, {}, {}},

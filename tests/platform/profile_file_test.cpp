@@ -1,8 +1,7 @@
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -85,31 +84,62 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheLinesTheyTouch) {
   const WriteCase cases[] = {
       {"a value is replaced, its key's spelling and spacing kept", system, "vavirave.drv",
        "COMPRESSION", "0",
-       "; system settings\r\n[boot]\r\nshell=progman.exe\r\n\r\n[VAVIRAVE.DRV]\r\nCompression = 0\r\n"
-       "Playback=1\r\n\r\n; draw handlers\r\n[drivers]\r\nVIDS.DRAW=VAVIRAVE.DRV\r\ntimer=timer.drv"},
+       "; system settings\r\n"
+       "[boot]\r\n"
+       "shell=progman.exe\r\n"
+       "\r\n"
+       "[VAVIRAVE.DRV]\r\n"
+       "Compression = 0\r\n"
+       "Playback=1\r\n"
+       "\r\n"
+       "; draw handlers\r\n"
+       "[drivers]\r\n"
+       "VIDS.DRAW=VAVIRAVE.DRV\r\n"
+       "timer=timer.drv"},
       {"a new key follows the section's last key", system, "VAVIRAVE.DRV", "Extra", "5",
-       "; system settings\r\n[boot]\r\nshell=progman.exe\r\n\r\n[VAVIRAVE.DRV]\r\nCompression = 2\r\n"
-       "Playback=1\r\nExtra=5\r\n\r\n; draw handlers\r\n[drivers]\r\nVIDS.DRAW=VAVIRAVE.DRV\r\n"
+       "; system settings\r\n"
+       "[boot]\r\n"
+       "shell=progman.exe\r\n"
+       "\r\n"
+       "[VAVIRAVE.DRV]\r\n"
+       "Compression = 2\r\n"
+       "Playback=1\r\n"
+       "Extra=5\r\n"
+       "\r\n"
+       "; draw handlers\r\n"
+       "[drivers]\r\n"
+       "VIDS.DRAW=VAVIRAVE.DRV\r\n"
        "timer=timer.drv"},
       {"a new section goes at the end, the unended last line ended", system, "new", "k", "v",
        system + "\r\n\r\n[new]\r\nk=v\r\n"},
       {"a null value deletes the key only", system, "DRIVERS", "vids.draw", nullptr,
-       "; system settings\r\n[boot]\r\nshell=progman.exe\r\n\r\n[VAVIRAVE.DRV]\r\nCompression = 2\r\n"
-       "Playback=1\r\n\r\n; draw handlers\r\n[drivers]\r\ntimer=timer.drv"},
+       "; system settings\r\n"
+       "[boot]\r\n"
+       "shell=progman.exe\r\n"
+       "\r\n"
+       "[VAVIRAVE.DRV]\r\n"
+       "Compression = 2\r\n"
+       "Playback=1\r\n"
+       "\r\n"
+       "; draw handlers\r\n"
+       "[drivers]\r\n"
+       "timer=timer.drv"},
       {"a null key deletes the section", system, "vavirave.drv", nullptr, nullptr,
        "; system settings\r\n[boot]\r\nshell=progman.exe\r\n\r\n[drivers]\r\n"
        "VIDS.DRAW=VAVIRAVE.DRV\r\ntimer=timer.drv"},
-      {"deleting what is not there changes nothing", system, "drivers", "VIDS.FULL", nullptr, system},
+      {"deleting what is not there changes nothing", system, "drivers", "VIDS.FULL", nullptr,
+       system},
       {"writing the value already there changes nothing", system, "VAVIRAVE.DRV", "Playback", "1",
        system},
       {"new lines take the file's own line ending", "[a]\nx=1\n", "a", "y", "2", "[a]\nx=1\ny=2\n"},
-      {"a repeated section is changed where it first appears", "[s]\nk=1\n[s]\nk=2\n", "S", "k", "3",
-       "[s]\nk=3\n[s]\nk=2\n"},
+      {"a repeated section is changed where it first appears", "[s]\nk=1\n[s]\nk=2\n", "S", "k",
+       "3", "[s]\nk=3\n[s]\nk=2\n"},
       {"an empty section gets its key after the header", "[s]\n[t]\n", "s", "k", "1",
        "[s]\nk=1\n[t]\n"},
       {"odd bytes survive: zero bytes, lone CRs, long lines, text outside sections",
-       Bytes("lead\0in\n[s]\rtext after the header\nk=1\n") + std::string(100000, 'x') + "\n", "s", "k",
-       "2", Bytes("lead\0in\n[s]\rtext after the header\nk=2\n") + std::string(100000, 'x') + "\n"},
+       Bytes("lead\0in\n[s]\rtext after the header\nk=1\n") + std::string(100000, 'x') + "\n", "s",
+       "k", "2",
+       Bytes("lead\0in\n[s]\rtext after the header\nk=2\n") + std::string(100000, 'x') + "\n"},
       {"a new file has the system's line endings", "", "VAVIRAVE.DRV", "Playback", "0",
        "[VAVIRAVE.DRV]\r\nPlayback=0\r\n"},
   };
@@ -132,9 +162,8 @@ TEST_F(ProfileFileTest, ReadsIntegersAsTheSystemDoes) {
     UINT expected;
   };
   const IntegerCase cases[] = {
-      {"258", 258},   {"2", 2},     {"  12abc  ", 12}, {"", 0},         {"abc", 0},
-      {"-5", 0},      {"+3", 3},    {"-0", 0},         {"70000", 4464}, {"65535", 65535},
-      {"0x10", 0},    {"007", 7},
+      {"258", 258}, {"2", 2},  {"  12abc  ", 12}, {"", 0},          {"abc", 0},  {"-5", 0},
+      {"+3", 3},    {"-0", 0}, {"70000", 4464},   {"65535", 65535}, {"0x10", 0}, {"007", 7},
   };
   for (const IntegerCase& c : cases) {
     SCOPED_TRACE(std::string("value '") + c.value + "'");
@@ -144,9 +173,11 @@ TEST_F(ProfileFileTest, ReadsIntegersAsTheSystemDoes) {
   // The low 8 bits of 258 are the driver's business; the system returns all 16.
   Put("system.ini", "[boot]\nshell=progman.exe\n[vavirave.drv]\nplayback=258\n");
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Playback", 1, "SYSTEM.INI"), 258);
-  EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", 2, "system.ini"), 2) << "missing key";
+  EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", 2, "system.ini"), 2)
+      << "missing key";
   EXPECT_EQ(GetPrivateProfileInt("drivers", "Playback", 1, "system.ini"), 1) << "missing section";
-  EXPECT_EQ(GetPrivateProfileInt("boot", "Playback", 7, "system.ini"), 7) << "key of another section";
+  EXPECT_EQ(GetPrivateProfileInt("boot", "Playback", 7, "system.ini"), 7)
+      << "key of another section";
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Playback", 1, "absent.ini"), 1) << "missing file";
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", -1, "system.ini"), 65535)
       << "the default is returned as UINT";
@@ -161,7 +192,9 @@ TEST_F(ProfileFileTest, ValuesWrittenAreReadBackWhateverTheCaseOfTheNames) {
   EXPECT_EQ(Get("system.ini"), "[VAVIRAVE.DRV]\r\nCompression=0\r\nPLAYBACK=2\r\n");
 
   char text[32];
-  EXPECT_EQ(GetPrivateProfileString("vavirave.drv", "playback", "none", text, sizeof text, "system.ini"), 1);
+  EXPECT_EQ(
+      GetPrivateProfileString("vavirave.drv", "playback", "none", text, sizeof text, "system.ini"),
+      1);
   EXPECT_STREQ(text, "2");
   ASSERT_TRUE(WritePrivateProfileString("VAVIRAVE.DRV", "Playback", nullptr, "system.ini"));
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Playback", 1, "system.ini"), 1) << "deleted key";
@@ -193,8 +226,9 @@ TEST_F(ProfileFileTest, StringsAndNameListsAreCutToTheBuffer) {
     SCOPED_TRACE(c.name);
     char buffer[24];
     std::memset(buffer, 0x88, sizeof buffer);
-    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.defaultValue, buffer, c.size, "system.ini"),
-              c.result);
+    EXPECT_EQ(
+        GetPrivateProfileString(c.section, c.key, c.defaultValue, buffer, c.size, "system.ini"),
+        c.result);
     EXPECT_EQ(std::string(buffer, c.expected.size()), c.expected);
     for (size_t i = c.expected.size(); i < sizeof buffer; ++i)
       ASSERT_EQ(static_cast<unsigned char>(buffer[i]), 0x88) << "byte " << i;
@@ -216,7 +250,8 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
   Put("system.ini", original);
 
   // Entries that would change the meaning of other lines are refused.
-  EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1\r\n[boot]", "system.ini"));
+  EXPECT_FALSE(
+      WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1\r\n[boot]", "system.ini"));
   EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "a=b", "1", "system.ini"));
   EXPECT_FALSE(WritePrivateProfileString("x]y", "k", "1", "system.ini"));
   EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "1", "system.ini"));
@@ -239,6 +274,11 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
         << "unwritable directory";
     ::chmod(directory_.c_str(), 0755);
     EXPECT_EQ(Get("system.ini"), original);
+    ::chmod(PathOf("system.ini").c_str(), 0);
+    EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"))
+        << "unreadable file";
+    ::chmod(PathOf("system.ini").c_str(), 0644);
+    EXPECT_EQ(Get("system.ini"), original);
   }
 }
 
@@ -250,6 +290,20 @@ TEST_F(ProfileFileTest, TheWindowsDirectoryIsCreatedWhenFirstWritten) {
   // A path names its own file, outside the Windows directory.
   ASSERT_TRUE(WritePrivateProfileString("s", "k", "7", PathOf("own.ini").c_str()));
   EXPECT_EQ(GetPrivateProfileInt("s", "k", 0, PathOf("own.ini").c_str()), 7);
+}
+
+// The replacement is a new file: it must keep what the old one's owner set up.
+TEST_F(ProfileFileTest, ReplacingTheFileKeepsItsSymbolicLinkAndPermissions) {
+  std::filesystem::create_directory(PathOf("shared"));
+  Put("shared/real.ini", "[s]\nk=1\n");
+  ::chmod(PathOf("shared/real.ini").c_str(), 0600);
+  std::filesystem::create_symlink("shared/real.ini", PathOf("system.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", "system.ini"));
+  EXPECT_TRUE(std::filesystem::is_symlink(PathOf("system.ini")));
+  EXPECT_EQ(Get("shared/real.ini"), "[s]\nk=2\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(PathOf("shared/real.ini").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST_F(ProfileFileTest, TheWindowsDirectoryComesFromTheSettingTheEnvironmentOrTheConfigDirectory) {
@@ -303,7 +357,8 @@ TEST_F(ProfileFileTest, ConcurrentWritersAndReadersLoseNothing) {
     threads.emplace_back([t] {
       for (int k = 0; k < kKeysEach; ++k) {
         const std::string key = "key" + std::to_string(t) + "_" + std::to_string(k);
-        WritePrivateProfileString("shared", key.c_str(), std::to_string(t * 100 + k).c_str(), "system.ini");
+        WritePrivateProfileString("shared", key.c_str(), std::to_string(t * 100 + k).c_str(),
+                                  "system.ini");
         GetPrivateProfileInt("shared", key.c_str(), -1, "system.ini");
       }
     });

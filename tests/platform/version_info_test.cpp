@@ -1,5 +1,3 @@
-#include "hosted/version_info_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "hosted/hosted_system.h"
+#include "hosted/version_info_layout.h"
 
 namespace {
 
@@ -146,8 +145,8 @@ std::string ReadSourceFile(const std::string& relative) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The module's own resource script carries the version of the driver's
-// settings Part: 3.0.2.0 and the texts below.
+// The module's own resource script: version 3.0.2.0 of a 16-bit installable
+// driver and the texts of its string table.
 TEST(VersionInfo, TheModulesResourceScriptHasTheDriversVersion) {
   const std::string script = ReadSourceFile("src/resources/vavirave.rc");
   ASSERT_FALSE(script.empty());
@@ -179,7 +178,8 @@ TEST(VersionInfo, TheModulesResourceScriptHasTheDriversVersion) {
     SCOPED_TRACE(s.key);
     EXPECT_EQ(QueryValue(info, {"StringFileInfo", "040904E4", s.key}), TextValue(s.text));
   }
-  EXPECT_EQ(QueryValue(info, {"VarFileInfo", "Translation"}), (std::vector<uint8_t>{0x09, 0x04, 0xE4, 0x04}));
+  EXPECT_EQ(QueryValue(info, {"VarFileInfo", "Translation"}),
+            (std::vector<uint8_t>{0x09, 0x04, 0xE4, 0x04}));
 }
 
 // A module image that does nothing but carry a resource script.

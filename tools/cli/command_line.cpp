@@ -17,7 +17,8 @@ const std::string& CommandLine::RequiredOption(std::string_view name) const {
   return found->second;
 }
 
-CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const std::string_view> valued) {
+CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const std::string_view> valued,
+                             std::span<const std::string_view> flags) {
   CommandLine line;
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -37,6 +38,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const 
     if (arg.rfind("--", 0) != 0) throw UsageError("unknown option " + arg);
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      if (equals != std::string::npos) throw UsageError("--" + name + " takes no value");
+      line.flags.insert(name);
+      continue;
+    }
     if (std::find(valued.begin(), valued.end(), name) == valued.end()) throw UsageError("unknown option --" + name);
     if (equals != std::string::npos) {
       line.options[name] = arg.substr(equals + 1);

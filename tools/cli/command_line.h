@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,16 +14,19 @@
 struct CommandLine {
   std::vector<std::string> operands;
   std::map<std::string, std::string, std::less<>> options;
+  std::set<std::string, std::less<>> flags;
   bool help = false;
 
   std::optional<std::string> Option(std::string_view name) const;
+  bool Flag(std::string_view name) const { return flags.count(name) != 0; }
   // The option's value; throws UsageError when it was not given.
   const std::string& RequiredOption(std::string_view name) const;
 };
 
-// `valued` names the options that take a value; any other option is a
-// usage error. Throws UsageError.
-CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const std::string_view> valued);
+// `valued` names the options that take a value and `flags` those that take
+// none; any other option is a usage error. Throws UsageError.
+CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const std::string_view> valued,
+                             std::span<const std::string_view> flags = {});
 
 // A whole decimal number from min to max; throws UsageError naming the option.
 uint32_t ParseNumberOption(std::string_view name, std::string_view text, uint32_t min, uint32_t max);
