@@ -86,6 +86,34 @@ LRESULT ICDecompress(Compressor* ic, DWORD flags, BITMAPINFOHEADER* inputFormat,
 }
 LRESULT ICDecompressEnd(Compressor* ic) { return ICSendMessage(ic, ICM_DECOMPRESS_END, 0, 0); }
 
+LRESULT ICDrawQuery(Compressor* ic, const BITMAPINFOHEADER* input) {
+  return ICSendMessage(ic, ICM_DRAW_QUERY, P(input), 0);
+}
+LRESULT ICDrawBegin(Compressor* ic, DWORD flags, HPALETTE palette, HWND window, HDC dc, int16_t xDst,
+                    int16_t yDst, int16_t dxDst, int16_t dyDst, BITMAPINFOHEADER* format, int16_t xSrc,
+                    int16_t ySrc, int16_t dxSrc, int16_t dySrc, DWORD rate, DWORD scale) {
+  ICDRAWBEGIN begin{flags, palette, window, dc,   xDst,  yDst, dxDst, dyDst,
+                    format, xSrc,   ySrc,   dxSrc, dySrc, rate, scale};
+  return ICSendMessage(ic, ICM_DRAW_BEGIN, P(&begin), sizeof begin);
+}
+LRESULT ICDraw(Compressor* ic, DWORD flags, void* format, void* data, DWORD bytes, LONG time) {
+  ICDRAW frame{flags, format, data, bytes, time};
+  return ICSendMessage(ic, ICM_DRAW, P(&frame), sizeof frame);
+}
+LRESULT ICDrawEnd(Compressor* ic) { return ICSendMessage(ic, ICM_DRAW_END, 0, 0); }
+LRESULT ICDrawWindow(Compressor* ic, const RECT* window) {
+  return ICSendMessage(ic, ICM_DRAW_WINDOW, P(window), sizeof(RECT));
+}
+LRESULT ICDrawRealize(Compressor* ic, HDC dc, BOOL background) {
+  return ICSendMessage(ic, ICM_DRAW_REALIZE, dc, background);
+}
+LRESULT ICDrawSuggestFormat(Compressor* ic, BITMAPINFOHEADER* input, BITMAPINFOHEADER* suggested,
+                            int16_t dxSrc, int16_t dySrc, int16_t dxDst, int16_t dyDst,
+                            HIC decompressor) {
+  ICDRAWSUGGEST suggest{input, suggested, dxSrc, dySrc, dxDst, dyDst, decompressor};
+  return ICSendMessage(ic, ICM_DRAW_SUGGESTFORMAT, P(&suggest), sizeof suggest);
+}
+
 LRESULT ICConfigure(Compressor* ic, HWND owner) { return ICSendMessage(ic, ICM_CONFIGURE, owner, 0); }
 LRESULT ICQueryConfigure(Compressor* ic) { return ICSendMessage(ic, ICM_CONFIGURE, kQuery, 0); }
 LRESULT ICAbout(Compressor* ic, HWND owner) { return ICSendMessage(ic, ICM_ABOUT, owner, 0); }

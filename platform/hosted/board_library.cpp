@@ -1,9 +1,22 @@
-// The board driver library's entry. Until a simulated PC with a board is
-// attached, the library answers as on a PC without the card.
-#include "hosted_system.h"
+// The libraries outside the module that the overlay code calls: the board
+// driver library, the draw arbiter and the display driver's ColorInfo, all
+// answered by the simulated PC.
+#include "machine_bridge.h"
+#include "win16_api.h"
 
-namespace {
-constexpr WORD kBoardAbsent = 1;
+WORD BoardDriverCall(DWORD boardHandle, WORD function, void* data) {
+  return machine::BoardDriverCall(hosted::CurrentMachine(), boardHandle, function, data);
 }
 
-WORD BoardDriverCall(DWORD, WORD, void*) { return kBoardAbsent; }
+DWORD AR_GetDrawInstance() { return machine::AR_GetDrawInstance(hosted::CurrentMachine()); }
+
+void AR_SetDrawInstance(DWORD instance, HWND window) {
+  machine::AR_SetDrawInstance(hosted::CurrentMachine(), instance, window);
+}
+
+HWND AR_GetLastWindow() { return machine::AR_GetLastWindow(hosted::CurrentMachine()); }
+
+// The device record tells the simulated display nothing it does not know.
+DWORD ColorInfo(const void*, DWORD colour, DWORD* physical) {
+  return machine::ColorInfo(hosted::CurrentMachine(), colour, physical);
+}

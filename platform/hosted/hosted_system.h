@@ -52,7 +52,19 @@ class LoadedModule {
 const ModuleImage* FindModuleImage(HINSTANCE instance);
 const ModuleImage* FindModuleImageByPath(const char* path);
 
+namespace machine {
+struct Machine;
+}
+
 namespace hosted {
+
+// ---- The simulated PC ----
+// The machine that the board library, the arbiter, the display driver, GDI,
+// ports, interrupts, selectors and DPMI reach; it must outlive its
+// attachment. Without one (nullptr, the start) the system is a PC without
+// the overlay board, with a plain 640 x 480 display.
+void AttachMachine(machine::Machine* machine);
+machine::Machine* AttachedMachine();
 
 // ---- Global memory ----
 size_t LiveGlobalBlocks();

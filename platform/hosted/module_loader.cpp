@@ -1,13 +1,13 @@
 // The loader: each load of a module gets a fresh copy of its data segment,
 // initialised from the image, and an instance handle of its own.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "hosted_system.h"
+#include "same_name.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ HINSTANCE Register(const ModuleImage& image) {
 void Unregister(HINSTANCE instance) {
   std::lock_guard lock(mutex);
   loaded.erase(instance);
-}
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
 }
 
 std::string ModulePath(const ModuleImage& image) {

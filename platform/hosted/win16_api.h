@@ -231,6 +231,9 @@ constexpr DWORD ICDECOMPRESS_HURRYUP = 0x80000000u;
 constexpr DWORD ICDRAW_QUERY = 0x00000001u;
 constexpr DWORD ICDRAW_FULLSCREEN = 0x00000002u;
 constexpr DWORD ICDRAW_HDC = 0x00000004u;
+constexpr DWORD ICDRAW_HURRYUP = 0x80000000u;
+constexpr DWORD ICDRAW_UPDATE = 0x40000000u;
+constexpr DWORD ICDRAW_PREROLL = 0x20000000u;
 constexpr DWORD AVIIF_TWOCC = 0x00000002u;
 constexpr DWORD AVIIF_KEYFRAME = 0x00000010u;
 
@@ -302,6 +305,76 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // ---- The board driver library (RADIRAVA) -------------------------------------
 // The library's single command entry; 0 is success.
 WORD BoardDriverCall(DWORD boardHandle, WORD function, void* data);
+
+// ---- The draw arbiter (ARDLL) -------------------------------------------------
+// One record for the whole system: which draw instance owns the overlay (0: none).
+DWORD AR_GetDrawInstance();
+void AR_SetDrawInstance(DWORD instance, HWND window);
+HWND AR_GetLastWindow();
+
+// ---- The display driver (DISPLAY) ---------------------------------------------
+// The physical colour of a logical one, also stored through `physical`;
+// `device` is a 32-byte device record whose first word is 0.
+DWORD ColorInfo(const void* device, DWORD colour, DWORD* physical);
+
+// ---- The processor: port I/O and the interrupt flag ----------------------------
+// A 16-bit access is the byte at the port, then the byte at port + 1.
+BYTE PortIn8(WORD port);
+WORD PortIn16(WORD port);
+void PortOut8(WORD port, BYTE value);
+void PortOut16(WORD port, WORD value);
+void DisableInterrupts();  // cli
+void EnableInterrupts();   // sti
+
+// ---- Selectors, DPMI and far stores ----------------------------------------------
+// The module's data segment, as AllocSelector's template.
+WORD DataSegmentSelector();
+UINT AllocSelector(UINT templateSelector);      // 0 on failure
+UINT SetSelectorBase(UINT selector, DWORD base);  // the selector, 0 on failure
+UINT FreeSelector(UINT selector);               // 0 on success
+// DPMI services through INT 31h: TRUE when they come back with the carry clear.
+BOOL DpmiSegmentToDescriptor(WORD segment, WORD* selector);              // 0x0002
+BOOL DpmiSetSegmentLimit(WORD selector, DWORD limit);                    // 0x0008
+BOOL DpmiMapPhysicalAddress(DWORD physical, DWORD bytes, DWORD* linear);  // 0x0800
+
+// A far address, selector:offset.
+struct FarAddress {
+  WORD selector;
+  WORD offset;
+};
+// One 16-bit store through a far address.
+void StoreFarWord(FarAddress address, WORD value);
+
+// ---- GDI and windows ----------------------------------------------------------
+using COLORREF = DWORD;
+constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
+  return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 |
+         static_cast<COLORREF>(blue) << 16;
+}
+
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int RASTERCAPS = 38;
+constexpr int SIZEPALETTE = 104;
+constexpr int RC_PALETTE = 0x0100;
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+constexpr DWORD PATCOPY = 0x00F00021;
+
+HWND GetDesktopWindow();
+HDC GetDC(HWND window);  // window 0: the screen; 0 on failure
+int ReleaseDC(HWND window, HDC dc);
+HBRUSH CreateSolidBrush(COLORREF colour);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // the object it replaces
+BOOL DeleteObject(HGDIOBJ object);
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSource, int ySource,
+            DWORD rasterOperation);
+int GetDeviceCaps(HDC dc, int index);
+int GetSystemMetrics(int index);
+void ClientToScreen(HWND window, POINT* point);
+BOOL ShowWindow(HWND window, int command);  // non-zero when it was visible before
 
 // ---- Window, button and static styles; notifications; message box types ----
 constexpr DWORD WS_DISABLED = 0x08000000;

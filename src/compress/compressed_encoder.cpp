@@ -33,7 +33,10 @@ constexpr uint8_t quantiserTable[256] = {
 
 namespace {
 
+using rgb_to_yuv_inline::ConvertPalette;
 using rgb_to_yuv_inline::FetchGroup;
+using rgb_to_yuv_inline::FetchGroup555;
+using rgb_to_yuv_inline::PaletteYuv;
 
 constexpr unsigned kCodeMask = 15;
 constexpr int kHalfTurn = 128;
@@ -125,30 +128,27 @@ inline uint8_t* CodeGroup(const YuvGroup& group, Predictors& predictors, uint8_t
 
 // One row, left to right; returns the end of the bytes written. The fetch
 // is inline, so the next group's conversion overlaps this group's coding.
-template <class Colour>
-uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerPixel, Colour colour,
+template <class Fetch>
+uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup, Fetch fetch,
                    uint8_t* out) {
-  const size_t bytesPerGroup = kPixelsPerGroup * bytesPerPixel;
   Predictors predictors{};
-  out = CodeFirstGroup(FetchGroup(pixels, bytesPerPixel, colour), predictors, out);
+  out = CodeFirstGroup(fetch(pixels), predictors, out);
   for (unsigned g = 1; g < groups; ++g) {
-    out = CodeGroup(FetchGroup(pixels + g * bytesPerGroup, bytesPerPixel, colour), predictors, out);
+    out = CodeGroup(fetch(pixels + g * bytesPerGroup), predictors, out);
   }
   return out;
 }
 
 // Input rows are taken from the last in memory to the first, so that the
 // bottom-up picture comes out top-down.
-template <class Colour>
-void EncodeFrame(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, uint16_t height,
-                 Colour colour, uint8_t* output) {
-  WriteHeader(output);
+template <class Fetch>
+void EncodeRows(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, uint16_t height,
+                Fetch fetch, uint8_t* out) {
   const unsigned groups = width / kPixelsPerGroup;
-  if (groups == 0) return;
   const size_t stride = DibStride(width, bytesPerPixel);
-  uint8_t* out = output + kCompressedHeaderBytes;
+  const size_t bytesPerGroup = size_t{kPixelsPerGroup} * bytesPerPixel;
   for (size_t row = height; row-- > 0;) {
-    out = EncodeRow(pixels + row * stride, groups, bytesPerPixel, colour, out);
+    out = EncodeRow(pixels + row * stride, groups, bytesPerGroup, fetch, out);
   }
 }
 
@@ -160,10 +160,19 @@ QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) {
 
 void EncodeCompressed(const uint8_t* pixels, uint16_t bitCount, uint16_t width, uint16_t height,
                       const uint8_t* colourTable, uint8_t* output) {
-  switch (bitCount) {
-    case 8: EncodeFrame(pixels, 1, width, height, PaletteReader{colourTable}, output); break;
-    case 16: EncodeFrame(pixels, 2, width, height, Rgb555Colour, output); break;
-    case 24: EncodeFrame(pixels, 3, width, height, Rgb24Colour, output); break;
-    default: break;
+  if (bitCount != 8 && bitCount != 16 && bitCount != 24) return;
+  WriteHeader(output);
+  if (width < kPixelsPerGroup) return;
+  uint8_t* rows = output + kCompressedHeaderBytes;
+  if (bitCount == 8) {
+    PaletteYuv palette;
+    ConvertPalette(colourTable, palette);
+    const auto fetch = [&palette](const uint8_t* group) { return FetchGroup(group, palette); };
+    EncodeRows(pixels, 1, width, height, fetch, rows);
+  } else if (bitCount == 16) {
+    EncodeRows(pixels, 2, width, height, FetchGroup555, rows);
+  } else {
+    const auto fetch = [](const uint8_t* group) { return FetchGroup(group, 3, Rgb24Colour); };
+    EncodeRows(pixels, 3, width, height, fetch, rows);
   }
 }

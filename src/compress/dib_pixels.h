@@ -32,7 +32,7 @@ struct PaletteReader {
 
 // A little-endian 5-5-5 word, red highest; bit 15 is ignored and each
 // field is widened by three zero bits.
-inline Bgr Rgb555Colour(const uint8_t* pixel) {
+constexpr Bgr Rgb555Colour(const uint8_t* pixel) {
   const unsigned word = pixel[0] | unsigned{pixel[1]} << 8;
   return {static_cast<uint8_t>((word & 0x1Fu) << 3), static_cast<uint8_t>((word >> 5 & 0x1Fu) << 3),
           static_cast<uint8_t>((word >> 10 & 0x1Fu) << 3)};

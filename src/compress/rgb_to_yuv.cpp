@@ -19,6 +19,6 @@ YuvGroup FetchGroup8(const uint8_t* pixels, const uint8_t* colourTable) {
   return FetchGroup(pixels, 1, PaletteReader{colourTable});
 }
 
-YuvGroup FetchGroup16(const uint8_t* pixels) { return FetchGroup(pixels, 2, Rgb555Colour); }
+YuvGroup FetchGroup16(const uint8_t* pixels) { return rgb_to_yuv_inline::FetchGroup555(pixels); }
 
 YuvGroup FetchGroup24(const uint8_t* pixels) { return FetchGroup(pixels, 3, Rgb24Colour); }

@@ -1,34 +1,22 @@
 #include "driver_configure.h"
 
-#include <cstring>
-
 #include "driver/driver_globals.h"
+#include "overlay/board_interface.h"
+#include "overlay/board_window.h"
 #include "playback_dialogs.h"
 
 namespace {
 
-// The board driver library's functions that the probe calls.
-constexpr WORD kBoardOpen = 1;
-constexpr WORD kBoardClose = 3;
-constexpr WORD kBoardMemoryAddress = 7;
-constexpr WORD kBoardOverlayDisplay = 36;
-constexpr WORD kBoardInterruptNumber = 51;
-constexpr WORD kBoardResources = 74;
-
-constexpr size_t kResourcesBlockBytes = 10;
-constexpr size_t kResourcesPortOffset = 6;
-constexpr DWORD kOneMegabyte = 0x100000;
 constexpr int kMegabyteShift = 20;
 constexpr int kSegmentShift = 4;
 
 // Port, memory address and interrupt as the board reports them; the results
-// of these calls say nothing the zero-filled blocks would not.
+// of these calls say nothing that the zero-filled blocks would not.
 void AskBoardResources(DWORD handle) {
   DriverGlobals& g = Globals();
-  uint8_t resources[kResourcesBlockBytes] = {};
-  BoardDriverCall(handle, kBoardResources, resources);
-  std::memcpy(&g.boardPort, resources + kResourcesPortOffset, sizeof g.boardPort);
-
+  BoardResourcesBlock resources{};
+  BoardDriverCall(handle, kBoardResources, &resources);
+  g.boardPort = resources.basePort;
   DWORD address = 0;
   BoardDriverCall(handle, kBoardMemoryAddress, &address);
   g.boardMemory = static_cast<uint16_t>(address >= kOneMegabyte ? address >> kMegabyteShift
@@ -43,9 +31,8 @@ void AskBoardResources(DWORD handle) {
 bool ProbeBoard() {
   DriverGlobals& g = Globals();
   DWORD handle = 0;
-  const WORD opened = BoardDriverCall(0, kBoardOpen, &handle);
-  g.boardOpen = opened == 0;
-  if (opened != 0) return false;
+  g.boardOpen = BoardDriverCall(0, kBoardOpen, &handle) == kBoardOk;
+  if (!g.boardOpen) return false;
   g.boardHandle = handle;
   WORD displayOff = 0;
   BoardDriverCall(handle, kBoardOverlayDisplay, &displayOff);
@@ -60,13 +47,12 @@ bool ProbeBoard() {
 }  // namespace
 
 void DriverConfigure(HINSTANCE instance, HWND parent) {
-  DriverGlobals& g = Globals();
-  if (g.boardOpen) {
+  if (Globals().boardOpen) {
     // A draw sequence holds the board: its connection answers the questions,
     // and neither it nor the overlay it shows is touched.
-    AskBoardResources(g.boardHandle);
+    AskBoardResources(Globals().boardHandle);
   } else if (!ProbeBoard()) {
-    g.playbackMode = 0;
+    Globals().playbackMode = 0;
     DialogBoxParam(instance, MAKEINTRESOURCE(kBoardAbsentDialogId), parent,
                    board_absent::DriverConfigProc, 0);
     return;

@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "decompress/decompress_messages.h"
 #include "driver_info.h"
+#include "overlay/draw_messages.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ LRESULT Open(ICOPEN* open) {
 LRESULT Close(CodecInstance* instance) {
   while (instance->compressActive > 0) CompressEnd(instance);
   while (instance->decompressActive > 0) DecompressEnd(instance);
+  while (instance->drawActive > 0) DrawEnd(instance);
+  ReleaseOverlay(instance);
   LocalFree(SegmentOffset(instance));
   return 1;
 }
@@ -83,7 +86,14 @@ LRESULT CodecDriverProc(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM l
     case ICM_DECOMPRESS_BEGIN: return DecompressBegin(instance, Header(lParam1), Header(lParam2));
     case ICM_DECOMPRESS: return Decompress(instance, reinterpret_cast<ICDECOMPRESS*>(lParam1), lParam2);
     case ICM_DECOMPRESS_END: return DecompressEnd(instance);
+    case ICM_DRAW_BEGIN: return DrawBegin(instance, reinterpret_cast<ICDRAWBEGIN*>(lParam1));
+    case ICM_DRAW_END: return DrawEnd(instance);
     case ICM_DECOMPRESS_GET_PALETTE: return DecompressGetPalette(instance, Header(lParam1), Header(lParam2));
+    case ICM_DRAW_QUERY: return DrawQuery(instance, Header(lParam1));
+    case ICM_DRAW: return Draw(instance, reinterpret_cast<ICDRAW*>(lParam1));
+    case ICM_DRAW_WINDOW: return DrawWindow(instance, reinterpret_cast<RECT*>(lParam1));
+    case ICM_DRAW_REALIZE: return DrawRealize(instance, lParam1, lParam2);
+    case ICM_DRAW_SUGGESTFORMAT: return DrawSuggestFormat(instance, reinterpret_cast<ICDRAWSUGGEST*>(lParam1));
     case ICM_GETSTATE: return GetState(instance, reinterpret_cast<void*>(lParam1), lParam2);
     case ICM_SETSTATE: return SetState(instance, reinterpret_cast<const void*>(lParam1), lParam2);
     case ICM_GETINFO: return GetInfo(instance, reinterpret_cast<ICINFO*>(lParam1), lParam2);

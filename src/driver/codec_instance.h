@@ -12,10 +12,6 @@ struct DriverInstanceHeader {
   DriverMessageProc handlerProc;
 };
 
-struct DestinationRect {
-  int16_t x, y, width, height;
-};
-
 struct CodecInstance {
   DriverInstanceHeader header;
   DWORD openFlags;
@@ -23,7 +19,7 @@ struct CodecInstance {
   int16_t compressActive;
   int16_t decompressActive;
   int16_t drawActive;
-  DestinationRect dstRect;
+  DrawRect dstRect;
   HWND hwnd;
   uint16_t firstFrameDone;
   uint16_t fullScreen;

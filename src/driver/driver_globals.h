@@ -14,6 +14,11 @@ LRESULT CodecDriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM l
                         LPARAM lParam2);
 
 constexpr int kStateBytes = 8;
+
+// x, y, width and height in pixels, as the draw messages and the board take them.
+struct DrawRect {
+  int16_t x, y, width, height;
+};
 constexpr int kHandlerTableEntries = 1;
 
 struct DriverGlobals {
@@ -38,6 +43,23 @@ struct DriverGlobals {
   DWORD boardHandle = 0;
   uint8_t boardMapped = 0;
   uint8_t windowProgrammed = 0;
+
+  // Overlay: what the board connection holds besides the handle.
+  WORD frameBufferSelector = 0;
+  uint8_t frameBufferFromSegment = 0;  // the real-mode segment's selector: never freed
+  HBRUSH keyBrush{};
+  uint16_t* uploadTable = nullptr;
+  DWORD displayColours = 0;
+
+  // The draw sequence of whichever instance began last.
+  HWND drawHwnd{};
+  DrawRect drawDestRect{};
+  DrawRect drawSourceRect{};
+  DrawRect fullScreenRect{};
+  uint16_t frameHeight = 0;
+  uint16_t width4 = 0;
+  uint16_t uploadFormat = 0;
+  DWORD activeDrawInstance = 0;
 
   // Compression: the staging buffer and the bytes it holds.
   uint8_t* compressBuffer = nullptr;

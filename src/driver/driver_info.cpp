@@ -9,7 +9,6 @@ namespace {
 
 constexpr DWORD kInfoBytes = sizeof(ICINFO);
 constexpr DWORD kDriverVersion = 0x20000;
-constexpr int kConfigureDialog = 200;
 
 // A name and its terminator, a character per byte: the hosted record has
 // ANSI fields, the Win32 one wide ones.
@@ -61,7 +60,7 @@ LRESULT About(CodecInstance*, HWND owner) {
 }
 
 LRESULT Configure(CodecInstance* instance, HWND owner) {
-  const int result = DialogBoxParam(Globals().hInstance, MAKEINTRESOURCE(kConfigureDialog), owner,
+  const int result = DialogBoxParam(Globals().hInstance, MAKEINTRESOURCE(kConfigureDialogId), owner,
                                     Configuredlgproc, static_cast<LPARAM>(DriverIdOf(instance)));
   return static_cast<int16_t>(result);
 }

@@ -191,6 +191,21 @@ TEST(EncodeCompressed, WritesExactlyItsFrameForEverySizeAndDepth) {
   }
 }
 
+// 8-bit frames are coded through the colour table converted once per
+// frame: every entry must code as its colour does in a 24-bit frame.
+TEST(EncodeCompressed, CodesEveryColourTableEntryAsItsColour) {
+  const uint16_t width = 256;  // PictureIndex(x, 0) takes every index once
+  const uint16_t height = 2;
+  const TestDib palettised = MakeTestDib(8, width, height, width, 0xFF);
+  const TestDib direct = MakeTestDib(24, width, height, width);
+  std::vector<uint8_t> fromPalette(FrameBytesOccupied(Compressed, width, height), kSentinel);
+  std::vector<uint8_t> fromColours(fromPalette.size(), kOtherSentinel);
+  EncodeCompressed(palettised.pixels.data(), 8, width, height, palettised.colourTable.data(),
+                   fromPalette.data());
+  EncodeCompressed(direct.pixels.data(), 24, width, height, nullptr, fromColours.data());
+  EXPECT_EQ(fromPalette, fromColours);
+}
+
 TEST(EncodeCompressed, WritesNothingForOtherDepths) {
   const TestDib dib = MakeTestDib(24, 8, 2, 8);
   const uint16_t otherDepths[] = {0, 1, 4, 15, 32};

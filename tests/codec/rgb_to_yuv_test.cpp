@@ -54,6 +54,25 @@ TEST(RgbToYuv, StaysInRangeAndMatchesThePlainLumaForEveryColour) {
   EXPECT_EQ(lumaMismatches, 0u);
 }
 
+// The 16-bit fetch takes luma from per-byte tables: every word must give
+// the luma and colour of its fields widened by three bits.
+TEST(FetchGroup, Converts555WordsAsTheirWidenedColour) {
+  unsigned mismatches = 0;
+  for (unsigned word = 0; word < 0x10000; ++word) {
+    const auto low = static_cast<uint8_t>(word);
+    const auto high = static_cast<uint8_t>(word >> 8);
+    const std::vector<uint8_t> pixels = {low, high, low, high, low, high, low, high};
+    const auto blue = static_cast<uint8_t>((word & 0x1F) * 8);
+    const auto green = static_cast<uint8_t>((word >> 5 & 0x1F) * 8);
+    const auto red = static_cast<uint8_t>((word >> 10 & 0x1F) * 8);
+    const YuvSample yuv = RgbToYuv(blue, green, red);
+    const YuvGroup group = FetchGroup16(pixels.data());
+    mismatches += group.u != yuv.u || group.v != yuv.v;
+    for (int k = 0; k < 4; ++k) mismatches += group.y[k] != yuv.y;
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
 struct FetchCase {
   const char* name;
   unsigned bitCount;

@@ -298,7 +298,7 @@ void AviParser::ScanMovi(uint64_t start, uint64_t end, bool insideRec) {
     } else if (!IsPrintable(chunk.id)) {
       Stop(chunk.position, "unreadable chunk id inside 'movi'");
       return;
-    } else if (StreamOfChunk(chunk.id) == static_cast<int>(*out_.videoStream)) {
+    } else if (StreamOfChunk(chunk.id) == static_cast<int>(*out_.videoStream) && !IsPaletteChangeChunk(chunk.id)) {
       out_.frames.push_back({chunk.DataStart(), chunk.size, chunk.id, true});
     }
   }
@@ -394,7 +394,10 @@ void AviParser::ApplyIdx1() {
     const uint32_t flags = LoadLe32(entry + 4);
     const uint32_t offset = LoadLe32(entry + 8);
     const uint32_t size = LoadLe32(entry + 12);
-    if ((flags & kAviifList) != 0 || StreamOfChunk(id) != static_cast<int>(*out_.videoStream)) continue;
+    if ((flags & kAviifList) != 0 || StreamOfChunk(id) != static_cast<int>(*out_.videoStream) ||
+        IsPaletteChangeChunk(id)) {
+      continue;
+    }
     const uint64_t entryOffset = idx1.position + kChunkHeaderBytes + i * kIdx1EntryBytes;
     const bool keyframe = (flags & kAviifKeyframe) != 0;
     if (!base) {

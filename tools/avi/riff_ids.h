@@ -56,6 +56,9 @@ constexpr uint32_t StreamChunkId(unsigned stream, char first, char second) {
   return MakeFourCC(kHexDigits[stream >> 4 & 15], kHexDigits[stream & 15], first, second);
 }
 
+// "01pc": a palette change for a stream, not one of its frames.
+constexpr bool IsPaletteChangeChunk(uint32_t id) { return (id >> 16) == (uint32_t{'p'} | uint32_t{'c'} << 8); }
+
 // "ix00": the OpenDML standard index of a stream.
 constexpr uint32_t StandardIndexId(unsigned stream) {
   return MakeFourCC('i', 'x', kHexDigits[stream >> 4 & 15], kHexDigits[stream & 15]);

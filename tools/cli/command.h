@@ -1,5 +1,5 @@
-// A subcommand of the tool: its name, what `--help` says, the options that
-// take a value, and the work. The work throws ToolError for bad input and
+// A subcommand of the tool: its name, what `--help` says, the options it
+// takes, and the work. The work throws ToolError for bad input and
 // UsageError for a bad command line; RunTool turns them into exit statuses.
 #pragma once
 
@@ -9,15 +9,27 @@
 
 #include "cli/command_line.h"
 
+// Where a command speaks: results on `out`, notes, progress and errors on
+// `err`. A progress line is drawn only when `err` is a terminal.
+struct ToolStreams {
+  std::ostream& out;
+  std::ostream& err;
+  bool errIsTerminal = false;
+};
+
 struct Command {
   std::string_view name;     // one or two words: "demo", "frame encode"
   std::string_view usage;    // the synopsis after "vavirave "
   std::string_view summary;  // one line for the list of commands
   std::string_view details;  // the rest of its --help
   std::span<const std::string_view> valuedOptions;
-  void (*run)(const CommandLine& line, std::ostream& out);
+  std::span<const std::string_view> flagOptions;
+  void (*run)(const CommandLine& line, ToolStreams& streams);
 };
 
+extern const Command kEncodeCommand;
+extern const Command kDecodeCommand;
+extern const Command kInfoCommand;
 extern const Command kFrameEncodeCommand;
 extern const Command kFrameDecodeCommand;
 extern const Command kDemoCommand;

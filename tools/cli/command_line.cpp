@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "common/tool_error.h"
 
@@ -35,9 +36,12 @@ CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const 
       line.help = true;
       continue;
     }
-    if (arg.rfind("--", 0) != 0) throw UsageError("unknown option " + arg);
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    // "-o OUT" is "--output OUT", for the commands that have one.
+    const bool shortOutput = arg == "-o" && std::find(valued.begin(), valued.end(), "output") != valued.end();
+    if (arg.rfind("--", 0) != 0 && !shortOutput) throw UsageError("unknown option " + arg);
+    const size_t equals = shortOutput ? std::string::npos : arg.find('=');
+    const std::string name =
+        shortOutput ? "output" : arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
       if (equals != std::string::npos) throw UsageError("--" + name + " takes no value");
       line.flags.insert(name);
@@ -63,6 +67,13 @@ uint32_t ParseNumberOption(std::string_view name, std::string_view text, uint32_
                      std::to_string(max) + ", not '" + std::string(text) + "'");
   }
   return value;
+}
+
+unsigned ThreadsOption(const CommandLine& line) {
+  constexpr uint32_t kMaxThreads = 256;
+  const std::optional<std::string> text = line.Option("threads");
+  if (text) return ParseNumberOption("threads", *text, 1, kMaxThreads);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
 }
 
 void ExpectOperands(const CommandLine& line, size_t count) {

@@ -1,5 +1,6 @@
 // The options and operands of one subcommand. Options are "--name value",
-// "--name=value" or, for flags, "--name"; "--help" and "-h" ask for help.
+// "--name=value" or, for flags, "--name"; "--help" and "-h" ask for help,
+// and "-o" stands for "--output".
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,9 @@ CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const 
 
 // A whole decimal number from min to max; throws UsageError naming the option.
 uint32_t ParseNumberOption(std::string_view name, std::string_view text, uint32_t min, uint32_t max);
+
+// --threads: a whole number from 1 to 256, by default the processor cores.
+unsigned ThreadsOption(const CommandLine& line);
 
 // Throws UsageError unless there are exactly `count` operands.
 void ExpectOperands(const CommandLine& line, size_t count);

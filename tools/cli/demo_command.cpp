@@ -1,73 +1,215 @@
-// "demo": the built-in picture through all three variants and back, with
-// the pictures written out and a table of what each variant costs.
+// "demo": the built-in clip through all three variants and back, every
+// frame through the driver, with the files written out and a table of what
+// each variant costs and how fast it goes.
 #include <array>
-#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "avi/avi_writer.h"
+#include "avi/riff_ids.h"
+#include "cli/avi_input.h"
 #include "cli/command.h"
-#include "cli/frame_codec.h"
+#include "cli/decode_frames.h"
+#include "cli/encode_frames.h"
+#include "cli/frame_sources.h"
 #include "cli/picture_quality.h"
 #include "cli/test_picture.h"
 #include "cli/variant_names.h"
-#include "common/file_io.h"
+#include "cli/variant_setting.h"
 #include "common/tool_error.h"
 #include "image/picture_files.h"
+#include "image/rgb24.h"
 
 namespace {
 
-constexpr uint16_t kDemoWidth = 320;
-constexpr uint16_t kDemoHeight = 240;
+constexpr uint16_t kClipWidth = 320;
+constexpr uint16_t kClipHeight = 240;
+constexpr uint32_t kClipFrames = 45;
+constexpr FrameRate kClipRate{15, 1};
+constexpr std::array<size_t, 3> kShownFrames = {0, 22, 44};
 
-void WriteBoth(const std::string& folder, const std::string& name, const Bitmap& picture) {
-  WritePicture(folder + "/" + name + ".bmp", picture);
-  WritePicture(folder + "/" + name + ".png", picture);
+// The speed run: a larger picture, its frames going round a shorter clip
+// so that making them costs little.
+constexpr uint16_t kSpeedWidth = 640;
+constexpr uint16_t kSpeedHeight = 480;
+constexpr uint32_t kSpeedPictures = 15;
+constexpr uint32_t kSpeedFrames = 120;
+
+std::vector<Bitmap> MakeClip(uint16_t width, uint16_t height, uint32_t frames) {
+  std::vector<Bitmap> clip;
+  for (uint32_t t = 0; t < frames; ++t) clip.push_back(MakeTestPicture(width, height, t));
+  return clip;
 }
 
-void RunDemo(const CommandLine& line, std::ostream& out) {
+Bitmap SideBySide(const Bitmap& left, const Bitmap& right) {
+  Bitmap both = MakeBitmap(static_cast<uint16_t>(left.width + right.width), left.height, 24);
+  const uint64_t leftStride = DibStride(left.width, 24);
+  const uint64_t rightStride = DibStride(right.width, 24);
+  const uint64_t bothStride = DibStride(both.width, 24);
+  for (uint64_t row = 0; row < both.height; ++row) {
+    std::copy_n(left.pixels.begin() + static_cast<ptrdiff_t>(row * leftStride), 3 * left.width,
+                both.pixels.begin() + static_cast<ptrdiff_t>(row * bothStride));
+    std::copy_n(right.pixels.begin() + static_cast<ptrdiff_t>(row * rightStride), 3 * right.width,
+                both.pixels.begin() + static_cast<ptrdiff_t>(row * bothStride + 3 * left.width));
+  }
+  return both;
+}
+
+void WriteUncompressedAvi(const std::string& path, const std::vector<Bitmap>& clip, FrameRate rate) {
+  AviWriterSettings settings;
+  settings.format.header.biWidth = clip.front().width;
+  settings.format.header.biHeight = clip.front().height;
+  settings.format.header.biBitCount = 24;
+  settings.format.header.biSizeImage = static_cast<uint32_t>(clip.front().pixels.size());
+  settings.rate = rate.rate;
+  settings.scale = rate.scale;
+  AviWriter writer(path, settings);
+  for (const Bitmap& picture : clip) writer.WriteFrame(picture.pixels, StreamChunkId(0, 'd', 'b'), true);
+  writer.Finish();
+}
+
+struct DecodedClip {
+  std::vector<Bitmap> frames;  // 24-bit
+  double seconds = 0;
+};
+
+// The file's frames through the driver, widened to 24 bits as decode writes them.
+DecodedClip DecodeClip(const std::string& path, unsigned threads, bool keep) {
+  const AviInput input(path);
+  DecodedClip clip;
+  if (keep) clip.frames.resize(input.FrameCount());
+  ProgressLine silent;
+  clip.seconds = DecodeFrames(
+                     input, threads, 0, input.FrameCount(),
+                     [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
+                     [&](size_t frame, DecodeSlot& slot) {
+                       if (keep) clip.frames[frame] = slot.widened;
+                     },
+                     silent)
+                     .seconds;
+  return clip;
+}
+
+double FramesPerSecond(size_t frames, double seconds) { return static_cast<double>(frames) / seconds; }
+
+struct VariantRow {
+  FormatVariant variant;
+  double bytesPerFrame;
+  double psnr;
+  double encodeFps;
+  double decodeFps;
+};
+
+VariantRow RunVariant(const std::string& folder, FormatVariant variant, const std::vector<Bitmap>& clip,
+                      unsigned threads) {
+  const std::string name(VariantName(variant));
+  const std::string path = folder + "/" + name + ".avi";
+  const VariantForThisRun setting(variant);
+  ProgressLine silent;
+  const PictureList source(clip, clip.size(), kClipRate);
+  const EncodeRun encoded = EncodeToAvi(source, path, kClipRate, threads, silent);
+  const DecodedClip decoded = DecodeClip(path, threads, true);
+
+  uint64_t squares = 0;
+  for (size_t i = 0; i < clip.size(); ++i) squares += SquaredErrorRgb24(clip[i], decoded.frames[i]);
+  for (size_t frame : kShownFrames) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03zu", frame);
+    WritePicture(folder + "/" + name + "-frame-" + number + ".png", SideBySide(clip[frame], decoded.frames[frame]));
+  }
+  return {variant, static_cast<double>(encoded.frameBytes) / static_cast<double>(encoded.frames),
+          PsnrOfSquares(squares, 3ull * kClipWidth * kClipHeight * clip.size()),
+          FramesPerSecond(encoded.frames, encoded.seconds), FramesPerSecond(decoded.frames.size(), decoded.seconds)};
+}
+
+struct SpeedRow {
+  FormatVariant variant;
+  double encode[2];  // one thread, all
+  double decode[2];
+};
+
+SpeedRow MeasureSpeed(const std::string& folder, FormatVariant variant, const std::vector<Bitmap>& pictures,
+                      unsigned threads) {
+  const std::string path = folder + "/.speed-" + std::string(VariantName(variant)) + ".avi";
+  const VariantForThisRun setting(variant);
+  ProgressLine silent;
+  const PictureList source(pictures, kSpeedFrames, kClipRate);
+  SpeedRow row{variant, {}, {}};
+  const unsigned counts[2] = {1, threads};
+  for (int i = 0; i < 2; ++i) {
+    const EncodeRun run = EncodeToAvi(source, path, kClipRate, counts[i], silent);
+    row.encode[i] = FramesPerSecond(run.frames, run.seconds);
+    row.decode[i] = FramesPerSecond(kSpeedFrames, DecodeClip(path, counts[i], false).seconds);
+  }
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  return row;
+}
+
+void RunDemo(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 0);
   const std::string folder = line.Option("output").value_or("demo-out");
+  const unsigned threads = ThreadsOption(line);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw ToolError(folder, "cannot create the folder: " + error.message());
+  std::ostream& out = streams.out;
 
-  const Bitmap original = MakeTestPicture(kDemoWidth, kDemoHeight);
-  WriteBoth(folder, "original", original);
-
-  out << "Built-in picture " << kDemoWidth << "x" << kDemoHeight << ", 24-bit, through each variant:\n\n"
-      << std::left << std::setw(12) << "variant" << std::right << std::setw(12) << "frame bytes" << std::setw(12)
-      << "bits/pixel" << std::setw(12) << "PSNR (dB)" << "\n";
+  const std::vector<Bitmap> clip = MakeClip(kClipWidth, kClipHeight, kClipFrames);
+  WriteUncompressedAvi(folder + "/original.avi", clip, kClipRate);
+  out << "Built-in clip: " << kClipWidth << "x" << kClipHeight << ", " << kClipFrames << " frames at "
+      << FrameRateText(kClipRate) << " frames/s, 24-bit, through each variant and back with " << threads
+      << (threads == 1 ? " thread" : " threads") << "\n(every frame through the driver; each variant set in a "
+      << "private copy of system.ini, yours is not written):\n\n";
+  out << std::left << std::setw(12) << "variant" << std::right << std::setw(12) << "bytes/frame" << std::setw(12)
+      << "bits/pixel" << std::setw(12) << "PSNR (dB)" << std::setw(13) << "encode fps" << std::setw(13)
+      << "decode fps" << "\n";
   for (FormatVariant variant : kAllVariants) {
-    const std::string name(VariantName(variant));
-    const std::vector<uint8_t> frame = EncodeFrame(original, variant);
-    const Bitmap decoded = DecodeFrame(frame, variant, kDemoWidth, kDemoHeight);
-    WriteFileAtomically(folder + "/" + name + ".frame", frame);
-    WriteBoth(folder, name, decoded);
-    const double bitsPerPixel = 8.0 * static_cast<double>(frame.size()) / (kDemoWidth * kDemoHeight);
-    out << std::left << std::setw(12) << name << std::right << std::setw(12) << frame.size() << std::fixed
-        << std::setprecision(2) << std::setw(12) << bitsPerPixel << std::setw(12) << PsnrRgb(original, decoded)
-        << "\n";
+    const VariantRow row = RunVariant(folder, variant, clip, threads);
+    out << std::left << std::setw(12) << VariantName(variant) << std::right << std::fixed << std::setprecision(0)
+        << std::setw(12) << row.bytesPerFrame << std::setprecision(2) << std::setw(12)
+        << 8.0 * row.bytesPerFrame / (kClipWidth * kClipHeight) << std::setw(12) << row.psnr << std::setprecision(0)
+        << std::setw(13) << row.encodeFps << std::setw(13) << row.decodeFps << "\n";
   }
-  out << "\nWritten to " << folder << "/: original.bmp and one decoded picture per variant (<variant>.bmp),\n"
-      << "each also as .png, and the raw frames (<variant>.frame, for 'vavirave frame decode').\n";
+
+  const std::vector<Bitmap> pictures = MakeClip(kSpeedWidth, kSpeedHeight, kSpeedPictures);
+  out << "\nSpeed at " << kSpeedWidth << "x" << kSpeedHeight << " (" << kSpeedFrames
+      << " frames, file to file), frames per second:\n\n"
+      << std::left << std::setw(12) << "variant" << std::right << std::setw(14) << "encode 1" << std::setw(14)
+      << ("encode " + std::to_string(threads)) << std::setw(14) << "decode 1" << std::setw(14)
+      << ("decode " + std::to_string(threads)) << "\n";
+  for (FormatVariant variant : kAllVariants) {
+    const SpeedRow row = MeasureSpeed(folder, variant, pictures, threads);
+    out << std::left << std::setw(12) << VariantName(variant) << std::right << std::fixed << std::setprecision(0)
+        << std::setw(14) << row.encode[0] << std::setw(14) << row.encode[1] << std::setw(14) << row.decode[0]
+        << std::setw(14) << row.decode[1] << "\n";
+  }
+  out << "\nWritten to " << folder << "/: original.avi (the clip, uncompressed), truncated.avi, packed.avi and\n"
+      << "compressed.avi (zyuv; try 'vavirave info' and 'vavirave decode' on them), and for frames 0, 22\n"
+      << "and 44 of each variant <variant>-frame-NNN.png: the original left, the decoded frame right.\n";
 }
 
-constexpr std::array<std::string_view, 1> kDemoOptions = {"output"};
+constexpr std::array<std::string_view, 2> kDemoOptions = {"output", "threads"};
 
 }  // namespace
 
 const Command kDemoCommand = {
     "demo",
-    "demo [--output DIR]",
-    "Run the built-in example: a test picture through all three variants and back.",
-    "Generates a 320x240 test picture (colour bars, gradients, a zone plate, a\n"
-    "checkerboard, one-pixel lines and digit strokes), compresses it into the\n"
-    "truncated, packed and compressed variants and decodes each again. Writes into\n"
-    "DIR (default demo-out) original.bmp, one decoded BMP per variant, the same as PNG,\n"
-    "and the raw frames, and prints each variant's frame bytes, bits per pixel and\n"
-    "PSNR against the original (over RGB, 5-bit channels widened as v<<3 | v>>2).\n",
+    "demo [--output DIR] [--threads N]",
+    "Run the built-in example: a generated clip through all three variants and back.",
+    "Generates a 3-second 320x240 clip at 15 frames/s (moving colour bars, turning\n"
+    "hues, a grey ramp, pulsing rings, a checkerboard, one-pixel lines and scrolling\n"
+    "digits), encodes it through the driver in the truncated, packed and compressed\n"
+    "variants into AVI files and decodes them again. Writes into DIR (default\n"
+    "demo-out) original.avi, one zyuv AVI file per variant, and frames 0, 22 and 44 of\n"
+    "each beside the original as PNG pictures, and prints each variant's bytes per\n"
+    "frame, bits per pixel, PSNR against the original (over RGB, 5-bit channels widened\n"
+    "as v<<3 | v>>2) and encode and decode frames per second; then the speed at 640x480\n"
+    "with one thread and with --threads (default: the processor cores).\n",
     kDemoOptions,
+    {},
     RunDemo,
 };

@@ -1,18 +1,67 @@
-// One frame through the codec, the way the driver codes it. The tool's
-// only door to the codec: everything else sees pictures and frame bytes.
+// Frames through the driver, as a Video for Windows program codes them: the
+// tool's only door to the codec. A session loads its own copy of the driver
+// module (its own data segment), opens it once for compression and once for
+// decompression, and keeps each sequence begun for as long as the format
+// stays the same, so that a run of frames costs no table build and no
+// allocation per frame. One session serves one thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "common/bitmap_info_header.h"
 #include "compress/zyuv_formats.h"
 #include "image/bitmap.h"
 
-// The frame bytes the encoder writes for the picture (8, 16 or 24-bit):
-// floor(width / 4) groups per row, FrameBytesOccupied bytes.
-std::vector<uint8_t> EncodeFrame(const Bitmap& picture, FormatVariant variant);
+// What ICCompress says about the frame besides its bytes.
+struct CompressedFrameInfo {
+  char chunkCode[2] = {'d', 'c'};  // the two characters after the stream number
+  bool keyframe = false;
+  FormatVariant variant = Compressed;  // what the output header names
+};
 
-// The decoder's bottom-up 16-bit 5-5-5 bitmap of a width x height frame.
-// Throws FormatError when `frame` is shorter than the variant needs.
-Bitmap DecodeFrame(std::span<const uint8_t> frame, FormatVariant variant, uint16_t width, uint16_t height);
+class CodecSession {
+ public:
+  // Loads the driver, which reads its settings (system.ini) now. Throws
+  // ToolError when the driver cannot be opened.
+  CodecSession();
+  ~CodecSession();
+  CodecSession(const CodecSession&) = delete;
+  CodecSession& operator=(const CodecSession&) = delete;
+
+  // The zyuv format the driver proposes for pictures of this shape: the
+  // width rounded down to a multiple of 4, the variant of its setting.
+  // Throws FormatError when the driver refuses the picture.
+  BitmapInfoHeader CompressedFormat(const Bitmap& picture);
+
+  // Compresses one picture (8, 16 or 24-bit) into `frame`, which is resized
+  // to the bytes the frame occupies and keeps its storage between calls.
+  // Columns past the last group of four are not coded. Throws FormatError.
+  CompressedFrameInfo Compress(const Bitmap& picture, std::vector<uint8_t>& frame, uint32_t frameNumber = 0);
+
+  // Whether the driver takes frames of this format (ICDecompressQuery).
+  bool AcceptsFormat(const BitmapInfoHeader& format);
+  // Begins decoding frames of this format now (Decompress does it when the
+  // format changes), so that a refused format shows before any frame is
+  // read. Throws FormatError.
+  void BeginDecompression(const BitmapInfoHeader& format);
+
+  // Decodes one frame of `format` into `picture`, the driver's bottom-up
+  // 16-bit 5-5-5 bitmap of the frame's size (made anew only when the size
+  // changes; columns past the last group of four stay as they were). The
+  // driver is told the frame's real length and refuses a frame too short
+  // for its format. Throws FormatError.
+  void Decompress(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
+
+ private:
+  struct Driver;
+  void BeginCompression(const Bitmap& picture);
+
+  std::unique_ptr<Driver> driver_;
+  std::vector<uint8_t> cropped_;  // rows cut to a multiple of 4 pixels
+};
+
+// The sessions of `count` workers, each with its own copy of the driver.
+std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count);

@@ -12,7 +12,8 @@ namespace {
 constexpr int kExitBadInput = 1;
 constexpr int kExitBadUsage = 2;
 
-const std::array<const Command*, 3> kCommands = {&kFrameEncodeCommand, &kFrameDecodeCommand, &kDemoCommand};
+const std::array<const Command*, 6> kCommands = {&kEncodeCommand,      &kDecodeCommand,      &kInfoCommand,
+                                                 &kFrameEncodeCommand, &kFrameDecodeCommand, &kDemoCommand};
 
 // The command whose one or two words begin the arguments; `words` says how many.
 const Command* FindCommand(std::span<const std::string> args, size_t& words) {
@@ -47,7 +48,7 @@ void PrintCommandList(std::ostream& out, std::string_view group) {
 }
 
 void PrintToolHelp(std::ostream& out) {
-  out << "vavirave: compress pictures into zyuv frames and back.\n\n"
+  out << "vavirave: make, decode and inspect zyuv AVI files through the VAVIRAVE driver.\n\n"
          "Usage: vavirave COMMAND [OPTIONS] [OPERANDS]\n\n";
   PrintCommandList(out, "");
   out << "\n'vavirave COMMAND --help' tells more about one command.\n"
@@ -70,7 +71,7 @@ int BadUsage(std::ostream& err, const std::string& message, std::string_view usa
 
 }  // namespace
 
-int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   if (args.empty()) return BadUsage(err, "no command given", "");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintToolHelp(out);
@@ -88,12 +89,13 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
     return BadUsage(err, "unknown command '" + args[0] + " " + args[1] + "'", "");
   }
   try {
-    const CommandLine line = ParseCommandLine(args.subspan(words), command->valuedOptions);
+    const CommandLine line = ParseCommandLine(args.subspan(words), command->valuedOptions, command->flagOptions);
     if (line.help) {
       PrintCommandHelp(out, *command);
       return 0;
     }
-    command->run(line, out);
+    ToolStreams streams{out, err, errIsTerminal};
+    command->run(line, streams);
     return 0;
   } catch (const UsageError& error) {
     return BadUsage(err, error.what(), command->usage);

@@ -43,14 +43,20 @@ bool DigitStroke(int x, int y) {
   return (kDigitGlyphs[cell % 10] >> (14 - 3 * row - column) & 1) != 0;
 }
 
+// How far the moving parts have gone by frame t, in pixels.
+constexpr int kBarsStep = 4;
+constexpr int kTextStep = 2;
+constexpr double kHueStep = 1.0 / 90.0;  // of the whole hue circle
+constexpr double kRingPhaseStep = 0.4;
+
 // The fine-detail band, x and y counted from its top left corner.
-Rgb Detail(int x, int y, int width, int bandHeight) {
+Rgb Detail(int x, int y, int width, int bandHeight, int t) {
   const int third = width / 3;
   if (x < third) {
     // Zone plate: rings that get finer towards the edge.
     const double dx = x - third / 2.0;
     const double dy = y - bandHeight / 2.0;
-    const auto v = Clamp8(127.5 + 127.5 * std::cos((dx * dx + dy * dy) * 0.02));
+    const auto v = Clamp8(127.5 + 127.5 * std::cos((dx * dx + dy * dy) * 0.02 - t * kRingPhaseStep));
     return {v, v, v};
   }
   if (x < 2 * third) {
@@ -63,35 +69,38 @@ Rgb Detail(int x, int y, int width, int bandHeight) {
       default: return {0, 0, 0};
     }
   }
-  const int textX = x - 2 * third;
+  const int textX = x - 2 * third + t * kTextStep;
   const int line = y / 14;
   const bool ink = DigitStroke(textX + 3 * line, y % 14);
   return ink ? Rgb{250, 250, 250} : Rgb{30, 40, 90};
 }
 
-Rgb PixelAt(int x, int y, int width, int height) {
+Rgb PixelAt(int x, int y, int width, int height, int t) {
   const int barsEnd = height / 3;
   const int hueEnd = barsEnd + height / 6;
   const int greyEnd = hueEnd + height / 6;
-  if (y < barsEnd) return kBars[x * 8 / width];
-  if (y < hueEnd) return Hue(static_cast<double>(x) / width);
+  if (y < barsEnd) return kBars[(x + width - t * kBarsStep % width) % width * 8 / width];
+  if (y < hueEnd) {
+    const double hue = static_cast<double>(x) / width + t * kHueStep;
+    return Hue(hue - std::floor(hue));
+  }
   if (y < greyEnd) {
     const auto v = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
     return {v, v, v};
   }
-  return Detail(x, y - greyEnd, width, height - greyEnd);
+  return Detail(x, y - greyEnd, width, height - greyEnd, t);
 }
 
 }  // namespace
 
-Bitmap MakeTestPicture(uint16_t width, uint16_t height) {
+Bitmap MakeTestPicture(uint16_t width, uint16_t height, uint32_t frame) {
   Bitmap picture = MakeBitmap(width, height, 24);
   const uint64_t stride = DibStride(width, 24);
   for (int y = 0; y < height; ++y) {
     // y counts from the top; the DIB stores the bottom row first.
     uint8_t* bgr = picture.pixels.data() + (height - 1 - y) * stride;
     for (int x = 0; x < width; ++x, bgr += 3) {
-      const Rgb colour = PixelAt(x, y, width, height);
+      const Rgb colour = PixelAt(x, y, width, height, static_cast<int>(frame));
       bgr[0] = colour.blue;
       bgr[1] = colour.green;
       bgr[2] = colour.red;

@@ -1,5 +1,7 @@
 #include "cli/variant_names.h"
 
+#include "common/tool_error.h"
+
 std::string_view VariantName(FormatVariant variant) {
   switch (variant) {
     case Truncated: return "truncated";
@@ -14,4 +16,12 @@ std::optional<FormatVariant> VariantFromName(std::string_view name) {
     if (VariantName(variant) == name) return variant;
   }
   return std::nullopt;
+}
+
+std::optional<FormatVariant> VariantOption(const CommandLine& line) {
+  const std::optional<std::string> name = line.Option("variant");
+  if (!name) return std::nullopt;
+  const auto variant = VariantFromName(*name);
+  if (!variant) throw UsageError("--variant takes truncated, packed or compressed, not '" + *name + "'");
+  return variant;
 }

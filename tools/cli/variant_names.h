@@ -4,9 +4,14 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "compress/zyuv_formats.h"
 
 std::string_view VariantName(FormatVariant variant);
 std::optional<FormatVariant> VariantFromName(std::string_view name);
 
 constexpr FormatVariant kAllVariants[] = {Truncated, Packed, Compressed};
+
+// --variant truncated|packed|compressed, if given; throws UsageError for
+// any other name.
+std::optional<FormatVariant> VariantOption(const CommandLine& line);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Throws ToolError naming the path and the system's reason.
@@ -43,3 +44,6 @@ class OutputFile {
 };
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+
+// Whether `name` ends in `extension` (".avi"), in any case.
+bool HasExtension(std::string_view name, std::string_view extension);

@@ -1,7 +1,6 @@
 #include "image/picture_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "common/file_io.h"
@@ -14,14 +13,6 @@ namespace {
 bool StartsWith(const std::vector<uint8_t>& bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
                                                      [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
-}
-
-bool HasPngExtension(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".png";
 }
 
 }  // namespace
@@ -37,10 +28,12 @@ Bitmap ReadPicture(const std::string& path) {
   throw ToolError(path, "not a BMP or PNG file");
 }
 
-void WritePicture(const std::string& path, const Bitmap& bitmap) {
+std::vector<uint8_t> PictureFileBytes(const std::string& path, const Bitmap& bitmap) {
   try {
-    WriteFileAtomically(path, HasPngExtension(path) ? SerializePng(bitmap) : SerializeBmp(bitmap));
+    return HasExtension(path, ".png") ? SerializePng(bitmap) : SerializeBmp(bitmap);
   } catch (const FormatError& error) {
     throw ToolError(path, error.what());
   }
 }
+
+void WritePicture(const std::string& path, const Bitmap& bitmap) { WriteFileAtomically(path, PictureFileBytes(path, bitmap)); }

@@ -2,7 +2,9 @@
 // and by the file name's extension when written.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/bitmap.h"
 
@@ -10,3 +12,5 @@
 Bitmap ReadPicture(const std::string& path);
 // ".png" (any case) writes PNG, anything else BMP; replaces the file whole.
 void WritePicture(const std::string& path, const Bitmap& bitmap);
+// The bytes WritePicture would write to `path`, for writing later.
+std::vector<uint8_t> PictureFileBytes(const std::string& path, const Bitmap& bitmap);

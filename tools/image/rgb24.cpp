@@ -3,8 +3,19 @@
 #include "common/little_endian.h"
 
 Bitmap ToRgb24(const Bitmap& bitmap) {
-  if (bitmap.bitCount == 24) return bitmap;
-  Bitmap out = MakeBitmap(bitmap.width, bitmap.height, 24);
+  Bitmap out;
+  ToRgb24(bitmap, out);
+  return out;
+}
+
+void ToRgb24(const Bitmap& bitmap, Bitmap& out) {
+  if (bitmap.bitCount == 24) {
+    out = bitmap;
+    return;
+  }
+  if (out.width != bitmap.width || out.height != bitmap.height || out.bitCount != 24) {
+    out = MakeBitmap(bitmap.width, bitmap.height, 24);
+  }
   const uint64_t inStride = DibStride(bitmap.width, bitmap.bitCount);
   const uint64_t outStride = DibStride(bitmap.width, 24);
   for (uint32_t row = 0; row < bitmap.height; ++row) {
@@ -24,5 +35,4 @@ Bitmap ToRgb24(const Bitmap& bitmap) {
       }
     }
   }
-  return out;
 }

@@ -12,3 +12,6 @@ constexpr uint8_t Widen5(uint32_t fiveBits) {
 
 // The same picture as a 24-bit bitmap (a copy when it already is one).
 Bitmap ToRgb24(const Bitmap& bitmap);
+// The same into `out`, whose storage is kept when its size fits: for frame
+// loops.
+void ToRgb24(const Bitmap& bitmap, Bitmap& out);

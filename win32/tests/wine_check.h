@@ -13,6 +13,7 @@ struct WineTest {
 struct WineTestOptions {
   std::string referenceFile;  // written by the hosted build
   std::string workFolder;     // where tests may write files
+  int variant = 2;            // the zyuv variant of a test that codes one
 };
 const WineTestOptions& Options();
 

@@ -1,14 +1,24 @@
 // The test program that runs under Wine.
 //
 //   vavirave_wine_test codec REFERENCE-FILE
-//   vavirave_wine_test avifile REFERENCE-FILE WORK-FOLDER
+//   vavirave_wine_test avifile REFERENCE-FILE WORK-FOLDER VARIANT
+//   vavirave_wine_test dialogs WORK-FOLDER
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "wine_avifile_tests.h"
 #include "wine_codec_tests.h"
+#include "wine_dialog_tests.h"
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "codec") == 0) return RunCodecTests({argv[2], ""});
-  std::fprintf(stderr, "usage: vavirave_wine_test codec REFERENCE-FILE\n");
+  if (argc == 3 && std::strcmp(argv[1], "codec") == 0) return RunCodecTests({argv[2], ""});
+  if (argc == 5 && std::strcmp(argv[1], "avifile") == 0)
+    return RunAvifileTests({argv[2], argv[3], std::atoi(argv[4])});
+  if (argc == 3 && std::strcmp(argv[1], "dialogs") == 0) return RunDialogTests({"", argv[2]});
+  std::fprintf(stderr,
+               "usage: vavirave_wine_test codec REFERENCE-FILE\n"
+               "       vavirave_wine_test avifile REFERENCE-FILE WORK-FOLDER VARIANT\n"
+               "       vavirave_wine_test dialogs WORK-FOLDER\n");
   return 2;
 }

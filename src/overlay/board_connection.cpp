@@ -1,0 +1,104 @@
+#include "board_connection.h"
+
+#include <cstring>
+
+#include "board_interface.h"
+#include "board_registers.h"
+#include "board_window.h"
+#include "display_colours.h"
+#include "driver/locked_block.h"
+
+namespace {
+
+constexpr int kSegmentShift = 4;
+
+void OpenFrameBufferWindow(DWORD physical) {
+  DriverGlobals& g = Globals();
+  g.frameBufferFromSegment = physical < kOneMegabyte;
+  g.frameBufferSelector = g.frameBufferFromSegment
+                              ? SegmentWindow(static_cast<WORD>(physical >> kSegmentShift))
+                              : MapBoardWindow(physical);
+}
+
+void DeleteKeyBrush() {
+  DriverGlobals& g = Globals();
+  if (!g.keyBrush) return;
+  DeleteObject(g.keyBrush);
+  g.keyBrush = {};
+}
+
+// Entries a format does not fill read as black rather than as whatever the
+// memory held.
+uint16_t* AllocateUploadTable() {
+  void* table = AllocateLockedBlock(kUploadTableBytes);
+  if (table != nullptr) std::memset(table, 0, kUploadTableBytes);
+  return static_cast<uint16_t*>(table);
+}
+
+// The register state of a board that shows no overlay.
+void IdleBoard() {
+  ClearBoardRegisterBits(kRegisterOverlayMode, kOverlayModeMask);
+  SetBoardRegisterBits(kRegisterProgramming, kProgrammingRun);
+  ClearBoardRegisterBits(kRegisterFormat, kFormatMask);
+  ModifyBoardRegister(kRegisterChroma, kChromaYuvBits, kChromaKeepIdle);
+  ClearBoardRegisterBits(kRegisterProgramming, kProgrammingRun);
+  PulseBoardStrobe();
+  SetBoardRegisterBits(kRegisterCommand, kCommandRunDone);
+}
+
+// Frees the window's selector (the real-mode segment's is shared and stays)
+// and closes the board driver's handle.
+void CloseConnection() {
+  DriverGlobals& g = Globals();
+  if (!g.frameBufferFromSegment) ReleaseBoardWindow(g.frameBufferSelector);
+  g.frameBufferSelector = 0;
+  BoardDriverCall(g.boardHandle, kBoardClose, nullptr);
+  g.boardOpen = 0;
+  g.windowProgrammed = 0;
+  g.boardMapped = 0;
+}
+
+}  // namespace
+
+void DrawInitialize() {
+  DriverGlobals& g = Globals();
+  if (g.boardOpen) return;
+  DWORD handle = 0;
+  g.boardOpen = BoardDriverCall(0, kBoardOpen, &handle) == kBoardOk;
+  if (!g.boardOpen) {
+    g.playbackMode = 0;
+    g.boardMapped = 0;
+    return;
+  }
+  g.boardHandle = handle;
+  WORD displayOff = 0;
+  BoardDriverCall(handle, kBoardOverlayDisplay, &displayOff);
+  BoardResourcesBlock resources{};
+  BoardDriverCall(handle, kBoardResources, &resources);
+  g.boardPort = resources.basePort;
+  SetBoardRegisterBits(kRegisterControl, kControlWindowEnable);
+  DWORD physical = 0;
+  BoardDriverCall(handle, kBoardMemoryAddress, &physical);
+  OpenFrameBufferWindow(physical);
+  // Also without a selector: the uploads then write nothing.
+  g.boardMapped = 1;
+  if (!g.keyBrush) g.keyBrush = CreateSolidBrush(kKeyColour);
+  if (g.uploadTable == nullptr) g.uploadTable = AllocateUploadTable();
+  if (g.uploadTable == nullptr) {
+    // Nothing of a connection that cannot serve a sequence is kept.
+    DeleteKeyBrush();
+    CloseConnection();
+  }
+}
+
+void DrawDeInitialize() {
+  DriverGlobals& g = Globals();
+  DeleteKeyBrush();
+  FreeLockedBlock(g.uploadTable);
+  g.uploadTable = nullptr;
+  if (!g.boardOpen) return;
+  if (g.activeDrawInstance == 0) IdleBoard();
+  CloseConnection();
+}
+
+bool DrawSequenceHoldsBoard() { return Globals().boardOpen != 0; }

@@ -1,0 +1,20 @@
+// The module's one connection to the overlay board, shared by every
+// instance: the board driver's handle, the register port, the frame-buffer
+// window, the key brush and the upload table.
+#pragma once
+
+#include "platform.h"
+
+constexpr DWORD kUploadTableBytes = 65536;
+
+// Opens the connection unless it is open. Afterwards boardOpen and
+// boardMapped say whether it can be used; a board that cannot be opened
+// clears playbackMode.
+void DrawInitialize();
+// Frees the brush and the table and closes the connection, putting the
+// board back into its idle state when no instance owns the overlay.
+void DrawDeInitialize();
+
+// Whether a draw sequence holds the board connection: the board is then
+// not to be opened or closed by anyone else.
+bool DrawSequenceHoldsBoard();

@@ -1,0 +1,60 @@
+#include "cli/avi_input.h"
+
+#include <algorithm>
+
+#include "common/tool_error.h"
+
+namespace {
+
+constexpr uint32_t kMicrosecondsPerSecond = 1000000;
+
+AviContents ReadContents(const ByteSource& source) {
+  try {
+    return ReadAviContents(source);
+  } catch (const FormatError& error) {
+    throw ToolError(source.Name(), error.what());
+  }
+}
+
+}  // namespace
+
+AviInput::AviInput(const std::string& path) : path_(path), source_(path), contents_(ReadContents(source_)) {
+  if (!contents_.videoStream) {
+    throw ToolError(path_, contents_.problems.empty() ? "no video stream" : DamageSummary());
+  }
+  std::optional<size_t> last;
+  pictureOf_.reserve(contents_.frames.size());
+  for (size_t i = 0; i < contents_.frames.size(); ++i) {
+    if (contents_.frames[i].size != 0) last = i;
+    pictureOf_.push_back(last);
+  }
+}
+
+FrameRate AviInput::Rate() const {
+  const AviStreamHeader& stream = VideoStream();
+  if (stream.rate != 0 && stream.scale != 0) return {stream.rate, stream.scale};
+  if (contents_.mainHeader.microSecPerFrame != 0) return {kMicrosecondsPerSecond, contents_.mainHeader.microSecPerFrame};
+  return {};
+}
+
+const AviFrameChunk* AviInput::PictureOf(size_t index) const {
+  const std::optional<size_t>& chunk = pictureOf_.at(index);
+  return chunk ? &contents_.frames[*chunk] : nullptr;
+}
+
+void AviInput::Read(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const {
+  ReadFrameBytes(source_, chunk, bytes);
+}
+
+void AviInput::Read(const AviFrameChunk& chunk, std::span<uint8_t> bytes) const {
+  source_.Read(chunk.offset, bytes.first(std::min<size_t>(bytes.size(), chunk.size)));
+}
+
+std::string AviInput::DamageSummary() const {
+  if (contents_.problems.empty()) return "";
+  std::string text = DescribeProblem(contents_.problems.front());
+  if (contents_.problems.size() > 1) {
+    text += " (and " + std::to_string(contents_.problems.size() - 1) + " more; 'vavirave info' lists them)";
+  }
+  return text;
+}

@@ -1,0 +1,182 @@
+// "decode": a zyuv AVI file into an uncompressed AVI file or pictures,
+// every frame through the driver.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "avi/avi_writer.h"
+#include "avi/riff_ids.h"
+#include "cli/avi_input.h"
+#include "cli/command.h"
+#include "cli/decode_frames.h"
+#include "cli/file_pattern.h"
+#include "cli/output_rules.h"
+#include "cli/variant_names.h"
+#include "common/file_io.h"
+#include "common/tool_error.h"
+#include "image/picture_files.h"
+#include "image/rgb24.h"
+
+namespace {
+
+enum class OutputKind { Avi, Picture, Pattern };
+
+struct DecodeOutput {
+  OutputKind kind = OutputKind::Avi;
+  std::string path;
+  std::optional<FilePattern> pattern;
+  uint16_t depth = 24;
+  bool png = false;
+};
+
+DecodeOutput ParseOutput(const CommandLine& line) {
+  DecodeOutput output;
+  output.path = line.RequiredOption("output");
+  output.pattern = ParseFilePattern(output.path);
+  const std::optional<std::string> depth = line.Option("depth");
+  if (depth && *depth != "16" && *depth != "24") throw UsageError("--depth takes 16 or 24, not '" + *depth + "'");
+  if (depth) output.depth = static_cast<uint16_t>(std::stoi(*depth));
+  const std::string name = output.pattern ? output.pattern->after : output.path;
+  output.png = HasExtension(name, ".png");
+  if (HasExtension(name, ".avi") && !output.pattern) {
+    output.kind = OutputKind::Avi;
+  } else if (output.png || HasExtension(name, ".bmp")) {
+    output.kind = output.pattern ? OutputKind::Pattern : OutputKind::Picture;
+  } else {
+    throw UsageError("OUT is a .avi file, a .bmp or .png picture, or a name with %d for every frame, not '" +
+                     output.path + "'");
+  }
+  if (line.Option("frame") && output.kind != OutputKind::Picture) {
+    throw UsageError("--frame picks the frame for a .bmp or .png output");
+  }
+  if (output.png && output.depth == 16) throw UsageError("--depth 16 is for .avi and .bmp outputs; PNG has 8-bit channels");
+  return output;
+}
+
+// The uncompressed stream of the decoded frames.
+AviWriterSettings DecodedStream(const AviInput& input, uint16_t depth) {
+  AviWriterSettings settings;
+  BitmapInfoHeader& header = settings.format.header;
+  header.biWidth = input.Format().biWidth;
+  header.biHeight = input.Format().biHeight;
+  header.biBitCount = depth;
+  header.biSizeImage = static_cast<uint32_t>(DibStride(static_cast<uint32_t>(header.biWidth), depth) *
+                                             static_cast<uint32_t>(header.biHeight));
+  const FrameRate rate = input.Rate();
+  settings.rate = rate.rate;
+  settings.scale = rate.scale;
+  return settings;
+}
+
+// The driver's own picture is kept at 16 bits, else widened to 24 (a PNG
+// file widens by itself).
+bool Widens(const DecodeOutput& output) { return output.depth == 24 && !output.png; }
+
+const Bitmap& StoredPicture(const DecodeOutput& output, const DecodeSlot& slot) {
+  return Widens(output) ? slot.widened : slot.decoded;
+}
+
+void RunDecode(const CommandLine& line, ToolStreams& streams) {
+  ExpectOperands(line, 1);
+  const std::string& inputPath = line.operands[0];
+  const DecodeOutput output = ParseOutput(line);
+  const unsigned threads = ThreadsOption(line);
+  const bool quiet = line.Flag("quiet");
+  const bool force = line.Flag("force");
+  const std::optional<std::string> frameOption = line.Option("frame");
+  const uint32_t pickedFrame = frameOption ? ParseNumberOption("frame", *frameOption, 0, UINT32_MAX) : 0;
+
+  const AviInput input(inputPath);
+  const size_t frames = input.FrameCount();
+  if (frames == 0) throw ToolError(inputPath, input.Contents().problems.empty() ? "video stream has no frames"
+                                                                                : input.DamageSummary());
+  size_t first = 0;
+  size_t count = frames;
+  if (output.kind == OutputKind::Picture) {
+    if (pickedFrame >= frames) {
+      throw ToolError(inputPath, "has " + std::to_string(frames) + " frames; --frame takes 0 to " +
+                                     std::to_string(frames - 1));
+    }
+    first = pickedFrame;
+    count = 1;
+  }
+  const std::vector<std::string> inputs = {inputPath};
+  if (output.kind == OutputKind::Pattern) {
+    for (size_t i = 0; i < frames; ++i) CheckOutput(PatternFileName(*output.pattern, i), inputs, force);
+  } else {
+    CheckOutput(output.path, inputs, force);
+  }
+
+  std::optional<AviWriter> writer;
+  if (output.kind == OutputKind::Avi) writer.emplace(output.path, DecodedStream(input, output.depth));
+  const uint32_t chunkId = StreamChunkId(0, 'd', 'b');
+  // The costly work (widening, making picture files) runs on the workers;
+  // files are written in frame order, so that damage leaves exactly the
+  // frames before it.
+  const auto finish = [&](size_t frame, DecodeSlot& slot) {
+    if (Widens(output)) ToRgb24(slot.decoded, slot.widened);
+    if (output.kind == OutputKind::Pattern) {
+      slot.file = PictureFileBytes(PatternFileName(*output.pattern, frame), StoredPicture(output, slot));
+    }
+  };
+  size_t written = 0;
+  const auto onFrame = [&](size_t frame, DecodeSlot& slot) {
+    switch (output.kind) {
+      case OutputKind::Avi: writer->WriteFrame(StoredPicture(output, slot).pixels, chunkId, true); break;
+      case OutputKind::Picture: WritePicture(output.path, StoredPicture(output, slot)); break;
+      case OutputKind::Pattern: WriteFileAtomically(PatternFileName(*output.pattern, frame), slot.file); break;
+    }
+    ++written;
+  };
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "decoding " + inputPath, count);
+  try {
+    DecodeFrames(input, threads, first, count, finish, onFrame, progress);
+  } catch (const DamagedFrame& damage) {
+    if (written == 0) throw;
+    if (writer) writer->Finish();
+    throw ToolError(damage.file, damage.reason + "; the " + std::to_string(written) + " frames before it are in " +
+                                     output.path);
+  }
+  if (writer) writer->Finish();
+  const std::string damage = input.DamageSummary();
+  if (!damage.empty()) {
+    throw ToolError(inputPath, damage + "; the " + std::to_string(written) + " frames read intact are in " +
+                                   output.path);
+  }
+  if (quiet) return;
+  FormatVariant variant = Compressed;
+  VariantOfBitCount(input.Format().biBitCount, variant);
+  streams.out << output.path << ": " << written << (written == 1 ? " frame" : " frames") << " of "
+              << input.Format().biWidth << "x" << input.Format().biHeight << " from a " << VariantName(variant)
+              << " stream, " << (output.png ? 24 : output.depth) << "-bit\n";
+}
+
+constexpr std::array<std::string_view, 4> kOptions = {"output", "depth", "frame", "threads"};
+constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
+
+}  // namespace
+
+const Command kDecodeCommand = {
+    "decode",
+    "decode IN.avi -o OUT [--depth 16|24] [--frame N] [--threads N] [--force] [--quiet]",
+    "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
+    "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
+    "  OUT.avi       an uncompressed AVI file of every frame: 24-bit BI_RGB, which every\n"
+    "                player reads, or with --depth 16 the driver's own 16-bit output\n"
+    "  OUT.bmp       one frame (--frame N, from 0; the first by default), 24-bit or\n"
+    "                with --depth 16 16-bit; OUT.png: the same as a PNG picture\n"
+    "  NAME%d.png    every frame, numbered from 0 (%04d pads to four digits); .bmp too\n"
+    "5-bit channels widen to 8 bits by repeating their top bits (v << 3 | v >> 2).\n"
+    "\n"
+    "  --threads N   workers, each with its own copy of the driver (default: the\n"
+    "                processor cores); the output is the same for any number\n"
+    "  --force       replace outputs that exist (an input is never replaced)\n"
+    "  --quiet       say nothing but errors\n"
+    "\n"
+    "An empty (dropped) frame shows the frame before it. A damaged file is read as far\n"
+    "as it is intact: the frames before the damage are written, and the error says\n"
+    "where and why reading stopped (exit status 1).\n",
+    kOptions,
+    kFlags,
+    RunDecode,
+};

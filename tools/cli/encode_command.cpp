@@ -1,0 +1,80 @@
+// "encode": pictures or an uncompressed AVI file into a zyuv AVI file,
+// every frame through the driver.
+#include <array>
+#include <iomanip>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/encode_frames.h"
+#include "cli/frame_sources.h"
+#include "cli/output_rules.h"
+#include "cli/variant_names.h"
+#include "cli/variant_setting.h"
+#include "common/file_io.h"
+#include "common/tool_error.h"
+
+namespace {
+
+constexpr FrameRate kPictureRate{25, 1};
+
+void RunEncode(const CommandLine& line, ToolStreams& streams) {
+  ExpectOperands(line, 1);
+  const std::string& input = line.operands[0];
+  const std::string& output = line.RequiredOption("output");
+  if (!HasExtension(output, ".avi")) throw UsageError("the output of encode is an AVI file, not '" + output + "'");
+  const std::optional<std::string> fps = line.Option("fps");
+  const FrameRate givenRate = fps ? ParseFrameRate(*fps) : kPictureRate;
+  const unsigned threads = ThreadsOption(line);
+  const bool quiet = line.Flag("quiet");
+  VariantOption(line);  // a bad name is bad usage before any file is read
+
+  const std::unique_ptr<FrameSource> source = OpenFrameSource(input);
+  CheckOutput(output, source->Files(), line.Flag("force"));
+  const auto variant = ApplyVariantOption(line, streams.err, quiet);
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
+  const EncodeRun run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads,
+                                    progress);
+  if (quiet) return;
+  FormatVariant written = Compressed;
+  VariantOfBitCount(run.format.biBitCount, written);
+  const double pixels = static_cast<double>(run.format.biWidth) * run.format.biHeight * static_cast<double>(run.frames);
+  streams.out << output << ": " << run.frames << " frames of " << run.format.biWidth << "x" << run.format.biHeight
+              << ", " << VariantName(written) << ", " << std::fixed << std::setprecision(2)
+              << 8.0 * static_cast<double>(run.frameBytes) / pixels << " bits per pixel\n";
+}
+
+constexpr std::array<std::string_view, 4> kOptions = {"output", "variant", "fps", "threads"};
+constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
+
+}  // namespace
+
+const Command kEncodeCommand = {
+    "encode",
+    "encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N] [--threads N] [--force] [--quiet]",
+    "Compress pictures or an uncompressed AVI file into a zyuv AVI file.",
+    "IN is an uncompressed AVI file (8, 16 or 24-bit BI_RGB), a BMP or PNG picture, a\n"
+    "folder of BMP and PNG pictures (in the order of their names, numbers by value),\n"
+    "or a name with %d (or %04d) for numbered pictures, counted from 0 or 1. All\n"
+    "pictures have one size, at least 4 pixels wide; the one to three columns right of\n"
+    "the last group of four are not stored.\n"
+    "\n"
+    "Every frame goes through the driver as a Video for Windows program sends it. The\n"
+    "driver compresses in the variant of its own setting, key Compression of section\n"
+    "[VAVIRAVE.DRV] in system.ini ($VAVIRAVE_WINDIR, else ~/.config/vavirave): 0\n"
+    "truncated, 1 packed, 2 compressed (the default). --variant uses another for this\n"
+    "run only: the driver then reads a private copy of system.ini, and yours is not\n"
+    "written.\n"
+    "\n"
+    "  --fps N       frames per second (such as 15 or 29.97); by default the rate of\n"
+    "                the AVI input, 25 for pictures\n"
+    "  --threads N   workers, each with its own copy of the driver (default: the\n"
+    "                processor cores); the file is the same for any number\n"
+    "  --force       replace OUT.avi if it exists (an input is never replaced)\n"
+    "  --quiet       say nothing but errors\n"
+    "\n"
+    "A damaged AVI input is read as far as it is intact: the frames before the damage\n"
+    "are written, and the error says where and why reading stopped (exit status 1).\n",
+    kOptions,
+    kFlags,
+    RunEncode,
+};

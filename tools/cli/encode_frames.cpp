@@ -1,0 +1,106 @@
+#include "cli/encode_frames.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "avi/avi_writer.h"
+#include "avi/riff_ids.h"
+#include "cli/avi_input.h"
+#include "cli/frame_pipeline.h"
+#include "common/tool_error.h"
+
+namespace {
+
+struct EncodeSlot {
+  Bitmap picture;
+  std::vector<uint8_t> frame;
+  CompressedFrameInfo info;
+};
+
+std::string SizeText(const Bitmap& picture) {
+  return std::to_string(picture.width) + "x" + std::to_string(picture.height);
+}
+
+}  // namespace
+
+EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const StreamFormatReady& onFormat,
+                       const EncodedFrameReady& onFrame, ProgressLine& progress) {
+  const size_t count = source.Count();
+  const auto sessions = MakeCodecSessions(static_cast<unsigned>(std::clamp<size_t>(count, 1, threads)));
+  std::vector<EncodeSlot> slots(SlotsFor(sessions.size()));
+
+  // The first picture fixes the size of every frame and, through the
+  // driver, the stream's format. It stays in its slot for the run.
+  source.Read(0, slots[0].picture);
+  const uint16_t width = slots[0].picture.width;
+  const uint16_t height = slots[0].picture.height;
+  EncodeRun run;
+  try {
+    run.format = sessions[0]->CompressedFormat(slots[0].picture);
+  } catch (const FormatError& error) {
+    throw ToolError(source.FileOf(0), error.what());
+  }
+  onFormat(run.format);
+
+  const auto start = std::chrono::steady_clock::now();
+  RunFramePipeline(
+      sessions, count, slots.size(),
+      [&](CodecSession& session, size_t frame, size_t slotIndex) {
+        EncodeSlot& slot = slots[slotIndex];
+        if (frame != 0) source.Read(frame, slot.picture);
+        if (slot.picture.width != width || slot.picture.height != height) {
+          throw ToolError(source.FileOf(frame), "picture is " + SizeText(slot.picture) + " where the first is " +
+                                                    SizeText(slots[0].picture));
+        }
+        try {
+          slot.info = session.Compress(slot.picture, slot.frame, static_cast<uint32_t>(frame));
+        } catch (const FormatError& error) {
+          throw ToolError(source.FileOf(frame), "frame " + std::to_string(frame) + ": " + error.what());
+        }
+      },
+      [&](size_t frame, size_t slotIndex) {
+        const EncodeSlot& slot = slots[slotIndex];
+        onFrame(frame, slot.frame, slot.info);
+        ++run.frames;
+        run.frameBytes += slot.frame.size();
+        progress.Update(frame + 1);
+      });
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return run;
+}
+
+EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, FrameRate rate, unsigned threads,
+                      ProgressLine& progress) {
+  std::optional<AviWriter> writer;
+  size_t written = 0;
+  const auto onFormat = [&](const BitmapInfoHeader& format) {
+    AviWriterSettings settings;
+    settings.format.header = format;
+    settings.fccHandler = format.biCompression;
+    settings.rate = rate.rate;
+    settings.scale = rate.scale;
+    writer.emplace(output, settings);
+  };
+  const auto onFrame = [&](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo& info) {
+    writer->WriteFrame(bytes, StreamChunkId(0, info.chunkCode[0], info.chunkCode[1]), info.keyframe);
+    ++written;
+  };
+  EncodeRun run;
+  try {
+    run = EncodeFrames(source, threads, onFormat, onFrame, progress);
+  } catch (const DamagedFrame& damage) {
+    if (!writer || written == 0) throw;
+    writer->Finish();
+    throw ToolError(damage.file, damage.reason + "; the " + std::to_string(written) + " frames before it are in " +
+                                     output);
+  }
+  writer->Finish();
+  const std::string damage = source.DamageSummary();
+  if (!damage.empty()) {
+    throw ToolError(source.FileOf(0), damage + "; the " + std::to_string(run.frames) + " frames read intact are in " +
+                                          output);
+  }
+  return run;
+}

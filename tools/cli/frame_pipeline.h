@@ -1,0 +1,26 @@
+// Independent frames worked on by several threads at once, each thread with
+// its own codec session (its own copy of the driver), and handed on in frame
+// order on the calling thread. The output is the same for any thread count.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "cli/frame_codec.h"
+
+// `work(session, frame, slot)` runs on a worker; `emit(frame, slot)` then
+// runs on the calling thread, frames in order. A slot's buffers belong to
+// one frame from its work until its emit returns; there are `slots` of them
+// (at least one per session), so buffers live across frames. The first
+// exception of a work (in frame order) or of an emit stops the run and is
+// rethrown here.
+using FrameWork = std::function<void(CodecSession& session, size_t frame, size_t slot)>;
+using FrameEmit = std::function<void(size_t frame, size_t slot)>;
+
+void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
+                      const FrameWork& work, const FrameEmit& emit);
+
+// Slots for `sessions` workers: enough that none waits on a slow emit.
+constexpr size_t SlotsFor(size_t sessions) { return sessions == 1 ? 1 : 2 * sessions; }

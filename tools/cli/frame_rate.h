@@ -1,0 +1,21 @@
+// Frame rates as AVI files state them: rate / scale frames per second.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct FrameRate {
+  uint32_t rate = 25;
+  uint32_t scale = 1;
+
+  double PerSecond() const { return static_cast<double>(rate) / scale; }
+  bool operator==(const FrameRate&) const = default;
+};
+
+// "--fps" values: a whole or decimal number of frames per second from 0.001
+// to 1000 ("15", "29.97"). Throws UsageError.
+FrameRate ParseFrameRate(std::string_view text);
+
+// "15", "29.97": the rate for people, at most three decimals.
+std::string FrameRateText(const FrameRate& rate);

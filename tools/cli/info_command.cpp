@@ -1,0 +1,199 @@
+// "info": what an AVI file holds, whether the driver takes its video, and
+// any damage found.
+#include <array>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/avi_input.h"
+#include "cli/command.h"
+#include "cli/frame_codec.h"
+#include "cli/variant_names.h"
+#include "common/tool_error.h"
+
+namespace {
+
+// Enough damage entries to see what is wrong; the count says the rest.
+constexpr size_t kMaxDamageEntries = 10;
+
+struct Damage {
+  uint64_t offset;
+  std::string reason;
+};
+
+struct VideoFacts {
+  const BitmapInfoHeader* format = nullptr;
+  std::optional<FormatVariant> variant;
+  size_t keyFrames = 0;
+  size_t droppedFrames = 0;
+  bool driverAccepts = false;
+  bool driverDecodes = false;
+  std::vector<Damage> damage;
+  size_t damageCount = 0;
+};
+
+std::string IndexName(AviIndexKind kind, bool json) {
+  switch (kind) {
+    case AviIndexKind::None: return json ? "none" : "none: frames found by walking 'movi'";
+    case AviIndexKind::Idx1FromMovi: return json ? "idx1" : "idx1, offsets from 'movi'";
+    case AviIndexKind::Idx1Absolute: return json ? "idx1-absolute" : "idx1, offsets from the start of the file";
+    case AviIndexKind::OpenDml: return json ? "opendml" : "OpenDML 'indx' with 'ix##' indexes";
+  }
+  return "";
+}
+
+VideoFacts Examine(const AviInput& input) {
+  VideoFacts facts;
+  facts.format = &input.Format();
+  FormatVariant variant;
+  if (IsZyuvFourcc(facts.format->biCompression) && VariantOfBitCount(facts.format->biBitCount, variant)) {
+    facts.variant = variant;
+  }
+  CodecSession session;
+  facts.driverAccepts = session.AcceptsFormat(*facts.format);
+  facts.driverDecodes = facts.driverAccepts && facts.variant.has_value() && facts.format->biWidth > 0 &&
+                        facts.format->biWidth <= 65535 && facts.format->biHeight > 0 &&
+                        facts.format->biHeight <= 65535;
+
+  const auto addDamage = [&](uint64_t offset, std::string reason) {
+    if (facts.damage.size() < kMaxDamageEntries) facts.damage.push_back({offset, std::move(reason)});
+    ++facts.damageCount;
+  };
+  for (const AviProblem& problem : input.Contents().problems) addDamage(problem.offset, problem.reason);
+  const uint64_t needed = facts.driverDecodes ? FrameBytesOccupied(*facts.variant,
+                                                                   static_cast<uint16_t>(facts.format->biWidth),
+                                                                   static_cast<uint16_t>(facts.format->biHeight))
+                                              : 0;
+  const std::vector<AviFrameChunk>& frames = input.Contents().frames;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].keyframe) ++facts.keyFrames;
+    if (frames[i].size == 0) {
+      ++facts.droppedFrames;
+    } else if (frames[i].size < needed) {
+      addDamage(frames[i].offset, "frame " + std::to_string(i) + " holds " + std::to_string(frames[i].size) +
+                                      " bytes, fewer than the " + std::to_string(needed) + " of its format");
+    }
+  }
+  return facts;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Rate(const FrameRate& rate) { return FrameRateText(rate); }
+
+void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts) {
+  const AviContents& contents = input.Contents();
+  const BitmapInfoHeader& format = *facts.format;
+  const FrameRate rate = input.Rate();
+  out << "{\n  \"file\": " << JsonString(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
+      << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
+  for (size_t i = 0; i < contents.streams.size(); ++i) {
+    const AviStreamHeader& s = contents.streams[i];
+    out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
+        << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << ", \"rate\": " << s.rate
+        << ", \"scale\": " << s.scale << ", \"length\": " << s.length << "}";
+  }
+  out << "\n  ],\n  \"video\": {\n    \"stream\": " << *contents.videoStream
+      << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression)) << ",\n    \"bitCount\": "
+      << format.biBitCount << ",\n    \"variant\": "
+      << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null") << ",\n    \"width\": "
+      << format.biWidth << ",\n    \"height\": " << format.biHeight << ",\n    \"frames\": " << input.FrameCount()
+      << ",\n    \"keyFrames\": " << facts.keyFrames << ",\n    \"droppedFrames\": " << facts.droppedFrames
+      << ",\n    \"rate\": " << rate.rate << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << Rate(rate)
+      << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true)) << ",\n  \"driver\": {\"accepts\": "
+      << (facts.driverAccepts ? "true" : "false") << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false")
+      << "},\n  \"damageCount\": " << facts.damageCount << ",\n  \"damage\": [";
+  for (size_t i = 0; i < facts.damage.size(); ++i) {
+    out << (i == 0 ? "\n" : ",\n") << "    {\"offset\": " << facts.damage[i].offset
+        << ", \"reason\": " << JsonString(facts.damage[i].reason) << "}";
+  }
+  out << (facts.damage.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts) {
+  const AviContents& contents = input.Contents();
+  const BitmapInfoHeader& format = *facts.format;
+  const FrameRate rate = input.Rate();
+  const auto row = [&](const char* name) -> std::ostream& { return out << std::left << std::setw(9) << name; };
+  row("file") << input.Path() << ", " << input.FileSize() << " bytes, "
+              << (contents.riffCount > 1 ? "OpenDML" : "AVI 1.0") << " (" << contents.riffCount << " RIFF part"
+              << (contents.riffCount == 1 ? "" : "s") << ")\n";
+  for (size_t i = 0; i < contents.streams.size(); ++i) {
+    const AviStreamHeader& s = contents.streams[i];
+    row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
+                                 << "', " << s.length << " in its header"
+                                 << (i == *contents.videoStream ? " (the video)" : " (skipped)") << "\n";
+  }
+  row("video") << "'" << FourCCText(format.biCompression) << "' " << format.biWidth << "x" << format.biHeight
+               << ", biBitCount " << format.biBitCount;
+  if (facts.variant) out << ": the " << VariantName(*facts.variant) << " variant";
+  out << "\n";
+  row("frames") << input.FrameCount() << ", " << facts.keyFrames << " key frames";
+  if (facts.droppedFrames > 0) out << ", " << facts.droppedFrames << " dropped (empty)";
+  out << ", " << Rate(rate) << " frames/s (" << rate.rate << "/" << rate.scale << "), " << std::fixed
+      << std::setprecision(2) << static_cast<double>(input.FrameCount()) / rate.PerSecond() << " s\n";
+  row("index") << IndexName(contents.index, false) << "\n";
+  row("driver");
+  if (facts.driverDecodes) {
+    out << "accepts the format (ICDecompressQuery) and decodes it to 16-bit RGB 5-5-5\n";
+  } else if (facts.driverAccepts) {
+    out << "accepts the format (ICDecompressQuery) but has no variant of biBitCount " << format.biBitCount
+        << " to decode it with\n";
+  } else {
+    out << "does not take this format (ICDecompressQuery refuses it)\n";
+  }
+  row("damage") << (facts.damageCount == 0 ? "none" : std::to_string(facts.damageCount) + " found") << "\n";
+  for (const Damage& damage : facts.damage) row("") << "offset " << damage.offset << ": " << damage.reason << "\n";
+  if (facts.damageCount > facts.damage.size()) {
+    row("") << "and " << facts.damageCount - facts.damage.size() << " more\n";
+  }
+}
+
+void RunInfo(const CommandLine& line, ToolStreams& streams) {
+  ExpectOperands(line, 1);
+  const AviInput input(line.operands[0]);
+  const VideoFacts facts = Examine(input);
+  if (line.Flag("json")) {
+    PrintJson(streams.out, input, facts);
+  } else {
+    PrintText(streams.out, input, facts);
+  }
+}
+
+constexpr std::array<std::string_view, 1> kFlags = {"json"};
+
+}  // namespace
+
+const Command kInfoCommand = {
+    "info",
+    "info IN.avi [--json]",
+    "Show what an AVI file holds and whether the driver decodes its video.",
+    "Prints the file's size and RIFF parts, its streams, the video stream's FourCC,\n"
+    "size and zyuv variant, the frame count with key and dropped frames, the frame\n"
+    "rate, the kind of index, whether the driver accepts the format (asked through\n"
+    "ICDecompressQuery, as a player asks it), and any damage found: where reading\n"
+    "stopped and why, index entries that point nowhere, frames shorter than their\n"
+    "format. --json prints the same as one JSON object. A damaged file is described,\n"
+    "not refused; exit status 1 is for a file that is no AVI file at all.\n",
+    {},
+    kFlags,
+    RunInfo,
+};

@@ -1,0 +1,138 @@
+// zyuv AVI files through avifil32: written with a compressed stream over
+// the DLL, read back chunk by chunk and frame by frame.
+#include "wine_avifile_tests.h"
+
+#include <cstring>
+
+#include "reference_file.h"
+#include "wine_check.h"
+#include "wine_vfw.h"
+
+namespace {
+
+constexpr LONG kFrames = 3;
+
+// The first case of frame_cases.h, as an uncompressed DIB.
+struct Picture {
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kFrameCases[0].width, kFrameCases[0].height, 1,
+                          kFrameCases[0].bitCount, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> pixels;
+  Picture() : pixels(DibBytes(kFrameCases[0])) {
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = PictureByte(i, DibStride(kFrameCases[0].width, kFrameCases[0].bitCount));
+  }
+};
+
+BITMAPINFOHEADER HeaderOf(const std::vector<uint8_t>& bytes) {
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header, bytes.data(), sizeof header);
+  return header;
+}
+
+std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t size) {
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+// Writes kFrames copies of the picture through AVIMakeCompressedStream with
+// the zyuv compressor; false when a call fails.
+bool WriteZyuvFile(const std::string& path, const std::string& name) {
+  Picture picture;
+  PAVIFILE file = nullptr;
+  if (!ExpectEq(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), HRESULT{AVIERR_OK},
+                name + ": AVIFileOpen for writing"))
+    return false;
+  AVISTREAMINFOA info{};
+  info.fccType = streamtypeVIDEO;
+  info.dwScale = 1;
+  info.dwRate = 15;
+  info.dwSuggestedBufferSize = static_cast<DWORD>(picture.pixels.size());
+  SetRect(&info.rcFrame, 0, 0, picture.header.biWidth, picture.header.biHeight);
+  PAVISTREAM raw = nullptr;
+  PAVISTREAM compressed = nullptr;
+  AVICOMPRESSOPTIONS options{};
+  options.fccType = streamtypeVIDEO;
+  options.fccHandler = kZyuv;
+  options.dwFlags = AVICOMPRESSF_VALID;
+  bool written = ExpectEq(AVIFileCreateStreamA(file, &raw, &info), HRESULT{AVIERR_OK}, name + ": AVIFileCreateStream") &&
+                 ExpectEq(AVIMakeCompressedStream(&compressed, raw, &options, nullptr), HRESULT{AVIERR_OK},
+                          name + ": AVIMakeCompressedStream") &&
+                 ExpectEq(AVIStreamSetFormat(compressed, 0, &picture.header, sizeof picture.header),
+                          HRESULT{AVIERR_OK}, name + ": AVIStreamSetFormat");
+  for (LONG frame = 0; written && frame < kFrames; ++frame)
+    written = ExpectEq(AVIStreamWrite(compressed, frame, 1, picture.pixels.data(),
+                                      static_cast<LONG>(picture.pixels.size()), AVIIF_KEYFRAME, nullptr, nullptr),
+                       HRESULT{AVIERR_OK}, name + ": AVIStreamWrite of frame " + std::to_string(frame));
+  if (compressed != nullptr) AVIStreamRelease(compressed);
+  if (raw != nullptr) AVIStreamRelease(raw);
+  AVIFileRelease(file);
+  return written;
+}
+
+// Reads the file back: its format, each chunk as the compressor wrote it,
+// and each frame decompressed by the DLL for AVIStreamGetFrame.
+void ExpectZyuvFile(const std::string& path, const std::string& name, const CodedFrame& expected) {
+  PAVISTREAM stream = nullptr;
+  if (!ExpectEq(AVIStreamOpenFromFileA(&stream, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr),
+                HRESULT{AVIERR_OK}, name + ": AVIStreamOpenFromFile"))
+    return;
+  const BITMAPINFOHEADER zyuv = HeaderOf(expected.compressedHeader);
+  BITMAPINFOHEADER format{};
+  LONG formatBytes = sizeof format;
+  AVIStreamReadFormat(stream, 0, &format, &formatBytes);
+  ExpectEq(format.biCompression, kZyuv, name + ": the stream's biCompression");
+  ExpectEq(format.biBitCount, zyuv.biBitCount, name + ": the stream's biBitCount");
+  ExpectEq(format.biWidth, zyuv.biWidth, name + ": the stream's biWidth");
+  ExpectEq(AVIStreamLength(stream), kFrames, name + ": AVIStreamLength");
+
+  BITMAPINFOHEADER rgb = HeaderOf(expected.decompressedHeader);
+  const size_t rgbBytes = DibStride(rgb.biWidth, rgb.biBitCount) * static_cast<uint32_t>(rgb.biHeight);
+  PGETFRAME frames = AVIStreamGetFrameOpen(stream, &rgb);
+  ExpectTrue(frames != nullptr, name + ": AVIStreamGetFrameOpen refuses 16-bit RGB");
+  for (LONG frame = 0; frame < kFrames; ++frame) {
+    const std::string which = name + ", frame " + std::to_string(frame);
+    std::vector<uint8_t> chunk(expected.compressed.size());
+    LONG bytes = 0;
+    AVIStreamRead(stream, frame, 1, chunk.data(), static_cast<LONG>(chunk.size()), &bytes, nullptr);
+    chunk.resize(static_cast<size_t>(bytes));
+    ExpectSameBytes(chunk, Prefix(expected.compressed, zyuv.biSizeImage), which + ", chunk");
+    if (frames == nullptr) continue;
+    const auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, frame));
+    if (!ExpectTrue(dib != nullptr, which + ": AVIStreamGetFrame failed")) continue;
+    const auto* pixels = reinterpret_cast<const uint8_t*>(dib) + dib->biSize;
+    ExpectSameBytes(std::vector<uint8_t>(pixels, pixels + rgbBytes), Prefix(expected.decompressed, rgbBytes),
+                    which + ", decompressed");
+  }
+  if (frames != nullptr) AVIStreamGetFrameClose(frames);
+  AVIStreamRelease(stream);
+}
+
+// One variant per process: avifil32 ends the compressed stream's sequence
+// but never closes its compressor, so the DLL stays loaded (and its settings
+// as read at load) until the process ends.
+void WritesAndReadsBackAZyuvFile() {
+  std::vector<uint8_t> file;
+  if (!ExpectTrue(ReadWholeFile(Options().referenceFile.c_str(), file),
+                  "cannot read the reference file " + Options().referenceFile))
+    return;
+  const int variant = Options().variant;
+  const std::string name = Describe(kFrameCases[0], variant);
+  ReferenceReader reference(std::move(file));
+  CodedFrame expected;
+  for (int i = 0; i <= variant; ++i)
+    if (!ExpectTrue(reference.Next(expected), "the reference file ends before " + name)) return;
+  UseVariant(variant);
+  AVIFileInit();
+  const std::string path = Options().workFolder + "\\avifil32-" + kVariantNames[variant] + ".avi";
+  if (WriteZyuvFile(path, name)) ExpectZyuvFile(path, name, expected);
+  AVIFileExit();
+}
+
+constexpr WineTest kTests[] = {
+    {"WritesAndReadsBackAZyuvFile", WritesAndReadsBackAZyuvFile},
+};
+
+}  // namespace
+
+int RunAvifileTests(const WineTestOptions& options) {
+  return RunWineTests(kTests, sizeof kTests / sizeof kTests[0], options);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "wine_check.h"
+
+int RunAvifileTests(const WineTestOptions& options);
