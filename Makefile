@@ -20,8 +20,10 @@ build: deps
 demo: build
 	./build/default/tools/vavirave demo --output demo-out
 
+# Every test, in the optimised build and again under ASan + UBSan.
 test: build
 	ctest --preset default -j $(JOBS)
+	$(MAKE) asan
 
 asan: deps
 	cmake --preset asan $(CONFIGURE_FLAGS)

@@ -136,7 +136,7 @@ run_dialogs() {
     wine explorer /desktop=vavirave,800x600 "$exe" dialogs 'C:\work' >"$scratch/output" 2>&1 &
   local program=$!
   for name in configure about playback; do
-    DISPLAY=$display click_when_listed "$prefix/drive_c/work/$name.click" || break
+    DISPLAY=$display click_when_listed "$prefix/drive_c/work/$name.click"
   done
   wait "$program"
   WINEPREFIX=$prefix wineserver -w

@@ -42,8 +42,16 @@ const AviFrameChunk* AviInput::PictureOf(size_t index) const {
   return chunk ? &contents_.frames[*chunk] : nullptr;
 }
 
-void AviInput::Read(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const {
-  ReadFrameBytes(source_, chunk, bytes);
+bool AviInput::ReadFrame(size_t index, std::vector<uint8_t>& bytes) const {
+  const AviFrameChunk* chunk = PictureOf(index);
+  if (chunk == nullptr) return false;
+  ReadFrameBytes(source_, *chunk, bytes);
+  return true;
+}
+
+std::string AviInput::Where(size_t index) const {
+  const AviFrameChunk* chunk = PictureOf(index);
+  return "frame " + std::to_string(index) + (chunk ? " at offset " + std::to_string(chunk->offset) : "");
 }
 
 void AviInput::Read(const AviFrameChunk& chunk, std::span<uint8_t> bytes) const {

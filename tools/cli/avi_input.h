@@ -12,18 +12,10 @@
 
 #include "avi/avi_reader.h"
 #include "avi/byte_source.h"
+#include "cli/decode_frames.h"
 #include "cli/frame_rate.h"
-#include "common/tool_error.h"
 
-// A frame that cannot be read or decoded: the file is intact only up to it.
-class DamagedFrame : public ToolError {
- public:
-  DamagedFrame(const std::string& path, const std::string& why) : ToolError(path, why), file(path), reason(why) {}
-  std::string file;
-  std::string reason;
-};
-
-class AviInput {
+class AviInput final : public EncodedFrameSource {
  public:
   // Throws ToolError when the file is no AVI file or has no video stream.
   explicit AviInput(const std::string& path);
@@ -31,20 +23,22 @@ class AviInput {
   AviInput& operator=(const AviInput&) = delete;
 
   const std::string& Path() const { return path_; }
+  const std::string& Name() const override { return path_; }
   uint64_t FileSize() const { return source_.Size(); }
   const AviContents& Contents() const { return contents_; }
-  const BitmapInfoHeader& Format() const { return contents_.videoFormat.header; }
+  const BitmapInfoHeader& Format() const override { return contents_.videoFormat.header; }
   const AviStreamHeader& VideoStream() const { return contents_.streams[*contents_.videoStream]; }
   FrameRate Rate() const;
 
-  size_t FrameCount() const { return contents_.frames.size(); }
+  size_t FrameCount() const override { return contents_.frames.size(); }
   // The chunk whose picture frame `index` shows, or null for the dropped
   // frames before the first chunk with data.
   const AviFrameChunk* PictureOf(size_t index) const;
   // The chunk's bytes into `bytes` (resized, storage kept); safe to call
   // from several threads at once.
-  void Read(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const;
   void Read(const AviFrameChunk& chunk, std::span<uint8_t> bytes) const;
+  bool ReadFrame(size_t index, std::vector<uint8_t>& bytes) const override;
+  std::string Where(size_t index) const override;
 
   // The damage found, in one line for an error message; empty for an intact file.
   std::string DamageSummary() const;

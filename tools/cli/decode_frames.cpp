@@ -2,17 +2,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #include "cli/frame_pipeline.h"
+#include "common/tool_error.h"
 
-DecodeRun DecodeFrames(const AviInput& input, unsigned threads, size_t first, size_t count,
+EncodedFrameList::EncodedFrameList(BitmapInfoHeader format, std::vector<std::vector<uint8_t>> frames, size_t count)
+    : format_(format), frames_(std::move(frames)), count_(count) {
+  if (frames_.empty()) throw std::invalid_argument("EncodedFrameList: no frames");
+}
+
+bool EncodedFrameList::ReadFrame(size_t index, std::vector<uint8_t>& bytes) const {
+  bytes = frames_[index % frames_.size()];
+  return true;
+}
+
+DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
                        const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress) {
   const BitmapInfoHeader& format = input.Format();
   const auto sessions = MakeCodecSessions(static_cast<unsigned>(std::clamp<size_t>(count, 1, threads)));
   try {
     sessions[0]->BeginDecompression(format);
   } catch (const FormatError& error) {
-    throw ToolError(input.Path(), error.what());
+    throw ToolError(input.Name(), error.what());
   }
   std::vector<DecodeSlot> slots(SlotsFor(sessions.size()));
   DecodeRun run;
@@ -22,17 +34,13 @@ DecodeRun DecodeFrames(const AviInput& input, unsigned threads, size_t first, si
       [&](CodecSession& session, size_t index, size_t slotIndex) {
         DecodeSlot& slot = slots[slotIndex];
         const size_t frame = first + index;
-        const AviFrameChunk* chunk = input.PictureOf(frame);
-        if (chunk == nullptr) {
-          // Dropped before any frame had data: black.
+        if (!input.ReadFrame(frame, slot.bytes)) {
           slot.decoded = MakeBitmap(static_cast<uint16_t>(format.biWidth), static_cast<uint16_t>(format.biHeight), 16);
         } else {
-          input.Read(*chunk, slot.bytes);
           try {
             session.Decompress(format, slot.bytes, slot.decoded);
           } catch (const FormatError& error) {
-            throw DamagedFrame(input.Path(), "frame " + std::to_string(frame) + " at offset " +
-                                                 std::to_string(chunk->offset) + ": " + error.what());
+            throw DamagedFrame(input.Name(), input.Where(frame) + ": " + error.what());
           }
         }
         finish(frame, slot);

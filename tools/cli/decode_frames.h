@@ -1,15 +1,48 @@
-// Decoding the frames of a zyuv AVI file through the driver, on several
-// workers, handed on in frame order.
+// Decoding zyuv frames through the driver, on several workers, handed on in
+// frame order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "cli/avi_input.h"
 #include "cli/progress_line.h"
+#include "common/bitmap_info_header.h"
 #include "image/bitmap.h"
+
+// The frames decode takes: a zyuv AVI file's, or frames in memory.
+class EncodedFrameSource {
+ public:
+  virtual ~EncodedFrameSource() = default;
+  virtual const std::string& Name() const = 0;
+  virtual const BitmapInfoHeader& Format() const = 0;
+  virtual size_t FrameCount() const = 0;
+  // The bytes of the picture frame `index` shows into `bytes` (storage
+  // kept); false for a dropped frame with no picture before it. Safe to call
+  // from several threads at once.
+  virtual bool ReadFrame(size_t index, std::vector<uint8_t>& bytes) const = 0;
+  // Where frame `index` lies ("frame 3 at offset 1234"), for errors.
+  virtual std::string Where(size_t index) const = 0;
+};
+
+// Frames in memory, `count` of them going round `frames`.
+class EncodedFrameList final : public EncodedFrameSource {
+ public:
+  EncodedFrameList(BitmapInfoHeader format, std::vector<std::vector<uint8_t>> frames, size_t count);
+  const std::string& Name() const override { return name_; }
+  const BitmapInfoHeader& Format() const override { return format_; }
+  size_t FrameCount() const override { return count_; }
+  bool ReadFrame(size_t index, std::vector<uint8_t>& bytes) const override;
+  std::string Where(size_t index) const override { return "frame " + std::to_string(index); }
+
+ private:
+  std::string name_ = "memory";
+  BitmapInfoHeader format_;
+  std::vector<std::vector<uint8_t>> frames_;
+  size_t count_;
+};
 
 struct DecodeSlot {
   std::vector<uint8_t> bytes;  // the frame's chunk
@@ -19,7 +52,7 @@ struct DecodeSlot {
 };
 
 // `finish` runs on the worker right after a frame is decoded (widening,
-// writing a picture file); `onFrame` runs on the calling thread, in order.
+// making a picture file); `onFrame` runs on the calling thread, in order.
 using DecodedFrameWork = std::function<void(size_t frame, DecodeSlot& slot)>;
 
 struct DecodeRun {
@@ -27,8 +60,8 @@ struct DecodeRun {
   double seconds = 0;
 };
 
-// Frames first to first + count - 1. A dropped (empty) frame shows the
-// picture before it. Throws ToolError for a format the driver refuses, and
+// Frames first to first + count - 1. A dropped frame with no picture before
+// it is black. Throws ToolError for a format the driver refuses, and
 // DamagedFrame, after the frames before it, for a frame it cannot decode.
-DecodeRun DecodeFrames(const AviInput& input, unsigned threads, size_t first, size_t count,
+DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
                        const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress);

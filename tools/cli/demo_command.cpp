@@ -36,7 +36,7 @@ constexpr std::array<size_t, 3> kShownFrames = {0, 22, 44};
 constexpr uint16_t kSpeedWidth = 640;
 constexpr uint16_t kSpeedHeight = 480;
 constexpr uint32_t kSpeedPictures = 15;
-constexpr uint32_t kSpeedFrames = 120;
+constexpr uint32_t kSpeedFrames = 600;
 
 std::vector<Bitmap> MakeClip(uint16_t width, uint16_t height, uint32_t frames) {
   std::vector<Bitmap> clip;
@@ -77,18 +77,15 @@ struct DecodedClip {
 };
 
 // The file's frames through the driver, widened to 24 bits as decode writes them.
-DecodedClip DecodeClip(const std::string& path, unsigned threads, bool keep) {
+DecodedClip DecodeClip(const std::string& path, unsigned threads) {
   const AviInput input(path);
   DecodedClip clip;
-  if (keep) clip.frames.resize(input.FrameCount());
+  clip.frames.resize(input.FrameCount());
   ProgressLine silent;
   clip.seconds = DecodeFrames(
                      input, threads, 0, input.FrameCount(),
                      [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
-                     [&](size_t frame, DecodeSlot& slot) {
-                       if (keep) clip.frames[frame] = slot.widened;
-                     },
-                     silent)
+                     [&](size_t frame, DecodeSlot& slot) { clip.frames[frame] = slot.widened; }, silent)
                      .seconds;
   return clip;
 }
@@ -111,7 +108,7 @@ VariantRow RunVariant(const std::string& folder, FormatVariant variant, const st
   ProgressLine silent;
   const PictureList source(clip, clip.size(), kClipRate);
   const EncodeRun encoded = EncodeToAvi(source, path, kClipRate, threads, silent);
-  const DecodedClip decoded = DecodeClip(path, threads, true);
+  const DecodedClip decoded = DecodeClip(path, threads);
 
   uint64_t squares = 0;
   for (size_t i = 0; i < clip.size(); ++i) squares += SquaredErrorRgb24(clip[i], decoded.frames[i]);
@@ -126,26 +123,36 @@ VariantRow RunVariant(const std::string& folder, FormatVariant variant, const st
 }
 
 struct SpeedRow {
-  FormatVariant variant;
   double encode[2];  // one thread, all
   double decode[2];
 };
 
-SpeedRow MeasureSpeed(const std::string& folder, FormatVariant variant, const std::vector<Bitmap>& pictures,
-                      unsigned threads) {
-  const std::string path = folder + "/.speed-" + std::string(VariantName(variant)) + ".avi";
+// Memory to memory, so that the disk does not set the pace: the frames go
+// round a short clip, and decoding takes the frames encoding made.
+SpeedRow MeasureSpeed(FormatVariant variant, const std::vector<Bitmap>& pictures, unsigned threads) {
   const VariantForThisRun setting(variant);
   ProgressLine silent;
   const PictureList source(pictures, kSpeedFrames, kClipRate);
-  SpeedRow row{variant, {}, {}};
+  BitmapInfoHeader format;
+  std::vector<std::vector<uint8_t>> frames(pictures.size());
+  SpeedRow row{};
   const unsigned counts[2] = {1, threads};
   for (int i = 0; i < 2; ++i) {
-    const EncodeRun run = EncodeToAvi(source, path, kClipRate, counts[i], silent);
+    const EncodeRun run = EncodeFrames(
+        source, counts[i], [&](const BitmapInfoHeader& proposed) { format = proposed; },
+        [&](size_t frame, std::span<const uint8_t> bytes, const CompressedFrameInfo&) {
+          if (frame < frames.size()) frames[frame].assign(bytes.begin(), bytes.end());
+        },
+        silent);
     row.encode[i] = FramesPerSecond(run.frames, run.seconds);
-    row.decode[i] = FramesPerSecond(kSpeedFrames, DecodeClip(path, counts[i], false).seconds);
   }
-  std::error_code error;
-  std::filesystem::remove(path, error);
+  const EncodedFrameList encoded(format, frames, kSpeedFrames);
+  for (int i = 0; i < 2; ++i) {
+    const DecodeRun run = DecodeFrames(
+        encoded, counts[i], 0, kSpeedFrames, [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
+        [](size_t, DecodeSlot&) {}, silent);
+    row.decode[i] = FramesPerSecond(run.frames, run.seconds);
+  }
   return row;
 }
 
@@ -177,12 +184,12 @@ void RunDemo(const CommandLine& line, ToolStreams& streams) {
 
   const std::vector<Bitmap> pictures = MakeClip(kSpeedWidth, kSpeedHeight, kSpeedPictures);
   out << "\nSpeed at " << kSpeedWidth << "x" << kSpeedHeight << " (" << kSpeedFrames
-      << " frames, file to file), frames per second:\n\n"
+      << " frames, memory to memory, decoding widened to 24 bits), frames per second:\n\n"
       << std::left << std::setw(12) << "variant" << std::right << std::setw(14) << "encode 1" << std::setw(14)
       << ("encode " + std::to_string(threads)) << std::setw(14) << "decode 1" << std::setw(14)
       << ("decode " + std::to_string(threads)) << "\n";
   for (FormatVariant variant : kAllVariants) {
-    const SpeedRow row = MeasureSpeed(folder, variant, pictures, threads);
+    const SpeedRow row = MeasureSpeed(variant, pictures, threads);
     out << std::left << std::setw(12) << VariantName(variant) << std::right << std::fixed << std::setprecision(0)
         << std::setw(14) << row.encode[0] << std::setw(14) << row.encode[1] << std::setw(14) << row.decode[0]
         << std::setw(14) << row.decode[1] << "\n";

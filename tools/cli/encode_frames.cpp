@@ -7,7 +7,6 @@
 
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
-#include "cli/avi_input.h"
 #include "cli/frame_pipeline.h"
 #include "common/tool_error.h"
 
@@ -19,9 +18,7 @@ struct EncodeSlot {
   CompressedFrameInfo info;
 };
 
-std::string SizeText(const Bitmap& picture) {
-  return std::to_string(picture.width) + "x" + std::to_string(picture.height);
-}
+std::string SizeText(uint16_t width, uint16_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 }  // namespace
 
@@ -51,8 +48,8 @@ EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const Stream
         EncodeSlot& slot = slots[slotIndex];
         if (frame != 0) source.Read(frame, slot.picture);
         if (slot.picture.width != width || slot.picture.height != height) {
-          throw ToolError(source.FileOf(frame), "picture is " + SizeText(slot.picture) + " where the first is " +
-                                                    SizeText(slots[0].picture));
+          throw ToolError(source.FileOf(frame), "picture is " + SizeText(slot.picture.width, slot.picture.height) +
+                                                    " where the first is " + SizeText(width, height));
         }
         try {
           slot.info = session.Compress(slot.picture, slot.frame, static_cast<uint32_t>(frame));

@@ -18,7 +18,7 @@ class Pipeline {
       size_t frame = 0;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || next_ >= frames_ || next_ < emitted_ + slots_; });
+        slotFree_.wait(lock, [&] { return stop_ || next_ >= frames_ || next_ < emitted_ + slots_; });
         if (stop_ || next_ >= frames_) return;
         frame = next_++;
       }
@@ -32,7 +32,7 @@ class Pipeline {
       std::lock_guard lock(mutex_);
       done_[slot] = frame;
       errors_[slot] = error;
-      changed_.notify_all();
+      if (frame == emitted_) frameDone_.notify_one();  // only the frame next in line wakes the emitter
     }
   }
 
@@ -42,21 +42,21 @@ class Pipeline {
       const size_t slot = frame % slots_;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_[slot] == frame; });
+        frameDone_.wait(lock, [&] { return done_[slot] == frame; });
         if (errors_[slot]) std::rethrow_exception(errors_[slot]);
       }
       emit(frame, slot);
       std::lock_guard lock(mutex_);
       done_[slot] = kNone;
       emitted_ = frame + 1;
-      changed_.notify_all();
+      slotFree_.notify_one();  // one slot came free: one worker can go on
     }
   }
 
   void Stop() {
     std::lock_guard lock(mutex_);
     stop_ = true;
-    changed_.notify_all();
+    slotFree_.notify_all();
   }
 
  private:
@@ -65,7 +65,8 @@ class Pipeline {
   const size_t frames_;
   const size_t slots_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable slotFree_;   // workers wait here
+  std::condition_variable frameDone_;  // the emitter waits here
   size_t next_ = 0;
   size_t emitted_ = 0;
   bool stop_ = false;

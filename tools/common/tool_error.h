@@ -12,6 +12,15 @@ class ToolError : public std::runtime_error {
       : std::runtime_error(file + ": " + reason) {}
 };
 
+// A frame that cannot be read or decoded: the input is intact only up to
+// it, and the frames before it are worth keeping.
+class DamagedFrame : public ToolError {
+ public:
+  DamagedFrame(const std::string& path, const std::string& why) : ToolError(path, why), file(path), reason(why) {}
+  std::string file;
+  std::string reason;
+};
+
 // What is wrong with some bytes, before anyone knows which file held them;
 // the loader that read the file turns it into a ToolError.
 class FormatError : public std::runtime_error {

@@ -1,0 +1,192 @@
+#!/bin/bash
+# Runs the driver DLLs under Wine through the test program: the ICM and
+# avifil32 tests, then the dialogs on an Xvfb screen, clicked with xdotool;
+# for the 64-bit and the 32-bit build. Every test program gets a fresh copy
+# of one prefix made for this run. Without Wine (or without its 32-bit
+# part, or Xvfb and xdotool for the dialogs) those tests are reported as
+# skipped.
+#
+#   run-wine-tests.sh BUILD64 BUILD32 REFERENCE-FILE ARTIFACT-FOLDER
+#
+# BUILD64 and BUILD32 are the mingw build folders; REFERENCE-FILE comes from
+# the hosted build (vavirave_wine_reference); the dialogs' screenshots go to
+# ARTIFACT-FOLDER. The last line reads "N passed, N failed, N skipped".
+set -u
+
+if [ $# -ne 4 ]; then
+  echo "usage: run-wine-tests.sh BUILD64 BUILD32 REFERENCE-FILE ARTIFACT-FOLDER" >&2
+  exit 2
+fi
+build64=$(realpath "$1")
+build32=$(realpath "$2")
+reference=$(realpath "$3")
+artifacts=$4
+here=$(dirname "$(realpath "$0")")
+
+passed=0
+failed=0
+skipped=0
+
+# One group of tests that cannot run here.
+skip() {
+  echo "[SKIPPED] $1: $2"
+  skipped=$((skipped + 1))
+}
+
+# Adds the counts of a test program's closing line; a program that ended
+# without one (a crash, a hang) counts as one failure.
+count() {
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "[FAILED] $2: no result (the program crashed or hung)"
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + $(echo "$line" | cut -d' ' -f1)))
+  failed=$((failed + $(echo "$line" | cut -d' ' -f3)))
+}
+
+finish() {
+  echo "$passed passed, $failed failed, $skipped skipped"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+if ! command -v wine >/dev/null; then
+  skip "Wine tests" "Wine is not installed (make win32-test installs it)"
+  finish
+fi
+
+scratch=$(mktemp -d /tmp/vavirave-wine.XXXXXX)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+
+# The prefix every test program starts from: made once, copied per program.
+template=$scratch/template
+echo "making a Wine prefix..."
+if ! WINEPREFIX=$template wineboot -i >"$scratch/wineboot.log" 2>&1; then
+  cat "$scratch/wineboot.log"
+  echo "[FAILED] wineboot"
+  failed=$((failed + 1))
+  finish
+fi
+WINEPREFIX=$template wineserver -w
+WINEPREFIX=$template "$here/install-wine.sh" "$build64/win32/vavirave.dll" "$build32/win32/vavirave.dll"
+
+runs=0
+# Makes a fresh prefix for one test program; prints its path.
+fresh_prefix() {
+  runs=$((runs + 1))
+  local prefix=$scratch/prefix-$runs
+  cp -a "$template" "$prefix"
+  mkdir -p "$prefix/drive_c/work"
+  cp "$reference" "$prefix/drive_c/work/reference.bin"
+  echo "$prefix"
+}
+
+# Runs one test program in a fresh prefix: label, then the arguments.
+run_program() {
+  local label=$1
+  shift
+  local prefix
+  prefix=$(fresh_prefix)
+  echo "--- $label"
+  WINEPREFIX=$prefix timeout 300 wine "$@" 2>&1 | tr -d '\r' | tee "$scratch/output"
+  count "$scratch/output" "$label"
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null
+}
+
+# Clicks the positions that the test program lists in FILE ("x y" a line),
+# once the file appears.
+click_when_listed() {
+  local file=$1 waited=0
+  while [ ! -f "$file" ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -gt 150 ] && return 1
+  done
+  while read -r x y; do
+    xdotool mousemove --sync "$x" "$y" click 1
+    sleep 0.3
+  done <"$file"
+}
+
+# The dialog tests of one build: the program on a Wine desktop of its own
+# (dialogs return at once there, with no window manager), the clicks from
+# here, the screenshots kept.
+run_dialogs() {
+  local label=$1 exe=$2 arch=$3
+  local prefix
+  prefix=$(fresh_prefix)
+  echo "--- $label"
+  # A server started without a display keeps a display-less desktop for a
+  # while: none may be running when the dialogs start.
+  WINEPREFIX=$prefix wineserver -w
+  WINEPREFIX=$prefix DISPLAY=$display timeout 300 \
+    wine explorer /desktop=vavirave,800x600 "$exe" dialogs 'C:\work' >"$scratch/output" 2>&1 &
+  local program=$!
+  for name in configure about playback; do
+    DISPLAY=$display click_when_listed "$prefix/drive_c/work/$name.click"
+  done
+  wait "$program"
+  WINEPREFIX=$prefix wineserver -w
+  tr -d '\r' <"$scratch/output" | grep -E '^\[|^    |passed' | tee "$scratch/results"
+  count "$scratch/results" "$label"
+  if tr -d '\r' <"$prefix/drive_c/windows/system.ini" | grep -qx 'Compression=1'; then
+    passed=$((passed + 1))
+  else
+    echo "[FAILED] $label: system.ini in the prefix does not hold Compression=1"
+    failed=$((failed + 1))
+  fi
+  mkdir -p "$artifacts"
+  for shot in "$prefix"/drive_c/work/*.bmp; do
+    [ -f "$shot" ] && cp "$shot" "$artifacts/$arch-$(basename "$shot")"
+  done
+}
+
+have32=yes
+if [ ! -x /usr/lib/wine/wine ] && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "ok installed"; then
+  have32=no
+fi
+
+for arch in 32 64; do
+  if [ "$arch" = 32 ] && [ "$have32" = no ]; then
+    skip "32-bit Wine tests" "wine32 is not installed"
+    continue
+  fi
+  build=$build64
+  [ "$arch" = 32 ] && build=$build32
+  exe=$build/win32/vavirave_wine_test.exe
+  : run_program "$arch-bit: ICM" "$exe" codec 'C:\work\reference.bin'
+  for variant in 0 1 2; do
+    : run_program "$arch-bit: avifil32, variant $variant" "$exe" avifile 'C:\work\reference.bin' 'C:\work' "$variant"
+  done
+done
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  skip "dialog tests" "Xvfb or xdotool is not installed"
+  finish
+fi
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+display=:$(cat "$scratch/display")
+for arch in 32 64; do
+  [ "$arch" = 32 ] && [ "$have32" = no ] && continue
+  build=$build64
+  [ "$arch" = 32 ] && build=$build32
+  run_dialogs "$arch-bit: dialogs" "$build/win32/vavirave_wine_test.exe" "$arch"
+  DISPLAY=$display xdotool search --name '.' 2>/dev/null | while read w; do echo "win $w: $(DISPLAY=$display xdotool getwindowname $w)"; DISPLAY=$display xdotool getwindowgeometry $w; done
+  ps aux | grep -i wine | grep -v grep | head
+done
+finish
