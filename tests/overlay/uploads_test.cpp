@@ -1,5 +1,6 @@
 // The uploads' word streams into the frame-buffer window, and the table
 // they read: the routines called directly on the simulated PC.
+#include <algorithm>
 #include <cstring>
 
 #include "decompress/yuv_to_rgb_tables.h"
@@ -91,8 +92,9 @@ TEST_F(UploadsTest, ZyuvRowsGoTopRowFirstAsRowsOfExactlyWidth4Words) {
       constexpr uint16_t kHeight = 3;
       const auto width4 = static_cast<uint16_t>((width + 3) & ~3);
       const uint32_t groups = width / 4;
-      // Exactly the frame's bytes: a read past them is caught.
-      std::vector<uint8_t> rows(GroupBytes(variant) * groups * kHeight);
+      // Exactly the frame's bytes, so that a read past them is caught (one
+      // for a frame without groups, whose data is still somewhere).
+      std::vector<uint8_t> rows(std::max<size_t>(GroupBytes(variant) * groups * kHeight, 1));
       for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 29 + 7);
       const std::vector<uint8_t> frame = variant == Compressed ? CompressedFrame(rows) : rows;
       BITMAPINFOHEADER format = Format(kZyuv, BitCountOfVariant(variant), width, kHeight);
