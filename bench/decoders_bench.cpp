@@ -10,6 +10,7 @@
 
 #include "bench_support.h"
 #include "compress/zyuv_formats.h"
+#include "decompress/decoder_routines.h"
 #include "decompress/frame_decoders.h"
 #include "decompress/yuv_to_rgb_tables.h"
 
@@ -97,14 +98,23 @@ void SetDecoderCounters(benchmark::State& state, uint16_t width, uint16_t height
 #endif
 }
 
-void BM_DecodeCompressedFrame(benchmark::State& state) {
+// /plain runs the plain routines, /fast their vector twins (skipped where
+// the processor has none).
+bool Skipped(benchmark::State& state, const DecoderRoutines* routines) {
+  if (routines != nullptr) return false;
+  state.SkipWithError("no vector twins on this processor");
+  return true;
+}
+
+void BM_DecodeCompressedFrame(benchmark::State& state, const DecoderRoutines* routines) {
+  if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   std::vector<uint8_t> frame = RandomBytes(FrameBytesOccupied(Compressed, width, height));
   std::memcpy(frame.data() + kLumaDeltasOffset, deltaSteps, sizeof deltaSteps);
   std::memcpy(frame.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
   for (auto _ : state) {
-    DecodeCompressedFrame(bitmap.data(), frame.data(), Table(), width, height);
+    routines->decodeCompressedFrame(bitmap.data(), frame.data(), Table(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   }
@@ -112,16 +122,19 @@ void BM_DecodeCompressedFrame(benchmark::State& state) {
 }
 
 // Unpack and convert together, as a Truncated or Packed frame is decoded.
-void BM_UnpackAndConvert(benchmark::State& state, FormatVariant variant) {
+void BM_UnpackAndConvert(benchmark::State& state, FormatVariant variant,
+                         const DecoderRoutines* routines) {
+  if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = RandomBytes(FrameBytesOccupied(variant, width, height));
   std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  const auto unpack = variant == Truncated ? UnpackTruncatedFrame : UnpackPackedFrame;
+  const auto unpack =
+      variant == Truncated ? routines->unpackTruncatedFrame : routines->unpackPackedFrame;
   for (auto _ : state) {
     unpack(frame.data(), unpacked.data(), width, height);
-    ConvertUnpackedFrame(bitmap.data(), unpacked.data(), Table(), width, height,
-                         2 * UnpackedRowWords(width));
+    routines->convertUnpackedFrame(bitmap.data(), unpacked.data(), Table(), width, height,
+                                   2 * UnpackedRowWords(width));
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   }
@@ -154,9 +167,12 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
 }
 
-BENCHMARK(BM_DecodeCompressedFrame)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated, Truncated)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed, Packed)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, plain, &PlainDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, fast, VectorDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/plain, Truncated, &PlainDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/fast, Truncated, VectorDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/plain, Packed, &PlainDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/fast, Packed, VectorDecoders())->Apply(FrameSizes);
 #ifdef VAVIRAVE_HAVE_LIBYUV
 BENCHMARK(BM_LibyuvI420ToARGB1555)->Apply(FrameSizes);
 #endif

@@ -48,6 +48,7 @@ count() {
 }
 
 finish() {
+  echo "(${SECONDS} s)"
   echo "$passed passed, $failed failed, $skipped skipped"
   [ "$failed" -eq 0 ]
   exit
@@ -71,39 +72,57 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 
-# The prefix every test program starts from: made once, copied per program.
-template=$scratch/template
+# The prefixes the test programs start from, made once and copied for each
+# program: one with the driver installed by the Wine script, one installed
+# by the .inf as Windows' right-click Install does it.
+bare=$scratch/bare
 echo "making a Wine prefix..."
-if ! WINEPREFIX=$template wineboot -i >"$scratch/wineboot.log" 2>&1; then
+if ! WINEPREFIX=$bare wineboot -i >"$scratch/wineboot.log" 2>&1; then
   cat "$scratch/wineboot.log"
   echo "[FAILED] wineboot"
   failed=$((failed + 1))
   finish
 fi
-WINEPREFIX=$template wineserver -w
+WINEPREFIX=$bare wineserver -w
+template=$scratch/template
+cp -a "$bare" "$template"
 WINEPREFIX=$template "$here/install-wine.sh" "$build64/win32/vavirave.dll" "$build32/win32/vavirave.dll"
+inf_template=$scratch/inf-template
+cp -a "$bare" "$inf_template"
+mkdir -p "$inf_template/drive_c/package"
+cp "$here/vavirave.inf" "$inf_template/drive_c/package/"
+cp "$build64/win32/vavirave.dll" "$inf_template/drive_c/package/vavirave64.dll"
+cp "$build32/win32/vavirave.dll" "$inf_template/drive_c/package/vavirave32.dll"
+# The 64-bit rundll32, as Windows' Install runs it: Debian's wine is the
+# 32-bit loader, for which system32 is syswow64.
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINEPREFIX=$inf_template "$wine64" rundll32 \
+  setupapi.dll,InstallHinfSection DefaultInstall 128 'C:\package\vavirave.inf'
+WINEPREFIX=$inf_template wineserver -w
+rm -rf "$bare"
 
 runs=0
-# Makes a fresh prefix for one test program; prints its path.
+# Makes a fresh prefix for the next test program at $prefix, from the
+# template named by $from.
+from=$template
 fresh_prefix() {
   runs=$((runs + 1))
-  local prefix=$scratch/prefix-$runs
-  cp -a "$template" "$prefix"
+  prefix=$scratch/prefix-$runs
+  cp -a "$from" "$prefix"
   mkdir -p "$prefix/drive_c/work"
   cp "$reference" "$prefix/drive_c/work/reference.bin"
-  echo "$prefix"
 }
 
 # Runs one test program in a fresh prefix: label, then the arguments.
 run_program() {
   local label=$1
   shift
-  local prefix
-  prefix=$(fresh_prefix)
+  fresh_prefix
   echo "--- $label"
   WINEPREFIX=$prefix timeout 300 wine "$@" 2>&1 | tr -d '\r' | tee "$scratch/output"
   count "$scratch/output" "$label"
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
+  rm -rf "$prefix"
 }
 
 # Clicks the positions that the test program lists in FILE ("x y" a line),
@@ -126,8 +145,7 @@ click_when_listed() {
 # here, the screenshots kept.
 run_dialogs() {
   local label=$1 exe=$2 arch=$3
-  local prefix
-  prefix=$(fresh_prefix)
+  fresh_prefix
   echo "--- $label"
   # A server started without a display keeps a display-less desktop for a
   # while: none may be running when the dialogs start.
@@ -152,6 +170,7 @@ run_dialogs() {
   for shot in "$prefix"/drive_c/work/*.bmp; do
     [ -f "$shot" ] && cp "$shot" "$artifacts/$arch-$(basename "$shot")"
   done
+  rm -rf "$prefix"
 }
 
 have32=yes
@@ -171,6 +190,9 @@ for arch in 64 32; do
   for variant in 0 1 2; do
     run_program "$arch-bit: avifil32, variant $variant" "$exe" avifile 'C:\work\reference.bin' 'C:\work' "$variant"
   done
+  from=$inf_template
+  run_program "$arch-bit: ICM, installed by the .inf" "$exe" codec 'C:\work\reference.bin'
+  from=$template
 done
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then

@@ -96,7 +96,8 @@ using DialogHandler = std::function<int(HINSTANCE instance, LPCSTR templateName,
 void SetMessageBoxHandler(MessageBoxHandler handler);
 void SetDialogHandler(DialogHandler handler);
 
-// Back to a fresh system: no failures armed, real clock, no handlers.
+// Back to a fresh system: no failures armed, real clock, no handlers, no
+// simulated PC attached.
 void Reset();
 
 }  // namespace hosted

@@ -28,8 +28,9 @@ std::vector<std::string> IniKeyNames(const IniDocument& document, std::string_vi
 std::vector<std::string> IniSectionNames(const IniDocument& document);
 
 // Whether the names and value can be written so that they read back as given
-// without changing the meaning of other lines (no line breaks, no '=' in a
-// key, no ']' in a section name).
+// (the value less the blanks at its ends, which the reader trims as the
+// system does) without changing the meaning of other lines (no line breaks,
+// no '=' in a key, no ']' in a section name).
 bool IsWritableIniEntry(std::string_view section, std::string_view key, std::string_view value);
 
 // Each returns whether the document changed.

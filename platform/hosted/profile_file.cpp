@@ -183,17 +183,18 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   if (!IsWritableIniEntry(section, key ? key : "", value ? value : "")) return false;
 
   const ProfilePath where = ResolveProfilePath(fileName);
-  const FileContents contents = ReadWholeFile(where.path);
-  // A file that is there but cannot be read must not be replaced by a
-  // file holding only this change.
-  if (!contents.readable) return false;
-  IniDocument document = ParseIniDocument(contents.bytes);
-  const bool changed = key == nullptr     ? DeleteIniSection(document, section)
-                       : value == nullptr ? DeleteIniKey(document, section, key)
-                                          : SetIniValue(document, section, key, value);
-  if (!changed) return true;
   if (!where.directory.empty() && !MakeDirectories(where.directory)) return false;
-  return ReplaceWholeFile(where.path, SerializeIniDocument(document));
+  // Under the lock that other processes saving settings take too. A file
+  // that is there but cannot be read is not replaced by one holding only
+  // this change.
+  return UpdateWholeFile(where.path, [&](const std::string& bytes) -> std::optional<std::string> {
+    IniDocument document = ParseIniDocument(bytes);
+    const bool changed = key == nullptr     ? DeleteIniSection(document, section)
+                         : value == nullptr ? DeleteIniKey(document, section, key)
+                                            : SetIniValue(document, section, key, value);
+    if (!changed) return std::nullopt;
+    return SerializeIniDocument(document);
+  });
 }
 
 namespace hosted {

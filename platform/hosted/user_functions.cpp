@@ -94,6 +94,7 @@ void Reset() {
   SetDialogUser(nullptr);
   FailGlobalAllocationAt(0);
   FailProfileWriteAt(0);
+  AttachMachine(nullptr);
 }
 
 }  // namespace hosted

@@ -1,6 +1,7 @@
 #include "whole_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,12 @@
 #include <cstdlib>
 
 namespace {
+
+ReplaceStepHook stepHook = nullptr;
+
+void Reached(ReplaceStep step) {
+  if (stepHook != nullptr) stepHook(step);
+}
 
 class FileDescriptor {
  public:
@@ -93,12 +100,33 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   const mode_t mode = ::stat(target.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
   const bool written = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) &&
                        ::fsync(fd.get()) == 0 && fd.Close();
+  if (written) Reached(ReplaceStep::kTemporaryWritten);
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
+  Reached(ReplaceStep::kRenamed);
   // Make the rename itself durable; the file is already in place either way.
   FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return true;
 }
+
+bool UpdateWholeFile(const std::string& path, const WholeFileChange& change) {
+  // The lock is the directory of the file that is really replaced: it is
+  // never replaced itself (a lock on the old file would not hold the new
+  // one) and leaves no lock file among the user's files.
+  const std::string directory = DirectoryOf(ReplacedPath(path));
+  FileDescriptor lock(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (lock.get() < 0) return false;
+  while (::flock(lock.get(), LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  // Read only once the lock is held, so no other writer's change is missed.
+  const FileContents contents = ReadWholeFile(path);
+  if (!contents.readable) return false;
+  const std::optional<std::string> changed = change(contents.bytes);
+  if (!changed) return true;
+  return ReplaceWholeFile(path, *changed);  // the lock goes with the descriptor
+}
+
+void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }

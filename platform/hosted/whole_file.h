@@ -1,6 +1,8 @@
 // Whole-file reads and crash-safe replacement for the hosted system's files.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,3 +20,20 @@ FileContents ReadWholeFile(const std::string& path);
 // old file or the new one, never a mixture. A symbolic link is followed, so
 // its target is replaced and the link kept. False leaves the file as it was.
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes);
+
+// Read-modify-write under an exclusive lock (flock on the file's directory)
+// that every process updating a file there takes, so that two saving at once
+// lose neither's change. `change` is given what the file
+// holds now and returns the new bytes, or nothing to leave the file alone.
+// False when the file cannot be read, locked or replaced; it is then as it was.
+using WholeFileChange = std::function<std::optional<std::string>(const std::string& bytes)>;
+bool UpdateWholeFile(const std::string& path, const WholeFileChange& change);
+
+// For tests: called at each step of a replacement, so that a forked child
+// can end itself there as a crash would.
+enum class ReplaceStep {
+  kTemporaryWritten,  // the new bytes are synced in the temporary file, not yet renamed
+  kRenamed,           // the new file is in place, the directory not yet synced
+};
+using ReplaceStepHook = void (*)(ReplaceStep step);
+void SetReplaceStepHook(ReplaceStepHook hook);

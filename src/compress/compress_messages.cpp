@@ -16,6 +16,13 @@ constexpr DWORD kFrameFlags = AVIIF_KEYFRAME | AVIIF_TWOCC;
 uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 FormatVariant CurrentVariant() { return static_cast<FormatVariant>(Globals().formatVariant); }
+FormatVariant SequenceVariant(const CodecInstance* instance) {
+  return static_cast<FormatVariant>(instance->compressVariant);
+}
+
+// The format's size is answered in 16 signed bits; a longer header could not
+// be copied into the block that answer makes the caller allocate.
+constexpr DWORD kLargestHeaderBytes = 0x7FFF;
 
 DWORD DibStride(uint16_t width, uint16_t bitCount) {
   return ((uint32_t{width} * bitCount + 31u) / 32u) * 4u;
@@ -96,6 +103,7 @@ LRESULT CompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input
                           BITMAPINFOHEADER* output) {
   const LRESULT refused = CompressQuery(instance, input, nullptr);
   if (refused != ICERR_OK) return refused;
+  if (input->biSize > kLargestHeaderBytes) return ICERR_BADFORMAT;
   if (output == nullptr) return static_cast<int16_t>(input->biSize & 0xFFFF);
   std::memcpy(output, input, input->biSize);
   output->biCompression = kFourccZyuv;
@@ -129,7 +137,8 @@ LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
   const LRESULT refused = CompressQuery(instance, input, output);
   if (refused != ICERR_OK) return refused;
   if (instance->compressActive++ > 0) return ICERR_OK;
-  if (CurrentVariant() == Compressed) return ICERR_OK;
+  instance->compressVariant = Globals().formatVariant;
+  if (SequenceVariant(instance) == Compressed) return ICERR_OK;
   return EnsureStagingBuffer(input) ? ICERR_OK : ICERR_MEMORY;
 }
 
@@ -145,7 +154,7 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
   auto* out = static_cast<uint8_t*>(frame->lpOutput);
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
-  const FormatVariant variant = CurrentVariant();
+  const FormatVariant variant = SequenceVariant(instance);
   const bool depthTaken = input->biBitCount == 8 || input->biBitCount == 16 || input->biBitCount == 24;
   if (depthTaken) {
     // The staging buffer may be missing or too small here: another instance

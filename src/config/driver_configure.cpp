@@ -1,6 +1,7 @@
 #include "driver_configure.h"
 
 #include "driver/driver_globals.h"
+#include "overlay/board_connection.h"
 #include "overlay/board_interface.h"
 #include "overlay/board_window.h"
 #include "playback_dialogs.h"
@@ -47,7 +48,7 @@ bool ProbeBoard() {
 }  // namespace
 
 void DriverConfigure(HINSTANCE instance, HWND parent) {
-  if (Globals().boardOpen) {
+  if (DrawSequenceHoldsBoard()) {
     // A draw sequence holds the board: its connection answers the questions,
     // and neither it nor the overlay it shows is touched.
     AskBoardResources(Globals().boardHandle);

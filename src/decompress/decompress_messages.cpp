@@ -10,6 +10,7 @@
 namespace {
 
 constexpr WORD kOutputBitCount = 16;
+constexpr uint64_t kLargestFormatBytes = 0xFFFF;
 
 uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
@@ -44,12 +45,27 @@ void DecodeFrame(FormatVariant variant, const uint8_t* source, uint8_t* destinat
                        2u * UnpackedRowWords(width));
 }
 
+// The bitmap GetFormat proposes: the width rounded up to whole groups.
+uint64_t ProposedImageBytes(const BITMAPINFOHEADER* input) {
+  const uint64_t width = (static_cast<uint64_t>(input->biWidth) + 3u) & ~uint64_t{3};
+  return width * static_cast<uint64_t>(input->biHeight) * 2u;
+}
+
+// The decoders take the low 16 bits of the sizes, and the caller holds the
+// bitmap GetFormat states in 32 bits: a negative size, or one past 16 bits,
+// would be decoded into more than the caller was told to hold.
+bool Decodable(const BITMAPINFOHEADER* input) {
+  if (input->biWidth < 0 || input->biWidth > 0xFFFF || input->biHeight < 0 || input->biHeight > 0xFFFF)
+    return false;
+  return ProposedImageBytes(input) <= 0xFFFFFFFFu;
+}
+
 }  // namespace
 
 LRESULT DecompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
                         const BITMAPINFOHEADER* output) {
   if (input == nullptr || !IsZyuvFourcc(input->biCompression)) return ICERR_BADFORMAT;
-  if (input->biSize < sizeof(BITMAPINFOHEADER)) return ICERR_BADFORMAT;
+  if (input->biSize < sizeof(BITMAPINFOHEADER) || !Decodable(input)) return ICERR_BADFORMAT;
   if (output == nullptr) return ICERR_OK;
   if (output->biCompression != BI_RGB || output->biBitCount != kOutputBitCount ||
       output->biWidth != input->biWidth || output->biHeight != input->biHeight)
@@ -61,13 +77,16 @@ LRESULT DecompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* inp
                             BITMAPINFOHEADER* output) {
   const LRESULT refused = DecompressQuery(instance, input, nullptr);
   if (refused != ICERR_OK) return refused;
-  const auto bytes = static_cast<uint16_t>(input->biSize + 4u * input->biClrUsed);
+  // The size is answered in 16 bits; a header and colour table that do not
+  // fit would wrap to a block too small for the header written into it.
+  const uint64_t wanted = uint64_t{input->biSize} + 4u * uint64_t{input->biClrUsed};
+  if (wanted > kLargestFormatBytes) return ICERR_BADFORMAT;
+  const auto bytes = static_cast<uint16_t>(wanted);
   if (output == nullptr) return bytes;
   std::memcpy(output, input, bytes);
   output->biBitCount = kOutputBitCount;
   output->biCompression = BI_RGB;
-  output->biSizeImage =
-      static_cast<DWORD>((input->biWidth + 3) & ~LONG{3}) * static_cast<DWORD>(input->biHeight) * 2u;
+  output->biSizeImage = static_cast<DWORD>(ProposedImageBytes(input));
   return ICERR_OK;
 }
 

@@ -24,6 +24,9 @@ struct CodecInstance {
   uint16_t firstFrameDone;
   uint16_t fullScreen;
   DWORD instanceId;
+  // formatVariant as the compression sequence began: the caller sized its
+  // buffers under it, so a change in the Configure dialog waits for the next.
+  uint8_t compressVariant;
 };
 
 // The record a driver id names, or null for ids 0 and 1 and for ids that

@@ -59,8 +59,8 @@ DWORD ColourToDisplayPixel(COLORREF colour) {
   switch (GetDisplayColours()) {
     case kLayout555: return (Red(colour) & 0xF8) << 7 | (Green(colour) & 0xF8) << 2 | Blue(colour) >> 3;
     case kLayout565: {
-      const auto pixel = static_cast<int16_t>((Red(colour) & 0xF8) << 8 | (Green(colour) & 0xFC) << 3 |
-                                              Blue(colour) >> 3);
+      const auto pixel =
+          static_cast<int16_t>((Red(colour) & 0xF8) << 8 | (Green(colour) & 0xFC) << 3 | Blue(colour) >> 3);
       return static_cast<DWORD>(int32_t{pixel});
     }
     // Any other display holds what its driver gives for the colour.

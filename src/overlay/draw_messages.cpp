@@ -3,19 +3,17 @@
 #include "board_connection.h"
 #include "board_interface.h"
 #include "board_registers.h"
-#include "compress/dib_pixels.h"
+#include "colour_key.h"
 #include "compress/zyuv_formats.h"
+#include "frame_upload.h"
+#include "low_word.h"
 #include "overlay_window.h"
-#include "rgb_uploads.h"
 #include "translation_table.h"
 #include "upload_format.h"
-#include "zyuv_uploads.h"
 
 namespace {
 
 constexpr DWORD kFourccRt21 = MakeFourCC('R', 'T', '2', '1');
-
-uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 bool DrawableBitCount(WORD bitCount) {
   switch (bitCount) {
@@ -53,18 +51,6 @@ void GiveUpOverlayIfOwner(const CodecInstance* instance) {
 
 void CallBoardWord(WORD function, WORD word) { BoardDriverCall(Globals().boardHandle, function, &word); }
 
-void PaintColourKey(const CodecInstance* instance) {
-  const DriverGlobals& g = Globals();
-  if (!g.keyBrush) return;
-  const HDC dc = GetDC(g.drawHwnd);
-  if (!dc) return;
-  const HGDIOBJ previous = SelectObject(dc, g.keyBrush);
-  const DrawRect& r = instance->dstRect;
-  BitBlt(dc, r.x, r.y, r.width, r.height, HDC{}, 0, 0, PATCOPY);
-  SelectObject(dc, previous);
-  ReleaseDC(g.drawHwnd, dc);
-}
-
 void ShowFirstFrame(const CodecInstance* instance) {
   ShowWindow(Globals().drawHwnd, SW_SHOW);
   if (instance->fullScreen) {
@@ -72,47 +58,6 @@ void ShowFirstFrame(const CodecInstance* instance) {
     CallBoardWord(kBoardFullScreen, 0);
   } else {
     AR_DrawWindows(0);
-  }
-}
-
-// The bytes the sequence's upload reads of a frame of this format; 0 for
-// frames that are not uploaded.
-uint64_t BytesUploaded(uint16_t uploadFormat, const BITMAPINFOHEADER& format) {
-  const uint16_t width = Low16(format.biWidth);
-  const uint16_t height = Low16(format.biHeight);
-  const auto rows = [&](unsigned bytesPerPixel) { return uint64_t{DibStride(width, bytesPerPixel)} * height; };
-  switch (uploadFormat) {
-    case kUploadCompressed: return FrameBytesOccupied(Compressed, width, height);
-    case kUploadTruncated: return FrameBytesOccupied(Truncated, width, height);
-    case kUploadPacked: return FrameBytesOccupied(Packed, width, height);
-    case kUploadRgb8: return rows(1);
-    case kUploadRgb16: return rows(2);
-    case kUploadRgb24: return rows(3);
-    case kUploadRgb32: return rows(4);
-    default: return 0;
-  }
-}
-
-// A frame shorter than its format says would be read past its end.
-bool FrameIsShort(const BITMAPINFOHEADER& format, DWORD dataBytes) {
-  const uint64_t needed = BytesUploaded(Globals().uploadFormat, format);
-  return (dataBytes != 0 && dataBytes < needed) || (format.biSizeImage != 0 && format.biSizeImage < needed);
-}
-
-void UploadFrame(const BITMAPINFOHEADER* format, const void* data) {
-  const DriverGlobals& g = Globals();
-  const FarAddress window{g.frameBufferSelector, 0};
-  const uint16_t width = Low16(format->biWidth);
-  const uint16_t height = Low16(format->biHeight);
-  switch (g.uploadFormat) {
-    case kUploadCompressed: UploadCompressedFrame(window, format, data, g.uploadTable, g.width4); break;
-    case kUploadRgb8: UploadRgb8(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
-    case kUploadRgb16: UploadRgb16(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
-    case kUploadTruncated: UploadTruncatedFrame(data, window, width, height, g.width4); break;
-    case kUploadPacked: UploadPackedFrame(data, window, width, height, g.width4); break;
-    case kUploadRgb24: UploadRgb24(window, format, data, g.boardPort, g.width4); break;
-    case kUploadRgb32: UploadRgb32(window, format, data, g.boardPort, g.width4); break;
-    default: break;
   }
 }
 

@@ -6,10 +6,9 @@
 #include "board_registers.h"
 #include "board_rgb_word.h"
 #include "compress/dib_pixels.h"
+#include "low_word.h"
 
 namespace {
-
-uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 // Index and value in one 16-bit port write: the index reaches the index
 // port, the value the data port.
@@ -27,8 +26,10 @@ void UploadRows(FarAddress window, const BITMAPINFOHEADER* format, const void* d
   const size_t stride = DibStride(width, kBytesPerPixel);
   const unsigned fill = width4 > width ? unsigned{width4} - width : 0;
   const uint8_t control = ReadBoardRegisterAt(port, kRegisterControl);
-  const WORD windowOpen = RegisterPair(kRegisterControl, static_cast<uint8_t>(control | kControlWindowEnable));
-  const WORD windowClosed = RegisterPair(kRegisterControl, static_cast<uint8_t>(control & ~kControlWindowEnable));
+  const WORD windowOpen =
+      RegisterPair(kRegisterControl, static_cast<uint8_t>(control | kControlWindowEnable));
+  const WORD windowClosed =
+      RegisterPair(kRegisterControl, static_cast<uint8_t>(control & ~kControlWindowEnable));
   const auto* bottomRow = static_cast<const uint8_t*>(data);
   // The DIB is bottom-up: its last row in memory is the picture's top.
   for (size_t r = height; r-- > 0;) {
@@ -46,14 +47,14 @@ uint16_t Bgr24Word(const uint8_t* pixel) { return BoardRgbWord(pixel[2], pixel[1
 
 }  // namespace
 
-void UploadRgb8(FarAddress window, const BITMAPINFOHEADER* format, const void* data,
-                const uint16_t* table, WORD port, uint16_t width4) {
+void UploadRgb8(FarAddress window, const BITMAPINFOHEADER* format, const void* data, const uint16_t* table,
+                WORD port, uint16_t width4) {
   if (table == nullptr) return;
   UploadRows<1>(window, format, data, port, width4, [table](const uint8_t* p) { return table[*p]; });
 }
 
-void UploadRgb16(FarAddress window, const BITMAPINFOHEADER* format, const void* data,
-                 const uint16_t* table, WORD port, uint16_t width4) {
+void UploadRgb16(FarAddress window, const BITMAPINFOHEADER* format, const void* data, const uint16_t* table,
+                 WORD port, uint16_t width4) {
   if (table == nullptr) return;
   // Bit 15 of a 5-5-5 pixel means nothing.
   UploadRows<2>(window, format, data, port, width4,

@@ -13,10 +13,10 @@
 // port: boardPort; width4: the board's row length. Rows shorter than width4
 // are filled with zero words. Nothing is written when the format, the data,
 // the window (or the table it needs) is missing, or the frame is empty.
-void UploadRgb8(FarAddress window, const BITMAPINFOHEADER* format, const void* data,
-                const uint16_t* table, WORD port, uint16_t width4);
-void UploadRgb16(FarAddress window, const BITMAPINFOHEADER* format, const void* data,
-                 const uint16_t* table, WORD port, uint16_t width4);
+void UploadRgb8(FarAddress window, const BITMAPINFOHEADER* format, const void* data, const uint16_t* table,
+                WORD port, uint16_t width4);
+void UploadRgb16(FarAddress window, const BITMAPINFOHEADER* format, const void* data, const uint16_t* table,
+                 WORD port, uint16_t width4);
 void UploadRgb24(FarAddress window, const BITMAPINFOHEADER* format, const void* data, WORD port,
                  uint16_t width4);
 void UploadRgb32(FarAddress window, const BITMAPINFOHEADER* format, const void* data, WORD port,

@@ -6,10 +6,9 @@
 
 #include "compress/zyuv_formats.h"
 #include "decompress/frame_decoders.h"
+#include "low_word.h"
 
 namespace {
-
-uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 unsigned RowPadding(uint32_t groups, uint16_t width4) {
   const uint32_t sent = groups * kPixelsPerGroup;

@@ -18,5 +18,4 @@ void UploadCompressedFrame(FarAddress window, const BITMAPINFOHEADER* format, co
 // The four words of a group go to offsets 0, 2, 4 and 6.
 void UploadTruncatedFrame(const void* data, FarAddress window, uint16_t width, uint16_t height,
                           uint16_t width4);
-void UploadPackedFrame(const void* data, FarAddress window, uint16_t width, uint16_t height,
-                       uint16_t width4);
+void UploadPackedFrame(const void* data, FarAddress window, uint16_t width, uint16_t height, uint16_t width4);

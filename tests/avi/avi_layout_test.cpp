@@ -1,5 +1,5 @@
 // Layouts other writers make: interleaved 'rec ' lists, JUNK, other
-// streams, no index.
+// streams, palette changes, no index.
 #include <gtest/gtest.h>
 
 #include "avi/avi_reader.h"
@@ -17,7 +17,7 @@ std::vector<uint8_t> StreamList(uint32_t type, const std::vector<uint8_t>& forma
   return List(kListId, kStrlList, {Chunk(kStrhId, strh), Chunk(kStrfId, format)});
 }
 
-TEST(AviLayout, InterleavedFileWithAudioAndJunkAndNoIndex) {
+TEST(AviLayout, InterleavedFileWithAudioJunkAndPaletteChangeAndNoIndex) {
   std::vector<uint8_t> avih;
   AppendAviMainHeader(avih, AviMainHeader{});
   std::vector<uint8_t> videoFormat;
@@ -40,6 +40,7 @@ TEST(AviLayout, InterleavedFileWithAudioAndJunkAndNoIndex) {
        List(kListId, kMoviList,
             {List(kListId, kRecList, {Chunk(audioChunk, {1, 2, 3}), Chunk(videoChunk, {10, 11, 12, 13, 14})}),
              Chunk(kJunkId, {0, 0}),
+             Chunk(StreamChunkId(1, 'p', 'c'), {0, 1, 0, 0, 9, 9, 9, 0}),
              List(kListId, kRecList, {Chunk(videoChunk, {20, 21}), Chunk(audioChunk, {4})}),
              Chunk(StreamChunkId(1, 'd', 'c'), {30})})});
 

@@ -27,10 +27,17 @@ TEST_F(DrawMessagesTest, DrawQueryTakesTheDrawableFormatsWhilePlaybackIsAllowed)
     LRESULT result;
   };
   const Case cases[] = {
-      {BI_RGB, 24, 0, ICERR_BADFORMAT}, {BI_RGB, 24, 1, ICERR_OK},       {BI_RGB, 24, 2, ICERR_OK},
-      {kZyuv, 12, 1, ICERR_BADFORMAT},  {BI_RGB, 17, 1, ICERR_OK},       {kZyuv, 8, 1, ICERR_OK},
-      {kZuda, 16, 1, ICERR_OK},         {kZyuv, 21, 1, ICERR_OK},        {BI_RGB, 32, 1, ICERR_OK},
-      {BI_RGB, 4, 1, ICERR_BADFORMAT},  {mmioFOURCC('M', 'J', 'P', 'G'), 24, 1, ICERR_BADFORMAT},
+      {BI_RGB, 24, 0, ICERR_BADFORMAT},
+      {BI_RGB, 24, 1, ICERR_OK},
+      {BI_RGB, 24, 2, ICERR_OK},
+      {kZyuv, 12, 1, ICERR_BADFORMAT},
+      {BI_RGB, 17, 1, ICERR_OK},
+      {kZyuv, 8, 1, ICERR_OK},
+      {kZuda, 16, 1, ICERR_OK},
+      {kZyuv, 21, 1, ICERR_OK},
+      {BI_RGB, 32, 1, ICERR_OK},
+      {BI_RGB, 4, 1, ICERR_BADFORMAT},
+      {mmioFOURCC('M', 'J', 'P', 'G'), 24, 1, ICERR_BADFORMAT},
   };
   Fit();
   for (const Case& c : cases) {
@@ -101,7 +108,8 @@ TEST_F(DrawMessagesTest, TheFirstFrameShowsTheWindowAndPaintsTheKeyOnce) {
   EXPECT_EQ(Mark(), mark) << "skipped frames do not touch the board";
   EXPECT_FALSE(pc_->windows.windows.at(window_).visible);
 
-  ASSERT_EQ(DrawFrame(ic, frame_, ICDRAW_UPDATE), ICERR_OK) << "the first frame drawn, still handled as first";
+  ASSERT_EQ(DrawFrame(ic, frame_, ICDRAW_UPDATE), ICERR_OK)
+      << "the first frame drawn, still handled as first";
   EXPECT_TRUE(pc_->windows.windows.at(window_).visible);
   EXPECT_EQ(BoardCalls(mark), (std::vector<uint16_t>{2, 30, 36, 14}));
   EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), KeyPixel());
@@ -114,7 +122,8 @@ TEST_F(DrawMessagesTest, TheFirstFrameShowsTheWindowAndPaintsTheKeyOnce) {
   const size_t later = Mark();
   ASSERT_EQ(DrawFrame(ic, frame_), ICERR_OK);
   EXPECT_EQ(BoardCalls(later), std::vector<uint16_t>{});
-  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), ClientPixel()) << "the key is painted at the first frame only";
+  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), ClientPixel())
+      << "the key is painted at the first frame only";
   EXPECT_EQ(pc_->board.wordsReceived, 2u * 64u * 16u);
 }
 
@@ -134,7 +143,8 @@ TEST_F(DrawMessagesTest, FramesThatCannotBeDrawnAreRefused) {
   EXPECT_EQ(vfw::ICDraw(ic, 0, frame_.Header(), frame_.data.data(), 0, 0), ICERR_BADFORMAT);
   EXPECT_EQ(Mark(), mark) << "nothing reached the board";
   frame_.Header()->biSizeImage = 0;
-  EXPECT_EQ(vfw::ICDraw(ic, 0, frame_.Header(), frame_.data.data(), 0, 0), ICERR_OK) << "sizes unknown: trusted";
+  EXPECT_EQ(vfw::ICDraw(ic, 0, frame_.Header(), frame_.data.data(), 0, 0), ICERR_OK)
+      << "sizes unknown: trusted";
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_ERROR);
   EXPECT_EQ(vfw::ICDrawRealize(ic, 0, 0), ICERR_OK);
@@ -170,6 +180,23 @@ TEST_F(DrawMessagesTest, CloseEndsTheOpenSequences) {
   Close(ic);
   EXPECT_EQ(pc_->arbiter.drawInstance, 0u);
   EXPECT_EQ(machine::CountLive(*pc_), machine::LiveCounts{});
+  EXPECT_EQ(pc_->faults.faults, std::vector<machine::MachineFault>{});
+}
+
+TEST_F(DrawMessagesTest, ConfiguringDuringASequenceLeavesItsConnectionAlone) {
+  Fit();
+  vfw::Compressor* ic = OpenDraw();
+  ASSERT_EQ(Begin(ic, frame_), ICERR_OK);
+  ASSERT_EQ(DrawFrame(ic, frame_), ICERR_OK);
+  int dialogs = 0;
+  hosted::SetDialogHandler([&](HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) { return ++dialogs, IDCANCEL; });
+  const size_t mark = Mark();
+  manager_.SendDriverMessage(ic->open, DRV_CONFIGURE, 0, 0);
+  EXPECT_EQ(dialogs, 1);
+  for (const uint16_t code : BoardCalls(mark)) EXPECT_TRUE(code != 1 && code != 3 && code != 36) << code;
+  ASSERT_EQ(DrawFrame(ic, frame_), ICERR_OK) << "the sequence goes on on its connection";
+  EXPECT_EQ(pc_->board.wordsReceived, 2u * 64u * 16u);
+  EXPECT_TRUE(pc_->board.overlay.displayOn);
   EXPECT_EQ(pc_->faults.faults, std::vector<machine::MachineFault>{});
 }
 

@@ -45,8 +45,8 @@ struct Frame {
     const auto h = static_cast<uint16_t>(height & 0xFFFF);
     FormatVariant variant;
     const bool zyuv = compression != BI_RGB && VariantOfBitCount(bitCount, variant);
-    const size_t bytes = zyuv ? FrameBytesOccupied(variant, w, h)
-                              : ((size_t{w} * bitCount + 31) / 32) * 4 * h;
+    const size_t bytes =
+        zyuv ? FrameBytesOccupied(variant, w, h) : ((size_t{w} * bitCount + 31) / 32) * 4 * h;
     data.resize(bytes);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 ^ i >> 3);
     for (int i = 0; i < 256; ++i)
@@ -67,10 +67,8 @@ inline std::string Step(const machine::TraceEvent& e) {
     case machine::TraceKind::SetDrawInstance:
       std::snprintf(line, sizeof line, "owner 0x%X", e.value);
       return line;
-    case machine::TraceKind::BoardCall:
-      break;
-    default:
-      return "";
+    case machine::TraceKind::BoardCall: break;
+    default: return "";
   }
   switch (e.number) {
     case machine::kBoardOverlayGeometry: {
@@ -82,13 +80,14 @@ inline std::string Step(const machine::TraceEvent& e) {
         const machine::Rect& a = g.frameRectA;
         const machine::Rect& src = g.sourceRect;
         std::snprintf(line, sizeof line, "geometry %u frame %d,%d%s source %d,%d,%d,%d screen %d,%d,%d,%d",
-                      unsigned{g.fieldMask}, a.width, a.height, g.frameRectB == a ? "" : " (B differs)", src.x,
-                      src.y, src.width, src.height, s.x, s.y, s.width, s.height);
+                      unsigned{g.fieldMask}, a.width, a.height, g.frameRectB == a ? "" : " (B differs)",
+                      src.x, src.y, src.width, src.height, s.x, s.y, s.width, s.height);
       }
       return line;
     }
     case machine::kBoardColourKey:
-      std::snprintf(line, sizeof line, "key 0x%08X", machine::KeyOf(machine::BlockOf<machine::ColourKeyBlock>(e)));
+      std::snprintf(line, sizeof line, "key 0x%08X",
+                    machine::KeyOf(machine::BlockOf<machine::ColourKeyBlock>(e)));
       return line;
     case machine::kBoardFunction14:
     case machine::kBoardFullScreen:
@@ -96,9 +95,7 @@ inline std::string Step(const machine::TraceEvent& e) {
       std::snprintf(line, sizeof line, "board %u (%u)", unsigned{e.number},
                     unsigned{machine::BlockOf<uint16_t>(e)});
       return line;
-    default:
-      std::snprintf(line, sizeof line, "board %u", unsigned{e.number});
-      return line;
+    default: std::snprintf(line, sizeof line, "board %u", unsigned{e.number}); return line;
   }
 }
 
@@ -164,7 +161,8 @@ class OverlayTest : public ::testing::Test {
                             1, 30);
   }
   LRESULT DrawFrame(vfw::Compressor* ic, Frame& frame, DWORD flags = 0) {
-    return vfw::ICDraw(ic, flags, frame.Header(), frame.data.data(), static_cast<DWORD>(frame.data.size()), 0);
+    return vfw::ICDraw(ic, flags, frame.Header(), frame.data.data(), static_cast<DWORD>(frame.data.size()),
+                       0);
   }
 
   // The trace from `from` on, as the lines of Step, leaving out the rest.
@@ -180,7 +178,8 @@ class OverlayTest : public ::testing::Test {
   std::vector<uint16_t> BoardCalls(size_t from = 0) const {
     std::vector<uint16_t> codes;
     for (size_t i = from; i < pc_->trace.events.size(); ++i) {
-      if (pc_->trace.events[i].kind == machine::TraceKind::BoardCall) codes.push_back(pc_->trace.events[i].number);
+      if (pc_->trace.events[i].kind == machine::TraceKind::BoardCall)
+        codes.push_back(pc_->trace.events[i].number);
     }
     return codes;
   }

@@ -2,6 +2,7 @@
 // machine's trace: the first programming of a connection, moves, hiding and
 // showing, full screen, the end of a sequence, and a board that hangs.
 #include "overlay/overlay_window.h"
+
 #include "overlay_fixture.h"
 
 namespace overlay_test {
@@ -11,16 +12,17 @@ using Lines = std::vector<std::string>;
 
 // The register run of a first programming after the format registers.
 Lines Geometry320x240AndStrobe() {
-  return {"reg 58 = 0x3F",  "reg 59 = 0x01",  "reg 60 = 0xEF",  "reg 61 = 0x00",
-          "reg 48 = 0x00",  "reg 151 = 0x00", "reg 151 = 0x80", "reg 151 = 0x00",
-          "reg 56 = 0x40",  "reg 56 = 0xC0"};
+  return {"reg 58 = 0x3F",  "reg 59 = 0x01",  "reg 60 = 0xEF",  "reg 61 = 0x00", "reg 48 = 0x00",
+          "reg 151 = 0x00", "reg 151 = 0x80", "reg 151 = 0x00", "reg 56 = 0x40", "reg 56 = 0xC0"};
 }
 
 // A first programming for a 320 x 240 Compressed frame shown at `screen`;
 // register 57 reads back with its ready bit once a command has completed.
 Lines FirstProgramming(const std::string& screen, const char* format = "reg 57 = 0x00") {
-  Lines lines = {"reg 88 = 0x01", "geometry 15 frame 320,240 source 0,0,320,240 screen " + screen,
-                 "key 0x000000FD", "board 36 (1)", "board 14 (0)", "reg 48 = 0x80", format, "reg 150 = 0x18"};
+  Lines lines = {"reg 88 = 0x01",  "geometry 15 frame 320,240 source 0,0,320,240 screen " + screen,
+                 "key 0x000000FD", "board 36 (1)",
+                 "board 14 (0)",   "reg 48 = 0x80",
+                 format,           "reg 150 = 0x18"};
   for (const std::string& line : Geometry320x240AndStrobe()) lines.push_back(line);
   return lines;
 }
@@ -91,7 +93,8 @@ TEST_F(OverlayWindowTest, HidingSwitchesTheOverlayOffAndShowingProgramsItAgain) 
   EXPECT_EQ(Steps(mark), FirstProgramming("110,70,320,240", "reg 57 = 0x80"));
   EXPECT_TRUE(pc_->board.overlay.displayOn);
   EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), 253u) << "the key is painted again";
-  EXPECT_EQ(machine::PixelAt(pc_->display, 109, 70), machine::PhysicalColour(pc_->display, machine::kClientColour));
+  EXPECT_EQ(machine::PixelAt(pc_->display, 109, 70),
+            machine::PhysicalColour(pc_->display, machine::kClientColour));
 }
 
 TEST_F(OverlayWindowTest, FullScreenCoversTheScreenWithoutAKey) {
@@ -99,14 +102,17 @@ TEST_F(OverlayWindowTest, FullScreenCoversTheScreenWithoutAKey) {
   ASSERT_EQ(Begin(ic, frame_, ICDRAW_FULLSCREEN), ICERR_OK);
   size_t mark = Mark();
   ASSERT_EQ(DrawFrame(ic, frame_), ICERR_OK);
-  EXPECT_EQ(Steps(mark), Concat(Concat({"reg 21 = 0x20"}, FirstProgramming("0,0,640,480")), {"board 26 (0)"}));
-  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), machine::PhysicalColour(pc_->display, machine::kClientColour))
+  EXPECT_EQ(Steps(mark),
+            Concat(Concat({"reg 21 = 0x20"}, FirstProgramming("0,0,640,480")), {"board 26 (0)"}));
+  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70),
+            machine::PhysicalColour(pc_->display, machine::kClientColour))
       << "no key is painted";
   EXPECT_TRUE(pc_->board.overlay.fullScreen);
 
   mark = Mark();
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
-  EXPECT_EQ(Steps(mark), Concat({"board 26 (1)", "geometry 8 screen 110,70,320,240", "owner 0x0"}, kIdleAndClose));
+  EXPECT_EQ(Steps(mark),
+            Concat({"board 26 (1)", "geometry 8 screen 110,70,320,240", "owner 0x0"}, kIdleAndClose));
   EXPECT_FALSE(pc_->board.overlay.fullScreen);
 }
 
@@ -131,7 +137,8 @@ TEST_F(OverlayWindowTest, TheEndRestsTheBoardOnlyWhenNobodyOwnsTheOverlay) {
     EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
     EXPECT_EQ(Steps(mark), c.steps);
     EXPECT_EQ(pc_->arbiter.drawInstance, c.otherOwner);
-    EXPECT_EQ(machine::CountLive(*pc_), machine::LiveCounts{}) << "selector, brush and handle are all given back";
+    EXPECT_EQ(machine::CountLive(*pc_), machine::LiveCounts{})
+        << "selector, brush and handle are all given back";
     Close(ic);
   }
 }
@@ -145,15 +152,20 @@ TEST_F(OverlayWindowTest, TheInputFormatSetsRegisters57And150) {
     uint8_t chroma;  // register 150
   };
   const Case cases[] = {
-      {kZyuv, kBitCountCompressed, 0x00, 0x00, 0x18}, {kZyuv, kBitCountCompressed, 0xFF, 0x7C, 0x5E},
-      {kZyuv, kBitCountTruncated, 0x00, 0x00, 0x19},  {kZyuv, kBitCountTruncated, 0xFF, 0x7C, 0xFF},
-      {kZyuv, kBitCountPacked, 0xFF, 0x7C, 0xFF},     {BI_RGB, 8, 0xFF, 0x7D, 0x46},
-      {BI_RGB, 16, 0x00, 0x01, 0x00},                 {BI_RGB, 16, 0xFF, 0x7D, 0x46},
-      {BI_RGB, 24, 0xFF, 0x7D, 0x46},                 {BI_RGB, 32, 0xFF, 0x7D, 0x46},
+      {kZyuv, kBitCountCompressed, 0x00, 0x00, 0x18},
+      {kZyuv, kBitCountCompressed, 0xFF, 0x7C, 0x5E},
+      {kZyuv, kBitCountTruncated, 0x00, 0x00, 0x19},
+      {kZyuv, kBitCountTruncated, 0xFF, 0x7C, 0xFF},
+      {kZyuv, kBitCountPacked, 0xFF, 0x7C, 0xFF},
+      {BI_RGB, 8, 0xFF, 0x7D, 0x46},
+      {BI_RGB, 16, 0x00, 0x01, 0x00},
+      {BI_RGB, 16, 0xFF, 0x7D, 0x46},
+      {BI_RGB, 24, 0xFF, 0x7D, 0x46},
+      {BI_RGB, 32, 0xFF, 0x7D, 0x46},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "bit count " << c.bitCount << ", registers before 0x" << std::hex
-                                      << unsigned{c.before});
+    SCOPED_TRACE(::testing::Message()
+                 << "bit count " << c.bitCount << ", registers before 0x" << std::hex << unsigned{c.before});
     Fit();
     pc_->board.registers[57] = c.before & 0x7F;  // bit 7 is the board's status
     pc_->board.registers[150] = c.before;
@@ -168,7 +180,8 @@ TEST_F(OverlayWindowTest, TheInputFormatSetsRegisters57And150) {
 }
 
 TEST_F(OverlayWindowTest, AHungBoardLeavesTheWindowUnprogrammedAndTheNextCallTriesAgain) {
-  const machine::BoardHang hangs[] = {machine::BoardHang::CommandNeverCompletes, machine::BoardHang::NeverReady};
+  const machine::BoardHang hangs[] = {machine::BoardHang::CommandNeverCompletes,
+                                      machine::BoardHang::NeverReady};
   for (const machine::BoardHang hang : hangs) {
     SCOPED_TRACE(static_cast<int>(hang));
     Fit();

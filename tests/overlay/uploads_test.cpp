@@ -49,9 +49,9 @@ class UploadsTest : public OverlayTest {
     std::memcpy(header.magic, kCompressedMagic, sizeof header.magic);
     std::memcpy(header.lumaDeltas, deltaSteps, sizeof deltaSteps);
     std::memcpy(header.chromaDeltas, deltaSteps, sizeof deltaSteps);
-    std::vector<uint8_t> frame(sizeof header);
+    std::vector<uint8_t> frame(sizeof header + rows.size());
     std::memcpy(frame.data(), &header, sizeof header);
-    frame.insert(frame.end(), rows.begin(), rows.end());
+    std::copy(rows.begin(), rows.end(), frame.begin() + sizeof header);
     return frame;
   }
   static BITMAPINFOHEADER Format(DWORD compression, WORD bitCount, LONG width, LONG height) {
@@ -83,6 +83,25 @@ TEST_F(UploadsTest, TheZyuvVariantsReachTheBoardAsYuvWords) {
   EXPECT_EQ(Offsets(), (std::vector<uint32_t>{0, 2, 4, 6}));
   EXPECT_EQ(Count(machine::TraceKind::PortWrite) + Count(machine::TraceKind::InterruptsOff), 0u)
       << "no register and no interrupt flag is touched";
+}
+
+TEST_F(UploadsTest, CompressedChromaIsCarriedWithBitZeroClear) {
+  // Step 1 of the chroma deltas made odd: +3. U runs 0x80, 0x82, 0x84 when
+  // each sum loses bit 0 before the next; 0x80, 0x82, 0x86 would show it
+  // kept. V takes step 0 (+2) each group.
+  std::vector<uint8_t> frame = CompressedFrame({0x88, 0x80, 0x00, 0x10, 0x00, 0x00, 0x10, 0x00, 0x00});
+  frame[kChromaDeltasOffset + 1] = 3;
+  BITMAPINFOHEADER format = Format(kZyuv, kBitCountCompressed, 12, 1);
+  MakeTranslationTable(&format, table_.data());
+  UploadCompressedFrame(window_, &format, frame.data(), table_.data(), 12);
+  const std::vector<uint16_t> words = Words();
+  ASSERT_EQ(words.size(), 12u);
+  const uint8_t expected[] = {0x80, 0x82, 0x84};
+  for (size_t group = 0; group < 3; ++group) {
+    const uint16_t nibbles = ChromaNibbleWord(expected[group], expected[group]);
+    EXPECT_EQ(words[4 * group] >> 8, nibbles >> 12) << "group " << group;
+    EXPECT_EQ(words[4 * group + 3] >> 8, nibbles & 0xFF) << "group " << group;
+  }
 }
 
 TEST_F(UploadsTest, ZyuvRowsGoTopRowFirstAsRowsOfExactlyWidth4Words) {
@@ -207,7 +226,7 @@ TEST_F(UploadsTest, RgbRowsShorterThanWidth4AreFilledAndNothingIsReadBeyondTheFr
 }
 
 TEST_F(UploadsTest, NothingIsWrittenWithoutAPictureAWindowOrTheTableItNeeds) {
-  Frame frame(BI_RGB, 8, 16, 4);
+  Frame frame(BI_RGB, 32, 16, 4);
   const FarAddress none{0, 0};
   UploadRgb8(window_, frame.Header(), frame.data.data(), nullptr, kPort, 16);
   UploadRgb16(window_, frame.Header(), frame.data.data(), nullptr, kPort, 16);
@@ -245,8 +264,10 @@ TEST_F(UploadsTest, TheTableHoldsWhatTheSequencesFormatNeeds) {
     MakeTranslationTable(palette.Header(), table_.data());
     for (size_t i = 0; i < 256; ++i) {
       const RGBQUAD q = palette.format.colours[i];
-      const uint16_t expected = i < c.written ? static_cast<uint16_t>((q.rgbRed >> 4) << 8 | (q.rgbGreen >> 4) << 4 | q.rgbBlue >> 4)
-                                              : kTableSentinel;
+      const uint16_t expected =
+          i < c.written
+              ? static_cast<uint16_t>((q.rgbRed >> 4) << 8 | (q.rgbGreen >> 4) << 4 | q.rgbBlue >> 4)
+              : kTableSentinel;
       ASSERT_EQ(table_[i], expected) << "entry " << i;
     }
     EXPECT_EQ(table_[256], kTableSentinel);
@@ -264,9 +285,9 @@ TEST_F(UploadsTest, TheTableHoldsWhatTheSequencesFormatNeeds) {
     MakeTranslationTable(&yuv, reinterpret_cast<uint16_t*>(bytes.data()));
     for (unsigned v = 0; v < 256; ++v) {
       for (unsigned u = 0; u < 256; ++u) {
-        uint16_t word;
-        std::memcpy(&word, &bytes[v * 256 + u], sizeof word);
         if (u % 2 == 0 && v % 2 == 0) {
+          uint16_t word;
+          std::memcpy(&word, &bytes[v * 256 + u], sizeof word);
           ASSERT_EQ(word, ChromaNibbleWord(static_cast<uint8_t>(u), static_cast<uint8_t>(v)));
         } else if (v % 2 == 1) {
           ASSERT_EQ(bytes[v * 256 + u], kSentinel) << "rows of odd V stay untouched";

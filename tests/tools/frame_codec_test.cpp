@@ -1,14 +1,22 @@
+// Frames through the driver equal the codec core's, called directly.
 #include "cli/frame_codec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "cli/variant_names.h"
+#include "cli/variant_setting.h"
 #include "common/little_endian.h"
 #include "common/tool_error.h"
+#include "core_reference.h"
+#include "test_bitmaps.h"
 
 namespace {
 
 constexpr uint16_t kGrey128 = 0x4631;  // the decoder's pixel for Y 128, no colour
+constexpr uint8_t kSentinel = 0x88;
 
 struct Colour {
   uint8_t blue, green, red;
@@ -45,11 +53,78 @@ Bitmap Uniform(uint16_t width, uint16_t height, uint16_t bitCount, uint8_t blue,
   return Paint(width, height, bitCount, [=](uint32_t, uint32_t) { return Colour{blue, green, red}; });
 }
 
-TEST(FrameCodec, FrameSizeFollowsTheGroupsOfTheWidth) {
+BitmapInfoHeader FrameFormat(FormatVariant variant, uint16_t width, uint16_t height) {
+  BitmapInfoHeader format;
+  format.biWidth = width;
+  format.biHeight = height;
+  format.biBitCount = BitCountOfVariant(variant);
+  format.biCompression = kFourccZyuv;
+  return format;
+}
+
+// A session whose driver was loaded with `variant` as its setting.
+std::unique_ptr<CodecSession> SessionFor(FormatVariant variant) {
+  const VariantForThisRun setting(variant);
+  return std::make_unique<CodecSession>();
+}
+
+std::vector<uint8_t> Encode(CodecSession& session, const Bitmap& picture) {
+  std::vector<uint8_t> frame;
+  session.Compress(picture, frame);
+  return frame;
+}
+
+TEST(FrameCodec, CompressAndDecompressEqualTheCoreForEveryDepthAndWidth) {
   for (FormatVariant variant : kAllVariants) {
-    for (uint16_t width = 4; width <= 11; ++width) {
-      const auto frame = EncodeFrame(Uniform(width, 3, 24, 64, 64, 64), variant);
-      EXPECT_EQ(frame.size(), FrameBytesOccupied(variant, width, 3)) << VariantName(variant) << " width " << width;
+    const auto session = SessionFor(variant);
+    for (uint16_t depth : kDibDepths) {
+      for (uint16_t width = 4; width <= 13; ++width) {
+        for (uint16_t height : {uint16_t{1}, uint16_t{5}}) {
+          const Bitmap picture = PatternBitmap(width, height, depth);
+          const std::string name = std::string(VariantName(variant)) + " " + std::to_string(depth) + "-bit " +
+                                   std::to_string(width) + "x" + std::to_string(height);
+          std::vector<uint8_t> frame;
+          const CompressedFrameInfo info = session->Compress(picture, frame);
+          ASSERT_EQ(frame, CoreEncode(picture, variant)) << name;
+          EXPECT_EQ(info.variant, variant) << name;
+          EXPECT_TRUE(info.keyframe) << name;
+          EXPECT_EQ(std::string(info.chunkCode, 2), "uv") << name;
+          EXPECT_EQ(session->CompressedFormat(picture).biWidth, width & ~3) << name;
+
+          // Columns past the last group keep what the bitmap held.
+          Bitmap decoded = MakeBitmap(width, height, 16);
+          std::fill(decoded.pixels.begin(), decoded.pixels.end(), kSentinel);
+          session->Decompress(FrameFormat(variant, width, height), frame, decoded);
+          EXPECT_EQ(decoded.pixels, CoreDecode(frame, variant, width, height, kSentinel).pixels) << name;
+        }
+      }
+    }
+  }
+}
+
+TEST(FrameCodec, TheSettingChoosesTheVariantAndTheProposedFormatNamesIt) {
+  const Bitmap picture = PatternBitmap(322, 2, 24);
+  for (FormatVariant variant : kAllVariants) {
+    const BitmapInfoHeader format = SessionFor(variant)->CompressedFormat(picture);
+    EXPECT_EQ(format.biCompression, kFourccZyuv) << VariantName(variant);
+    EXPECT_EQ(format.biBitCount, BitCountOfVariant(variant)) << VariantName(variant);
+    EXPECT_EQ(format.biWidth, 320) << VariantName(variant);
+    EXPECT_EQ(format.biSizeImage, StatedFrameSize(variant, 320, 2)) << VariantName(variant);
+  }
+}
+
+TEST(FrameCodec, ASessionFollowsChangesOfShapeAndDepth) {
+  for (FormatVariant variant : kAllVariants) {
+    const auto session = SessionFor(variant);
+    for (const Bitmap& picture : {PatternBitmap(8, 3, 24), PatternBitmap(8, 3, 8), PatternBitmap(17, 2, 16),
+                                  PatternBitmap(8, 3, 24)}) {
+      EXPECT_EQ(Encode(*session, picture), CoreEncode(picture, variant))
+          << VariantName(variant) << " " << picture.width << "x" << picture.height << " " << picture.bitCount;
+      const auto w = static_cast<uint16_t>(picture.width & ~3);
+      const std::vector<uint8_t> frame = CoreEncode(picture, variant);
+      Bitmap decoded;
+      session->Decompress(FrameFormat(variant, w, picture.height), frame, decoded);
+      EXPECT_EQ(decoded.pixels, CoreDecode(frame, variant, w, picture.height).pixels) << VariantName(variant);
     }
   }
 }
@@ -60,17 +135,20 @@ TEST(FrameCodec, EveryInputDepthGivesTheSameFrame) {
                   static_cast<uint8_t>((x + row) * 72 % 256)};
   };
   for (FormatVariant variant : kAllVariants) {
-    const auto from24 = EncodeFrame(Paint(9, 3, 24, varied), variant);
-    EXPECT_EQ(EncodeFrame(Paint(9, 3, 16, varied), variant), from24) << VariantName(variant) << " 16-bit";
-    EXPECT_EQ(EncodeFrame(Paint(9, 3, 8, varied), variant), from24) << VariantName(variant) << " 8-bit";
+    const auto session = SessionFor(variant);
+    const auto from24 = Encode(*session, Paint(9, 3, 24, varied));
+    EXPECT_EQ(Encode(*session, Paint(9, 3, 16, varied)), from24) << VariantName(variant) << " 16-bit";
+    EXPECT_EQ(Encode(*session, Paint(9, 3, 8, varied)), from24) << VariantName(variant) << " 8-bit";
   }
 }
 
 TEST(FrameCodec, GreyDecodesToGreyAndColumnsPastTheGroupsStayBlack) {
   for (FormatVariant variant : kAllVariants) {
+    const auto session = SessionFor(variant);
     const uint16_t width = 10, height = 3;
-    const Bitmap decoded = DecodeFrame(EncodeFrame(Uniform(width, height, 24, 128, 128, 128), variant), variant,
-                                       width, height);
+    Bitmap decoded;
+    session->Decompress(FrameFormat(variant, width, height), Encode(*session, Uniform(width, height, 24, 128, 128, 128)),
+                        decoded);
     ASSERT_EQ(decoded.bitCount, 16);
     for (uint32_t row = 0; row < height; ++row) {
       for (uint32_t x = 0; x < width; ++x) {
@@ -81,12 +159,43 @@ TEST(FrameCodec, GreyDecodesToGreyAndColumnsPastTheGroupsStayBlack) {
   }
 }
 
-TEST(FrameCodec, RefusesAFrameShorterThanItsSize) {
+TEST(FrameCodec, RefusesWhatTheDriverWouldMisreadOrPassOffAsAPicture) {
+  CodecSession session;
   for (FormatVariant variant : kAllVariants) {
-    const auto frame = EncodeFrame(Uniform(8, 2, 24, 1, 2, 3), variant);
+    const auto frame = CoreEncode(Uniform(8, 2, 24, 1, 2, 3), variant);
+    Bitmap decoded;
     const std::vector<uint8_t> shorter(frame.begin(), frame.end() - 1);
-    EXPECT_THROW(DecodeFrame(shorter, variant, 8, 2), FormatError) << VariantName(variant);
-    EXPECT_NO_THROW(DecodeFrame(frame, variant, 8, 2)) << VariantName(variant);
+    EXPECT_THROW(session.Decompress(FrameFormat(variant, 8, 2), shorter, decoded), FormatError) << VariantName(variant);
+    EXPECT_THROW(session.Decompress(FrameFormat(variant, 8, 2), {}, decoded), FormatError) << VariantName(variant);
+    EXPECT_NO_THROW(session.Decompress(FrameFormat(variant, 8, 2), frame, decoded)) << VariantName(variant);
+  }
+  const std::vector<uint8_t> frame(64, 0);
+  Bitmap decoded;
+  BitmapInfoHeader noVariant = FrameFormat(Packed, 8, 2);
+  noVariant.biBitCount = 24;  // the driver takes it, and then decodes nothing
+  EXPECT_TRUE(session.AcceptsFormat(noVariant));
+  EXPECT_THROW(session.Decompress(noVariant, frame, decoded), FormatError);
+  BitmapInfoHeader rgb = FrameFormat(Packed, 8, 2);
+  rgb.biCompression = kBiRgb;
+  EXPECT_FALSE(session.AcceptsFormat(rgb));
+  EXPECT_THROW(session.Decompress(rgb, frame, decoded), FormatError);
+  // A colour table the header claims but does not have is never read.
+  BitmapInfoHeader claims = FrameFormat(Truncated, 8, 2);
+  claims.biClrUsed = 0x40000000;
+  claims.biSize = 4000;
+  EXPECT_NO_THROW(session.Decompress(claims, frame, decoded));
+  EXPECT_THROW(session.Compress(PatternBitmap(3, 2, 24), decoded.pixels), FormatError);
+}
+
+TEST(FrameCodec, ZudaFramesDecodeAsZyuvFrames) {
+  CodecSession session;
+  for (FormatVariant variant : kAllVariants) {
+    const auto frame = CoreEncode(PatternBitmap(12, 4, 24), variant);
+    BitmapInfoHeader zuda = FrameFormat(variant, 12, 4);
+    zuda.biCompression = kFourccZuda;
+    Bitmap decoded;
+    session.Decompress(zuda, frame, decoded);
+    EXPECT_EQ(decoded.pixels, CoreDecode(frame, variant, 12, 4).pixels) << VariantName(variant);
   }
 }
 

@@ -1,37 +1,19 @@
 // The commands end to end, through the same entry main uses.
-#include "cli/run_tool.h"
-
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "cli/variant_names.h"
-#include "common/file_io.h"
 #include "common/little_endian.h"
 #include "image/bmp_file.h"
 #include "image/png_file.h"
-#include "temp_folder.h"
 #include "test_bitmaps.h"
+#include "tool_test.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunWith(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = RunTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
-
-class RunToolTest : public testing::Test {
+class RunToolTest : public ToolTest {
  protected:
   void SetUp() override {
+    ToolTest::SetUp();
     WriteFileAtomically(folder_.File("picture.bmp"), SerializeBmp(PatternBitmap(10, 6, 24)));
     WriteFileAtomically(folder_.File("narrow.bmp"), SerializeBmp(PatternBitmap(3, 6, 24)));
     std::vector<uint8_t> deep = SerializeBmp(PatternBitmap(8, 2, 24));
@@ -39,19 +21,17 @@ class RunToolTest : public testing::Test {
     WriteFileAtomically(folder_.File("deep.bmp"), deep);
     WriteFileAtomically(folder_.File("text.bmp"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
   }
-  std::string File(const std::string& name) const { return folder_.File(name); }
-
-  TempFolder folder_;
 };
 
 TEST_F(RunToolTest, EncodeThenDecodeWritesTheFrameAndTheBitmap) {
   for (const char* variant : {"truncated", "packed", "compressed"}) {
-    const ToolRun encode = RunWith({"frame", "encode", "--variant", variant, File("picture.bmp"), File("frame")});
+    const ToolRun encode =
+        RunWith({"frame", "encode", "--variant", variant, "--force", File("picture.bmp"), File("frame")});
     ASSERT_EQ(encode.status, 0) << variant << ": " << encode.err;
     EXPECT_EQ(ReadFileBytes(File("frame")).size(), FrameBytesOccupied(*VariantFromName(variant), 10, 6)) << variant;
 
     const ToolRun decode = RunWith({"frame", "decode", "--variant=" + std::string(variant), "--width", "10",
-                                "--height", "6", File("frame"), File("decoded.bmp")});
+                                    "--height", "6", "--force", File("frame"), File("decoded.bmp")});
     ASSERT_EQ(decode.status, 0) << variant << ": " << decode.err;
     const Bitmap decoded = ParseBmp(ReadFileBytes(File("decoded.bmp")));
     EXPECT_EQ(decoded.width, 10);
@@ -126,11 +106,14 @@ TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
 TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
   const ToolRun help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* usage : {"frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
+  for (const char* usage : {"encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N]",
+                            "decode IN.avi -o OUT [--depth 16|24] [--frame N]", "info IN.avi [--json]",
+                            "frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
-  for (std::vector<std::string> args : {std::vector<std::string>{"frame", "encode", "--help"},
-                                        {"frame", "decode", "-h"}, {"demo", "--help"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"frame", "encode", "--help"}, {"frame", "decode", "-h"}, {"demo", "--help"},
+        {"encode", "--help"}, {"decode", "-h"}, {"info", "--help"}}) {
     const ToolRun run = RunWith(args);
     EXPECT_EQ(run.status, 0) << args[0];
     EXPECT_EQ(run.out.rfind("Usage: vavirave " + args[0], 0), 0u) << run.out;
@@ -141,21 +124,30 @@ TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
   EXPECT_EQ(group.out.find("demo"), std::string::npos);
 }
 
-TEST_F(RunToolTest, DemoWritesThePicturesAndPrintsOneRowPerVariant) {
+TEST_F(RunToolTest, DemoWritesTheFilesAndPrintsOneRowPerVariant) {
   const std::string output = File("demo");
-  const ToolRun demo = RunWith({"demo", "--output", output});
+  const ToolRun demo = RunWith({"demo", "--output", output, "--speed-frames", "8"});
   ASSERT_EQ(demo.status, 0) << demo.err;
   for (const char* row : {"\ntruncated          76800        8.00", "\npacked            115200       12.00",
                           "\ncompressed         57648        6.00"}) {
     EXPECT_NE(demo.out.find(row), std::string::npos) << "missing row " << row << " in\n" << demo.out;
   }
-  for (const char* name : {"original", "truncated", "packed", "compressed"}) {
-    const Bitmap picture = ParseBmp(ReadFileBytes(output + "/" + name + ".bmp"));
-    EXPECT_EQ(picture.width, 320) << name;
-    EXPECT_EQ(picture.height, 240) << name;
-    EXPECT_EQ(picture.bitCount, std::string(name) == "original" ? 24 : 16) << name;
-    EXPECT_FALSE(ReadFileBytes(output + "/" + name + ".png").empty()) << name;
+  EXPECT_NE(demo.out.find("Speed at 640x480"), std::string::npos) << demo.out;
+  EXPECT_EQ(ReadAvi(output + "/original.avi").frames.size(), 45u);
+  for (FormatVariant variant : kAllVariants) {
+    const std::string name(VariantName(variant));
+    const AviFile file = ReadAvi(output + "/" + name + ".avi");
+    EXPECT_EQ(file.frames.size(), 45u) << name;
+    EXPECT_EQ(file.contents.videoFormat.header.biBitCount, BitCountOfVariant(variant)) << name;
+    for (const char* frame : {"000", "022", "044"}) {
+      const Bitmap picture = ParsePng(ReadFileBytes(output + "/" + name + "-frame-" + frame + ".png"));
+      EXPECT_EQ(picture.width, 640) << name << " " << frame;
+      EXPECT_EQ(picture.height, 240) << name << " " << frame;
+    }
   }
+  // Nothing but the demo's own files, and the user's settings untouched.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output), {}), 13);
+  EXPECT_FALSE(std::filesystem::exists(File("windows/system.ini")));
 }
 
 }  // namespace

@@ -168,9 +168,9 @@ void AviWriter::WriteFrame(std::span<const uint8_t> data, uint32_t chunkId, bool
   if (frames_.empty()) streamChunkId_ = chunkId;
   frames_.push_back({file_.Position(), size, chunkId, keyframe});
   largestFrame_ = std::max(largestFrame_, size);
-  std::vector<uint8_t> header;
-  AppendLe32(header, chunkId);
-  AppendLe32(header, size);
+  std::array<uint8_t, kChunkHeaderBytes> header{};
+  StoreLe32(header.data(), chunkId);
+  StoreLe32(header.data() + 4, size);
   file_.Write(header);
   file_.Write(data);
   if (size & 1) file_.Write(std::array<uint8_t, 1>{0});

@@ -26,7 +26,9 @@ DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t
   } catch (const FormatError& error) {
     throw ToolError(input.Name(), error.what());
   }
-  std::vector<DecodeSlot> slots(SlotsFor(sessions.size()));
+  // The frame, its 16-bit picture and a 24-bit one.
+  const uint64_t pictureBytes = uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
+  std::vector<DecodeSlot> slots(SlotsFor(sessions.size(), 7 * pictureBytes));
   DecodeRun run;
   const auto start = std::chrono::steady_clock::now();
   RunFramePipeline(

@@ -37,6 +37,7 @@ constexpr uint16_t kSpeedWidth = 640;
 constexpr uint16_t kSpeedHeight = 480;
 constexpr uint32_t kSpeedPictures = 15;
 constexpr uint32_t kSpeedFrames = 600;
+constexpr uint32_t kMaxSpeedFrames = 100000;
 
 std::vector<Bitmap> MakeClip(uint16_t width, uint16_t height, uint32_t frames) {
   std::vector<Bitmap> clip;
@@ -129,12 +130,12 @@ struct SpeedRow {
 
 // Memory to memory, so that the disk does not set the pace: the frames go
 // round a short clip, and decoding takes the frames encoding made.
-SpeedRow MeasureSpeed(FormatVariant variant, const std::vector<Bitmap>& pictures, unsigned threads) {
+SpeedRow MeasureSpeed(FormatVariant variant, const std::vector<Bitmap>& pictures, unsigned threads, size_t count) {
   const VariantForThisRun setting(variant);
   ProgressLine silent;
-  const PictureList source(pictures, kSpeedFrames, kClipRate);
+  const PictureList source(pictures, count, kClipRate);
   BitmapInfoHeader format;
-  std::vector<std::vector<uint8_t>> frames(pictures.size());
+  std::vector<std::vector<uint8_t>> frames(std::min(pictures.size(), count));
   SpeedRow row{};
   const unsigned counts[2] = {1, threads};
   for (int i = 0; i < 2; ++i) {
@@ -146,20 +147,38 @@ SpeedRow MeasureSpeed(FormatVariant variant, const std::vector<Bitmap>& pictures
         silent);
     row.encode[i] = FramesPerSecond(run.frames, run.seconds);
   }
-  const EncodedFrameList encoded(format, frames, kSpeedFrames);
+  const EncodedFrameList encoded(format, frames, count);
   for (int i = 0; i < 2; ++i) {
     const DecodeRun run = DecodeFrames(
-        encoded, counts[i], 0, kSpeedFrames, [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
+        encoded, counts[i], 0, count, [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
         [](size_t, DecodeSlot&) {}, silent);
     row.decode[i] = FramesPerSecond(run.frames, run.seconds);
   }
   return row;
 }
 
+void PrintSpeed(std::ostream& out, unsigned threads, uint32_t frames) {
+  const std::vector<Bitmap> pictures = MakeClip(kSpeedWidth, kSpeedHeight, std::min(kSpeedPictures, frames));
+  out << "\nSpeed at " << kSpeedWidth << "x" << kSpeedHeight << " (" << frames
+      << " frames, memory to memory, decoding widened to 24 bits), frames per second:\n\n"
+      << std::left << std::setw(12) << "variant" << std::right << std::setw(14) << "encode 1" << std::setw(14)
+      << ("encode " + std::to_string(threads)) << std::setw(14) << "decode 1" << std::setw(14)
+      << ("decode " + std::to_string(threads)) << "\n";
+  for (FormatVariant variant : kAllVariants) {
+    const SpeedRow row = MeasureSpeed(variant, pictures, threads, frames);
+    out << std::left << std::setw(12) << VariantName(variant) << std::right << std::fixed << std::setprecision(0)
+        << std::setw(14) << row.encode[0] << std::setw(14) << row.encode[1] << std::setw(14) << row.decode[0]
+        << std::setw(14) << row.decode[1] << "\n";
+  }
+}
+
 void RunDemo(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 0);
   const std::string folder = line.Option("output").value_or("demo-out");
   const unsigned threads = ThreadsOption(line);
+  const std::optional<std::string> speedOption = line.Option("speed-frames");
+  const uint32_t speedFrames =
+      speedOption ? ParseNumberOption("speed-frames", *speedOption, 0, kMaxSpeedFrames) : kSpeedFrames;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw ToolError(folder, "cannot create the folder: " + error.message());
@@ -182,30 +201,19 @@ void RunDemo(const CommandLine& line, ToolStreams& streams) {
         << std::setw(13) << row.encodeFps << std::setw(13) << row.decodeFps << "\n";
   }
 
-  const std::vector<Bitmap> pictures = MakeClip(kSpeedWidth, kSpeedHeight, kSpeedPictures);
-  out << "\nSpeed at " << kSpeedWidth << "x" << kSpeedHeight << " (" << kSpeedFrames
-      << " frames, memory to memory, decoding widened to 24 bits), frames per second:\n\n"
-      << std::left << std::setw(12) << "variant" << std::right << std::setw(14) << "encode 1" << std::setw(14)
-      << ("encode " + std::to_string(threads)) << std::setw(14) << "decode 1" << std::setw(14)
-      << ("decode " + std::to_string(threads)) << "\n";
-  for (FormatVariant variant : kAllVariants) {
-    const SpeedRow row = MeasureSpeed(variant, pictures, threads);
-    out << std::left << std::setw(12) << VariantName(variant) << std::right << std::fixed << std::setprecision(0)
-        << std::setw(14) << row.encode[0] << std::setw(14) << row.encode[1] << std::setw(14) << row.decode[0]
-        << std::setw(14) << row.decode[1] << "\n";
-  }
+  if (speedFrames > 0) PrintSpeed(out, threads, speedFrames);
   out << "\nWritten to " << folder << "/: original.avi (the clip, uncompressed), truncated.avi, packed.avi and\n"
       << "compressed.avi (zyuv; try 'vavirave info' and 'vavirave decode' on them), and for frames 0, 22\n"
       << "and 44 of each variant <variant>-frame-NNN.png: the original left, the decoded frame right.\n";
 }
 
-constexpr std::array<std::string_view, 2> kDemoOptions = {"output", "threads"};
+constexpr std::array<std::string_view, 3> kDemoOptions = {"output", "threads", "speed-frames"};
 
 }  // namespace
 
 const Command kDemoCommand = {
     "demo",
-    "demo [--output DIR] [--threads N]",
+    "demo [--output DIR] [--threads N] [--speed-frames N]",
     "Run the built-in example: a generated clip through all three variants and back.",
     "Generates a 3-second 320x240 clip at 15 frames/s (moving colour bars, turning\n"
     "hues, a grey ramp, pulsing rings, a checkerboard, one-pixel lines and scrolling\n"
@@ -215,7 +223,8 @@ const Command kDemoCommand = {
     "each beside the original as PNG pictures, and prints each variant's bytes per\n"
     "frame, bits per pixel, PSNR against the original (over RGB, 5-bit channels widened\n"
     "as v<<3 | v>>2) and encode and decode frames per second; then the speed at 640x480\n"
-    "with one thread and with --threads (default: the processor cores).\n",
+    "with one thread and with --threads (default: the processor cores), over\n"
+    "--speed-frames frames (default 600; 0 leaves the speed run out).\n",
     kDemoOptions,
     {},
     RunDemo,

@@ -26,13 +26,13 @@ EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const Stream
                        const EncodedFrameReady& onFrame, ProgressLine& progress) {
   const size_t count = source.Count();
   const auto sessions = MakeCodecSessions(static_cast<unsigned>(std::clamp<size_t>(count, 1, threads)));
-  std::vector<EncodeSlot> slots(SlotsFor(sessions.size()));
-
   // The first picture fixes the size of every frame and, through the
   // driver, the stream's format. It stays in its slot for the run.
+  std::vector<EncodeSlot> slots(1);
   source.Read(0, slots[0].picture);
   const uint16_t width = slots[0].picture.width;
   const uint16_t height = slots[0].picture.height;
+  slots.resize(SlotsFor(sessions.size(), 2 * slots[0].picture.pixels.size()));
   EncodeRun run;
   try {
     run.format = sessions[0]->CompressedFormat(slots[0].picture);

@@ -52,6 +52,12 @@ std::string ErrorName(LRESULT result) {
   }
 }
 
+// "uncompressed 24-bit" or "'cvid'", for messages.
+std::string FormatName(const BitmapInfoHeader& format) {
+  if (format.biCompression == kBiRgb) return "uncompressed " + std::to_string(format.biBitCount) + "-bit";
+  return "'" + FourCCText(format.biCompression) + "'";
+}
+
 uint16_t GroupWidth(uint16_t width) { return static_cast<uint16_t>(width & ~(kPixelsPerGroup - 1)); }
 
 // Room for a frame of any variant, whichever the driver's setting names.
@@ -227,7 +233,7 @@ void CodecSession::BeginDecompression(const BitmapInfoHeader& format) {
   }
   d.decompressInput = input;
   if (vfw::ICDecompressQuery(d.decompressor, &d.decompressInput, nullptr) != ICERR_OK) {
-    throw FormatError("the driver does not decode '" + FourCCText(format.biCompression) + "' frames");
+    throw FormatError("the driver does not decode " + FormatName(format) + " frames");
   }
   // The driver takes any bit count and then decodes nothing for one that
   // names no variant: that would pass for a black picture.

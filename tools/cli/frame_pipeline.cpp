@@ -1,5 +1,6 @@
 #include "cli/frame_pipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -7,6 +8,10 @@
 #include <thread>
 
 namespace {
+
+constexpr uint64_t kSlotMemory = uint64_t{256} << 20;
+constexpr size_t kMinSlotsPerWorker = 2;
+constexpr size_t kMaxSlotsPerWorker = 8;
 
 class Pipeline {
  public:
@@ -75,6 +80,13 @@ class Pipeline {
 };
 
 }  // namespace
+
+size_t SlotsFor(size_t sessions, uint64_t slotBytes) {
+  if (sessions <= 1) return 1;
+  const uint64_t fitting = kSlotMemory / std::max<uint64_t>(slotBytes, 1);
+  return static_cast<size_t>(
+      std::clamp<uint64_t>(fitting, kMinSlotsPerWorker * sessions, kMaxSlotsPerWorker * sessions));
+}
 
 void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
                       const FrameWork& work, const FrameEmit& emit) {

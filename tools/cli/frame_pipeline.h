@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,5 +23,7 @@ using FrameEmit = std::function<void(size_t frame, size_t slot)>;
 void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
                       const FrameWork& work, const FrameEmit& emit);
 
-// Slots for `sessions` workers: enough that none waits on a slow emit.
-constexpr size_t SlotsFor(size_t sessions) { return sessions == 1 ? 1 : 2 * sessions; }
+// Slots for `sessions` workers whose frames need `slotBytes` each: several
+// frames per worker, so that one worker held up (by the emit, or by the
+// system) does not stop the others, within a bound on the memory taken.
+size_t SlotsFor(size_t sessions, uint64_t slotBytes);

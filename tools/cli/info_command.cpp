@@ -139,7 +139,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   for (size_t i = 0; i < contents.streams.size(); ++i) {
     const AviStreamHeader& s = contents.streams[i];
     row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
-                                 << "', " << s.length << " in its header"
+                                 << "', length " << s.length
                                  << (i == *contents.videoStream ? " (the video)" : " (skipped)") << "\n";
   }
   row("video") << "'" << FourCCText(format.biCompression) << "' " << format.biWidth << "x" << format.biHeight

@@ -105,5 +105,10 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
   } catch (const std::bad_alloc&) {
     err << "vavirave: out of memory\n";
     return kExitBadInput;
+  } catch (const std::exception& error) {
+    // Whatever else the system refuses (a thread, a file operation) still
+    // ends the run with one line rather than an abort.
+    err << "vavirave: " << error.what() << "\n";
+    return kExitBadInput;
   }
 }

@@ -1,0 +1,20 @@
+// The BMP reader: any bytes either refuse with a FormatError or give a
+// bitmap whose pixels fill exactly the shape it states.
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/tool_error.h"
+#include "image/bmp_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    const Bitmap bitmap = ParseBmp({data, size});
+    if (bitmap.pixels.size() != DibStride(bitmap.width, bitmap.bitCount) * bitmap.height) {
+      std::fprintf(stderr, "pixels do not match the stated shape\n");
+      std::abort();
+    }
+    (void)SerializeBmp(bitmap);
+  } catch (const FormatError&) {
+  }
+  return 0;
+}

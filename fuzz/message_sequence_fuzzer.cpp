@@ -1,0 +1,396 @@
+// A byte string read as a program of driver messages across up to four
+// instances — opens, closes, begins, frames, ends, settings changes through
+// the Configure dialog (with other calls arriving while it is open), state
+// and info queries, and armed allocation failures — run as a correct caller
+// runs them, with the invariants of the instance records and of the module
+// checked after every message.
+//
+// The draw messages are not in the table yet; a kind is one row of kOps.
+#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "compress/zyuv_formats.h"
+#include "driver/codec_instance.h"
+#include "driver/module_image.h"
+#include "fuzz_bytes.h"
+#include "fuzzed_system.h"
+#include "local_heap.h"
+
+namespace {
+
+constexpr size_t kSlots = 4;
+constexpr int kMaxOperations = 64;
+constexpr int kMaxNestedOperations = 3;
+constexpr int kVariantButtons = 201;
+constexpr uint8_t kSentinel = 0x88;
+
+LPARAM P(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
+
+// A small picture shape from one operation's bytes.
+struct Shape {
+  int32_t width;
+  int32_t height;
+};
+Shape TakeShape(FuzzReader& in) {
+  return {static_cast<int32_t>(kPixelsPerGroup + in.Take<uint8_t>() % 61), 1 + in.Take<uint8_t>() % 24};
+}
+
+void FillPattern(std::vector<uint8_t>& bytes, uint8_t seed) {
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * (seed | 1u) + (i >> 4));
+}
+
+// What a correct caller holds for a compression sequence: the formats and
+// the frame buffer as the driver stated them when the sequence began.
+struct CompressCaller {
+  HeaderBlock input{sizeof(BITMAPINFOHEADER) + 1024};
+  HeaderBlock output{sizeof(BITMAPINFOHEADER)};
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> frame;
+};
+
+// The same for decompression: a well-formed frame of its variant and the
+// bitmap as large as the driver proposed.
+struct DecompressCaller {
+  HeaderBlock input{sizeof(BITMAPINFOHEADER)};
+  HeaderBlock output{sizeof(BITMAPINFOHEADER)};
+  std::vector<uint8_t> frame;
+  std::vector<uint8_t> picture;
+};
+
+struct Slot {
+  DWORD_PTR id = 0;  // 0 while the slot holds no open
+  HDRVR handle = 0;
+  bool inDialog = false;  // its own task is inside the Configure dialog
+  std::optional<CompressCaller> compress;
+  std::optional<DecompressCaller> decompress;
+};
+
+class Program;
+struct OpKind {
+  const char* name;
+  void (*run)(Program& program, Slot& slot, FuzzReader& in, int depth);
+};
+
+class Program {
+ public:
+  explicit Program(FuzzReader& in) : in_(in) {
+    module_ = LoadedModule::Load(kVaviraveModule);
+    if (!module_) Violation("the module entry refused the load");
+    Send(0, 0, DRV_LOAD, 0, 0);
+    Send(0, 0, DRV_ENABLE, 0, 0);
+    hosted::SetDialogUser([this](hosted::DialogSession& dialog) { WorkDialog(dialog); });
+  }
+  ~Program() {
+    for (Slot& slot : slots_)
+      if (slot.id != 0) CloseSlot(slot);
+    hosted::FailGlobalAllocationAt(0);
+    Send(0, 0, DRV_DISABLE, 0, 0);
+    Send(0, 0, DRV_FREE, 0, 0);
+    module_.reset();
+    hosted::SetDialogUser(nullptr);
+    ExpectNoGlobalBlocks("a global block outlived the module");
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  void Run(int depth, int operations);
+
+  LRESULT Send(DWORD_PTR id, HDRVR handle, UINT message, LPARAM lParam1, LPARAM lParam2) {
+    return module_->DriverProc(id, handle, message, lParam1, lParam2);
+  }
+  LRESULT Send(const Slot& slot, UINT message, LPARAM lParam1, LPARAM lParam2) {
+    return Send(slot.id, slot.handle, message, lParam1, lParam2);
+  }
+
+  // The record of an open slot, read in the module's own segment.
+  template <typename Read>
+  auto Inspect(Read read) {
+    DataSegmentScope scope(module_->Segment());
+    return read();
+  }
+  struct Counts {
+    int compress, decompress;
+  };
+  Counts CountsOf(const Slot& slot) {
+    return Inspect([&] {
+      const CodecInstance* instance = InstanceOf(slot.id);
+      if (instance == nullptr) Violation("an open instance has no record");
+      if (instance->compressActive < 0 || instance->decompressActive < 0 || instance->drawActive < 0)
+        Violation("a sequence counter went negative");
+      return Counts{instance->compressActive, instance->decompressActive};
+    });
+  }
+
+  void OpenSlot(Slot& slot, DWORD type);
+  void CloseSlot(Slot& slot);
+  void CheckAll() {
+    for (const Slot& slot : slots_)
+      if (slot.id != 0) CountsOf(slot);
+  }
+
+  Slot* slots() { return slots_.data(); }
+  uint8_t pendingChoice = 0;
+  bool pendingOk = false;
+  int pendingNested = 0;
+  int pendingDepth = 0;
+
+ private:
+  void WorkDialog(hosted::DialogSession& dialog);
+  void ExpectModuleIdle();
+
+  FuzzReader& in_;
+  std::unique_ptr<LoadedModule> module_;
+  std::array<Slot, kSlots> slots_{};
+  HDRVR lastHandle_ = 0;
+};
+
+void Program::OpenSlot(Slot& slot, DWORD type) {
+  ICOPEN open{sizeof(ICOPEN), type, mmioFOURCC('z', 'y', 'u', 'v'), ICVERSION, ICMODE_COMPRESS, 0};
+  lastHandle_ = static_cast<HDRVR>(lastHandle_ + 1);
+  const LRESULT id = Send(0, lastHandle_, DRV_OPEN, 0, P(&open));
+  if (id == 0) return;
+  slot = Slot{};
+  slot.id = static_cast<DWORD_PTR>(id);
+  slot.handle = lastHandle_;
+}
+
+void Program::CloseSlot(Slot& slot) {
+  Send(slot, DRV_CLOSE, 0, 0);
+  slot = Slot{};
+  bool anyOpen = false;
+  for (const Slot& other : slots_) anyOpen = anyOpen || other.id != 0;
+  if (!anyOpen) ExpectModuleIdle();
+}
+
+// With no instance left, nothing of any sequence may remain.
+void Program::ExpectModuleIdle() {
+  ExpectNoGlobalBlocks("a global block outlived the last close");
+  Inspect([] {
+    if (LocalHeapBytesInUse() != 0) Violation("the local heap is not empty after the last close");
+    const DriverGlobals& g = Globals();
+    if (g.compressBuffer != nullptr || g.decompressBuffer != nullptr || g.yuvToRgbTable != nullptr)
+      Violation("a shared buffer is still held after the last close");
+    return 0;
+  });
+}
+
+// The user picks a variant and confirms or cancels; meanwhile other tasks
+// may call the driver, as they may while a dialog's loop runs.
+void Program::WorkDialog(hosted::DialogSession& dialog) {
+  const uint8_t choice = pendingChoice;
+  const bool ok = pendingOk;
+  Run(pendingDepth + 1, pendingNested);
+  dialog.Click(kVariantButtons + choice % 3);
+  dialog.Click(ok ? IDOK : IDCANCEL);
+}
+
+// ---- The operations ----
+
+Shape TakeRgbShape(FuzzReader& in, WORD& bitCount) {
+  const Shape shape = TakeShape(in);
+  constexpr WORD kDepths[] = {8, 16, 24};
+  bitCount = kDepths[in.Take<uint8_t>() % 3];
+  return shape;
+}
+
+// The caller's side of a new compression sequence: formats and sizes asked
+// of the driver under the setting in force now. False when it refuses.
+bool PrepareCompress(Program& program, Slot& slot, FuzzReader& in) {
+  WORD bitCount = 0;
+  const Shape shape = TakeRgbShape(in, bitCount);
+  CompressCaller caller;
+  BITMAPINFOHEADER& input = *caller.input.Header();
+  FillPattern(caller.input.bytes, in.Take<uint8_t>());  // the colour table
+  input = {sizeof(BITMAPINFOHEADER), shape.width, shape.height, 1, bitCount, BI_RGB, 0, 0, 0, 0, 0};
+  const LRESULT formatBytes = program.Send(slot, ICM_COMPRESS_GET_FORMAT, P(&input), 0);
+  if (formatBytes <= 0) return false;
+  caller.output = HeaderBlock(static_cast<size_t>(formatBytes));
+  if (program.Send(slot, ICM_COMPRESS_GET_FORMAT, P(&input), P(caller.output.Header())) != ICERR_OK) return false;
+  const LRESULT frameBytes = program.Send(slot, ICM_COMPRESS_GET_SIZE, P(&input), P(caller.output.Header()));
+  if (frameBytes <= 0) return false;
+  caller.frame.assign(static_cast<size_t>(frameBytes), kSentinel);
+  caller.pixels.resize(DibBytes(shape.width, shape.height, bitCount));
+  FillPattern(caller.pixels, static_cast<uint8_t>(shape.width));
+  slot.compress = std::move(caller);
+  return true;
+}
+
+void CompressBegin(Program& program, Slot& slot, FuzzReader& in, int) {
+  const Program::Counts before = program.CountsOf(slot);
+  if (!slot.compress && !PrepareCompress(program, slot, in)) return;
+  CompressCaller& caller = *slot.compress;
+  const LRESULT result = program.Send(slot, ICM_COMPRESS_BEGIN, P(caller.input.Header()), P(caller.output.Header()));
+  const int raised = program.CountsOf(slot).compress - before.compress;
+  if (raised != (result == ICERR_BADFORMAT ? 0 : 1)) Violation("CompressBegin moved its counter wrongly");
+  if (program.CountsOf(slot).compress == 0) slot.compress.reset();
+}
+
+void CompressFrame(Program& program, Slot& slot, FuzzReader& in, int) {
+  const Program::Counts before = program.CountsOf(slot);
+  if (before.compress == 0) slot.compress.reset();
+  if (!slot.compress && !PrepareCompress(program, slot, in)) return;
+  CompressCaller& caller = *slot.compress;
+  DWORD ckid = 0;
+  DWORD flags = 0;
+  ICCOMPRESS frame{0,     caller.output.Header(), caller.frame.data(), caller.input.Header(), caller.pixels.data(),
+                   &ckid, &flags,                 0,                   0,                     0,
+                   nullptr, nullptr};
+  const LRESULT result = program.Send(slot, ICM_COMPRESS, P(&frame), sizeof frame);
+  const Program::Counts after = program.CountsOf(slot);
+  if (after.compress < before.compress || after.compress > before.compress + (before.compress == 0 ? 1 : 0))
+    Violation("Compress moved its counter wrongly");
+  if (result == ICERR_OK && caller.output.Header()->biSizeImage > caller.frame.size())
+    Violation("a frame's stated size is more than the buffer the driver asked for");
+  if (after.compress == 0) slot.compress.reset();
+}
+
+void CompressEnd(Program& program, Slot& slot, FuzzReader&, int) {
+  const int before = program.CountsOf(slot).compress;
+  const LRESULT result = program.Send(slot, ICM_COMPRESS_END, 0, 0);
+  const int after = program.CountsOf(slot).compress;
+  if (before == 0 ? (result != ICERR_ERROR || after != 0) : (result != ICERR_OK || after != before - 1))
+    Violation("CompressEnd answered or counted wrongly");
+  if (after == 0) slot.compress.reset();
+}
+
+bool PrepareDecompress(Program& program, Slot& slot, FuzzReader& in) {
+  const Shape shape = TakeShape(in);
+  const uint8_t kind = in.Take<uint8_t>();
+  constexpr FormatVariant kVariants[] = {Truncated, Packed, Compressed};
+  const FormatVariant variant = kVariants[kind % 3];
+  const auto width = static_cast<uint16_t>(shape.width);
+  const auto height = static_cast<uint16_t>(shape.height);
+  DecompressCaller caller;
+  caller.frame.resize(FrameBytesOccupied(variant, width, height));
+  FillPattern(caller.frame, in.Take<uint8_t>());
+  BITMAPINFOHEADER& input = *caller.input.Header();
+  input = {sizeof(BITMAPINFOHEADER), shape.width, shape.height, 1, BitCountOfVariant(variant),
+           (kind & 4) ? kFourccZuda : kFourccZyuv, static_cast<DWORD>(caller.frame.size()), 0, 0, 0, 0};
+  const LRESULT formatBytes = program.Send(slot, ICM_DECOMPRESS_GET_FORMAT, P(&input), 0);
+  if (formatBytes <= 0) return false;
+  caller.output = HeaderBlock(static_cast<size_t>(formatBytes));
+  if (program.Send(slot, ICM_DECOMPRESS_GET_FORMAT, P(&input), P(caller.output.Header())) != ICERR_OK)
+    return false;
+  caller.picture.assign(caller.output.Header()->biSizeImage, kSentinel);
+  slot.decompress = std::move(caller);
+  return true;
+}
+
+void DecompressBegin(Program& program, Slot& slot, FuzzReader& in, int) {
+  const Program::Counts before = program.CountsOf(slot);
+  if (!slot.decompress && !PrepareDecompress(program, slot, in)) return;
+  DecompressCaller& caller = *slot.decompress;
+  const LRESULT result =
+      program.Send(slot, ICM_DECOMPRESS_BEGIN, P(caller.input.Header()), P(caller.output.Header()));
+  const int raised = program.CountsOf(slot).decompress - before.decompress;
+  // A failed table allocation refuses with BADFORMAT after the count is raised.
+  if (raised < 0 || raised > 1 || (result == ICERR_OK && raised != 1))
+    Violation("DecompressBegin moved its counter wrongly");
+  if (program.CountsOf(slot).decompress == 0) slot.decompress.reset();
+}
+
+void DecompressFrame(Program& program, Slot& slot, FuzzReader& in, int) {
+  const Program::Counts before = program.CountsOf(slot);
+  if (before.decompress == 0) slot.decompress.reset();
+  if (!slot.decompress && !PrepareDecompress(program, slot, in)) return;
+  DecompressCaller& caller = *slot.decompress;
+  ICDECOMPRESS frame{0, caller.input.Header(), caller.frame.data(), caller.output.Header(),
+                     caller.picture.data(), 0};
+  program.Send(slot, ICM_DECOMPRESS, P(&frame), sizeof frame);
+  const Program::Counts after = program.CountsOf(slot);
+  if (after.decompress < before.decompress ||
+      after.decompress > before.decompress + (before.decompress == 0 ? 1 : 0))
+    Violation("Decompress moved its counter wrongly");
+  if (after.decompress == 0) slot.decompress.reset();
+}
+
+void DecompressEnd(Program& program, Slot& slot, FuzzReader&, int) {
+  const int before = program.CountsOf(slot).decompress;
+  const LRESULT result = program.Send(slot, ICM_DECOMPRESS_END, 0, 0);
+  const int after = program.CountsOf(slot).decompress;
+  if (before == 0 ? (result != ICERR_ERROR || after != 0) : (result != ICERR_OK || after != before - 1))
+    Violation("DecompressEnd answered or counted wrongly");
+  if (after == 0) slot.decompress.reset();
+}
+
+void Configure(Program& program, Slot& slot, FuzzReader& in, int depth) {
+  const uint8_t how = in.Take<uint8_t>();
+  // One dialog at a time: the nested calls come from other tasks.
+  if (depth > 0) return;
+  program.pendingChoice = how & 3;
+  program.pendingOk = (how & 4) != 0;
+  program.pendingNested = (how >> 3) % (kMaxNestedOperations + 1);
+  program.pendingDepth = depth;
+  slot.inDialog = true;
+  program.Send(slot, ICM_CONFIGURE, 0, 0);
+  slot.inDialog = false;
+}
+
+// State and information, with buffers exactly as large as the caller says.
+void StateAndInfo(Program& program, Slot& slot, FuzzReader& in, int) {
+  const uint8_t how = in.Take<uint8_t>();
+  std::vector<uint8_t> buffer(how % 12 == 0 ? 0 : (how & 1 ? sizeof(ICINFO) : how % 12));
+  void* data = buffer.empty() ? nullptr : buffer.data();
+  const auto bytes = static_cast<LPARAM>(buffer.size());
+  switch ((how >> 4) % 3) {
+    case 0: program.Send(slot, ICM_GETSTATE, P(data), bytes); break;
+    case 1: program.Send(slot, ICM_SETSTATE, P(data), bytes); break;
+    default: program.Send(slot, ICM_GETINFO, P(data), bytes); break;
+  }
+}
+
+// The next allocation of global memory (or one soon after) fails.
+void FailAllocation(Program&, Slot&, FuzzReader& in, int) {
+  hosted::FailGlobalAllocationAt(1 + in.Take<uint8_t>() % 4);
+}
+
+void Close(Program& program, Slot& slot, FuzzReader&, int) {
+  if (!slot.inDialog) program.CloseSlot(slot);
+}
+
+constexpr OpKind kOps[] = {
+    {"close", Close},
+    {"compress begin", CompressBegin},
+    {"compress frame", CompressFrame},
+    {"compress end", CompressEnd},
+    {"decompress begin", DecompressBegin},
+    {"decompress frame", DecompressFrame},
+    {"decompress end", DecompressEnd},
+    {"configure", Configure},
+    {"state and info", StateAndInfo},
+    {"fail an allocation", FailAllocation},
+};
+constexpr size_t kOpCount = sizeof kOps / sizeof kOps[0];
+
+// Each operation: one byte of kind and slot, then what the kind reads. On a
+// slot with no open, every kind opens it instead ('vidc', 'vids' or a type
+// the driver refuses).
+void Program::Run(int depth, int operations) {
+  for (int done = 0; done < operations && !in_.Exhausted(); ++done) {
+    const uint8_t code = in_.Take<uint8_t>();
+    Slot& slot = slots_[code % kSlots];
+    if (slot.id == 0) {
+      constexpr DWORD kTypes[] = {mmioFOURCC('v', 'i', 'd', 'c'), mmioFOURCC('v', 'i', 'd', 's'),
+                                  mmioFOURCC('a', 'u', 'd', 'c')};
+      OpenSlot(slot, kTypes[(code / kSlots) % 3]);
+    } else {
+      kOps[(code / kSlots) % kOpCount].run(*this, slot, in_, depth);
+    }
+    CheckAll();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool prepared = (PrepareFuzzedSystem(), true);
+  (void)prepared;
+  FuzzReader in({data, size});
+  UseCompressionSetting(in.Take<uint8_t>());
+  Program program(in);
+  program.Run(0, kMaxOperations);
+  return 0;
+}

@@ -1,0 +1,209 @@
+// Writes the fuzzers' seed corpus: a few small, well-formed inputs per
+// target, made by the project's own writers and encoders so that each seed
+// reaches deep on its first run. Usage: fuzz_seed_corpus <corpus folder>.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "avi/avi_writer.h"
+#include "common/file_io.h"
+#include "compress/compressed_encoder.h"
+#include "compress/zyuv_formats.h"
+#include "frame_case.h"
+#include "image/bmp_file.h"
+#include "image/png_file.h"
+#include "resources/vavirave_resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kWidth = 8;
+constexpr uint16_t kHeight = 4;
+
+void Save(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+}
+std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+Bitmap Picture(uint16_t bitCount) {
+  Bitmap bitmap = MakeBitmap(kWidth, kHeight, bitCount);
+  for (size_t i = 0; i < bitmap.pixels.size(); ++i) bitmap.pixels[i] = static_cast<uint8_t>(i * 37 + (i >> 2));
+  for (size_t i = 0; i < bitmap.colourTable.size(); ++i) bitmap.colourTable[i] = static_cast<uint8_t>(i * 5);
+  return bitmap;
+}
+
+std::vector<uint8_t> CompressedFrame() {
+  const Bitmap picture = Picture(24);
+  std::vector<uint8_t> frame(FrameBytesOccupied(Compressed, kWidth, kHeight));
+  EncodeCompressed(picture.pixels.data(), 24, kWidth, kHeight, nullptr, frame.data());
+  return frame;
+}
+
+std::vector<uint8_t> PatternFrame(FormatVariant variant) {
+  std::vector<uint8_t> frame(FrameBytesOccupied(variant, kWidth, kHeight));
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 29 + 7);
+  return frame;
+}
+
+FuzzedHeader Header(uint16_t bitCount, uint32_t compression, uint32_t sizeImage) {
+  return {sizeof(BITMAPINFOHEADER), kWidth, kHeight, bitCount, compression, sizeImage, 0};
+}
+
+void DecompressSeeds(const fs::path& folder) {
+  const std::vector<uint8_t> compressed = CompressedFrame();
+  const std::vector<uint8_t> truncated = PatternFrame(Truncated);
+  const std::vector<uint8_t> packed = PatternFrame(Packed);
+  const auto size = [](const std::vector<uint8_t>& frame) { return static_cast<uint32_t>(frame.size()); };
+  const struct {
+    const char* name;
+    FrameCase c;
+  } seeds[] = {
+      {"compressed", {Header(kBitCountCompressed, kFourccZyuv, size(compressed)), 2, kBeginExplicitly | kEndExplicitly, 1, compressed}},
+      {"truncated", {Header(kBitCountTruncated, kFourccZyuv, size(truncated)), 2, kQueryBothFormats, 2, truncated}},
+      {"packed-zuda", {Header(kBitCountPacked, kFourccZuda, 0), 2, kBeginExplicitly | kHurryFirstFrame, 2, packed}},
+      {"short-frame", {Header(kBitCountCompressed, kFourccZyuv, 20), 2, 0, 1, compressed}},
+      {"unknown-depth", {Header(24, kFourccZyuv, 96), 2, kEndExplicitly, 1, truncated}},
+  };
+  for (const auto& seed : seeds) Save(folder, seed.name, WriteFrameCase(seed.c));
+}
+
+void CompressSeeds(const fs::path& folder) {
+  const struct {
+    const char* name;
+    uint16_t bitCount;
+    uint8_t setting;
+    uint8_t flags;
+  } seeds[] = {
+      {"rgb8-truncated", 8, 0, kBeginExplicitly | kEndExplicitly},
+      {"rgb16-packed", 16, 1, kQueryBothFormats},
+      {"rgb24-compressed", 24, 2, kBeginExplicitly},
+      {"rgb24-hand-edited-setting", 24, 3, 0},
+  };
+  for (const auto& seed : seeds) {
+    const Bitmap picture = Picture(seed.bitCount);
+    std::vector<uint8_t> payload = picture.colourTable;
+    payload.insert(payload.end(), picture.pixels.begin(), picture.pixels.end());
+    const FrameCase c{Header(seed.bitCount, BI_RGB, 0), seed.setting, seed.flags, 2, payload};
+    Save(folder, seed.name, WriteFrameCase(c));
+  }
+}
+
+// Operation codes: slot + 4 x kind (see kOps); on an empty slot the code opens it.
+void MessageSequenceSeeds(const fs::path& folder) {
+  enum : uint8_t { kClose, kCompressBegin, kCompressFrame, kCompressEnd, kDecompressBegin,
+                   kDecompressFrame, kDecompressEnd, kConfigure, kStateAndInfo, kFailAllocation };
+  const auto op = [](uint8_t kind, uint8_t slot) { return static_cast<uint8_t>(kind * 4 + slot); };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> program;
+  } seeds[] = {
+      {"compress-sequence",
+       {0, op(0, 0), op(kCompressBegin, 0), 12, 8, 2, 9, op(kCompressFrame, 0), op(kCompressEnd, 0), op(kClose, 0)}},
+      {"two-decoders-one-ends",
+       {2, op(0, 0), op(0, 1), op(kDecompressBegin, 0), 4, 4, 0, 3, op(kDecompressBegin, 1), 60, 20, 2, 5,
+        op(kDecompressEnd, 0), op(kDecompressFrame, 1), op(kDecompressFrame, 0), 8, 2, 5, 1}},
+      {"variant-changed-mid-sequence",
+       {0, op(0, 0), op(0, 1), op(kCompressBegin, 0), 8, 4, 2, 1, op(kConfigure, 1), 1 | 4 | (2 << 3),
+        op(kCompressFrame, 0), op(kStateAndInfo, 1), 0x21, op(kCompressFrame, 0), op(kClose, 0)}},
+      {"failed-allocations",
+       {1, op(0, 2), op(kFailAllocation, 2), 0, op(kDecompressBegin, 2), 4, 4, 1, 3,
+        op(kDecompressFrame, 2), op(kFailAllocation, 2), 1, op(kCompressFrame, 2), 8, 8, 0, 1}},
+  };
+  for (const auto& seed : seeds) Save(folder, seed.name, seed.program);
+}
+
+void AviSeeds(const fs::path& folder) {
+  const std::vector<uint8_t> frame = CompressedFrame();
+  const struct {
+    const char* name;
+    uint64_t riffLimit;
+    int frames;
+  } seeds[] = {{"avi-1.0", kDefaultRiffLimit, 2}, {"open-dml", 1024, 6}};
+  for (const auto& seed : seeds) {
+    AviWriterSettings settings;
+    settings.format.header.biWidth = kWidth;
+    settings.format.header.biHeight = kHeight;
+    settings.format.header.biBitCount = kBitCountCompressed;
+    settings.format.header.biCompression = kFourccZyuv;
+    settings.fccHandler = kFourccZyuv;
+    settings.riffLimit = seed.riffLimit;
+    const fs::path path = fs::temp_directory_path() / (std::string("vavirave-seed-") + seed.name + ".avi");
+    AviWriter writer(path.string(), settings);
+    for (int i = 0; i < seed.frames; ++i) writer.WriteFrame(frame, MakeFourCC('0', '0', 'u', 'v'), true);
+    writer.Finish();
+    Save(folder, seed.name, ReadFileBytes(path.string()));
+    fs::remove(path);
+  }
+}
+
+void PictureSeeds(const fs::path& bmpFolder, const fs::path& pngFolder) {
+  for (const uint16_t bitCount : {uint16_t{8}, uint16_t{16}, uint16_t{24}})
+    Save(bmpFolder, "rgb" + std::to_string(bitCount), SerializeBmp(Picture(bitCount)));
+  Save(pngFolder, "rgb24", SerializePng(Picture(24)));
+  Save(pngFolder, "rgb8", SerializePng(Picture(8)));
+}
+
+// The edit fields (section, key, value, edit) come first, then the file.
+void IniSeeds(const fs::path& folder) {
+  const auto name = [](const std::string& text) {
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(text.size())};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+  };
+  const struct {
+    const char* file;
+    std::string section, key, value;
+    uint8_t edit;
+    std::string text;
+  } seeds[] = {
+      {"set-existing", "VAVIRAVE.DRV", "Compression", "1", 0,
+       "; comment\r\n[boot]\r\nshell=progman.exe\r\n\r\n[VAVIRAVE.DRV]\r\nCompression=2\r\nPlayback = 1\r\n"},
+      {"new-section", "drivers", "VIDS.DRAW", "x", 0, "[other]\nkey=value"},
+      {"delete-key", "a", "k", "", 1, "[a]\nk=1\nK=2\n[b]\nk=3\n"},
+      {"delete-section", "a", "k", "", 2, "[A]\nk=1\n[a]\nj=2\n"},
+  };
+  for (const auto& seed : seeds) {
+    std::vector<uint8_t> bytes = name(seed.section);
+    for (const std::string& part : {seed.key, seed.value}) {
+      const std::vector<uint8_t> field = name(part);
+      bytes.insert(bytes.end(), field.begin(), field.end());
+    }
+    bytes.push_back(seed.edit);
+    bytes.insert(bytes.end(), seed.text.begin(), seed.text.end());
+    Save(folder, seed.file, bytes);
+  }
+}
+
+void ResourceScriptSeeds(const fs::path& folder) {
+  const std::string script = kVaviraveResourceScript;
+  const size_t dialogs = script.find("100 DIALOG");
+  Save(folder, "version", Text(script.substr(0, dialogs)));
+  Save(folder, "dialogs", Text(script.substr(dialogs)));
+  Save(folder, "dialogex",
+       Text("7 DIALOGEX 0, 0, 100, 40\nSTYLE DS_MODALFRAME | WS_CAPTION\nCAPTION \"x\"\n"
+            "FONT 8, \"MS Sans Serif\", 400, 0, 1\nBEGIN\n  DEFPUSHBUTTON \"OK\", IDOK, 4, 4, 40, 14\n"
+            "  CONTROL \"\", -1, \"STATIC\", SS_BLACKRECT, 0, 20, 100, 1\nEND\n"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path corpus = argv[1];
+  DecompressSeeds(corpus / "decompress");
+  CompressSeeds(corpus / "compress");
+  MessageSequenceSeeds(corpus / "message_sequence");
+  AviSeeds(corpus / "avi_reader");
+  PictureSeeds(corpus / "bmp_reader", corpus / "png_reader");
+  IniSeeds(corpus / "ini_document");
+  ResourceScriptSeeds(corpus / "resource_script");
+  return 0;
+}

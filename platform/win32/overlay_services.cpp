@@ -1,0 +1,30 @@
+// The arbiter, the display driver's ColorInfo, ports, selectors and DPMI on
+// Win32, where the overlay board does not exist: every call fails or does
+// nothing, as it would on a PC without the card.
+#include "win32_api.h"
+
+DWORD AR_GetDrawInstance() { return 0; }
+void AR_SetDrawInstance(DWORD, HWND) {}
+HWND AR_GetLastWindow() { return nullptr; }
+
+DWORD ColorInfo(const void*, DWORD colour, DWORD* physical) {
+  if (physical != nullptr) *physical = colour;
+  return colour;
+}
+
+// Ports nobody decodes read as all ones.
+BYTE PortIn8(WORD) { return 0xFF; }
+WORD PortIn16(WORD) { return 0xFFFF; }
+void PortOut8(WORD, BYTE) {}
+void PortOut16(WORD, WORD) {}
+void DisableInterrupts() {}
+void EnableInterrupts() {}
+
+WORD DataSegmentSelector() { return 0; }
+UINT AllocSelector(UINT) { return 0; }
+UINT SetSelectorBase(UINT, DWORD) { return 0; }
+UINT FreeSelector(UINT selector) { return selector; }
+BOOL DpmiSegmentToDescriptor(WORD, WORD*) { return FALSE; }
+BOOL DpmiSetSegmentLimit(WORD, DWORD) { return FALSE; }
+BOOL DpmiMapPhysicalAddress(DWORD, DWORD, DWORD*) { return FALSE; }
+void StoreFarWord(FarAddress, WORD) {}
