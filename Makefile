@@ -3,10 +3,14 @@
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
 BENCH_PACKAGES := libyuv-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+# Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.
+FUZZ_SECONDS ?= 12
+FUZZ_LONG_SECONDS ?= 600
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench clean
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean
 
 all: build
 
@@ -36,5 +40,42 @@ bench: deps
 	cmake --build --preset default -j $(JOBS) --target vavirave_bench
 	./build/default/bench/vavirave_bench --benchmark_counters_tabular=true
 
+# Every fuzz target for a bounded time, built with clang under ASan + UBSan.
+fuzz: deps
+	@sh scripts/install-packages.sh $(FUZZ_PACKAGES)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target vavirave_fuzzers
+	sh fuzz/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+fuzz-long:
+	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_LONG_SECONDS)
+
 clean:
 	rm -rf build demo-out
+
+# The driver as Windows DLLs (mingw-w64, x86_64 and i686), and their tests
+# under Wine: `make win32` builds both DLLs and the user's package (the
+# .inf with the DLLs beside it) in build/vavirave-windows; `make
+# win32-test` runs them inside Wine's Video for Windows.
+WIN32_PACKAGES := cmake make g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
+WINE_PACKAGES := wine wine64 wine32:i386 xvfb xdotool
+WIN32_CONFIGURE := -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS)
+
+.PHONY: win32 win32-test
+
+win32:
+	@sh win32/install-packages.sh $(WIN32_PACKAGES)
+	cmake -S . -B build/win64 --toolchain cmake/mingw-w64-x86_64.cmake $(WIN32_CONFIGURE)
+	cmake --build build/win64 -j $(JOBS)
+	cmake -S . -B build/win32 --toolchain cmake/mingw-w64-i686.cmake $(WIN32_CONFIGURE)
+	cmake --build build/win32 -j $(JOBS)
+	mkdir -p build/vavirave-windows
+	cp win32/vavirave.inf win32/install-wine.sh build/vavirave-windows/
+	cp build/win64/win32/vavirave.dll build/vavirave-windows/vavirave64.dll
+	cp build/win32/win32/vavirave.dll build/vavirave-windows/vavirave32.dll
+
+win32-test: win32 deps
+	@sh win32/install-packages.sh $(WINE_PACKAGES)
+	cmake --preset default $(CONFIGURE_FLAGS)
+	cmake --build --preset default -j $(JOBS) --target vavirave_wine_reference vavirave
+	win32/run-wine-tests.sh build/win64 build/win32 build/default build/wine-artifacts

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "compress/compressed_encoder.h"
 #include "compress/dib_pixels.h"
-#include "compress/truncated_packed_encoder.h"
+#include "compress/encoder_routines.h"
 #include "compress/zyuv_formats.h"
 
 #ifdef VAVIRAVE_HAVE_LIBYUV
@@ -124,28 +123,40 @@ void SetEncoderCounters(benchmark::State& state, uint16_t width, uint16_t height
 #endif
 }
 
+// /plain runs the plain routines, /fast their vector twins (skipped where
+// the processor has none).
+bool Skipped(benchmark::State& state, const EncoderRoutines* routines) {
+  if (routines != nullptr) return false;
+  state.SkipWithError("no vector twins on this processor");
+  return true;
+}
+
 // Staging and coding together, as Compress runs them for every frame.
-void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant) {
+void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
+                              const EncoderRoutines* routines) {
+  if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
   std::vector<uint8_t> staging(size_t{3} * width * height);
   std::vector<uint8_t> frame(FrameBytesOccupied(variant, width, height));
   for (auto _ : state) {
-    StageFrom24(dib.pixels.data(), staging.data(), width, height);
-    EncodeTruncatedPacked(staging.data(), frame.data(), width, height, width, variant);
+    routines->stageFrom24(dib.pixels.data(), staging.data(), width, height);
+    routines->encodeTruncatedPacked(staging.data(), frame.data(), width, height, width, variant);
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
   SetEncoderCounters(state, width, height, frame.size());
 }
 
-void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount) {
+void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount,
+                       const EncoderRoutines* routines) {
+  if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(bitCount, width, height);
   std::vector<uint8_t> frame(FrameBytesOccupied(Compressed, width, height));
   for (auto _ : state) {
-    EncodeCompressed(dib.pixels.data(), bitCount, width, height, dib.colourTable.data(),
-                     frame.data());
+    routines->encodeCompressed(dib.pixels.data(), bitCount, width, height,
+                               dib.colourTable.data(), frame.data());
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
@@ -156,11 +167,16 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
 }
 
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated, Truncated)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed, Packed)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 8, 8)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 16, 16)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 24, 24)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/plain, Truncated, &PlainEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/fast, Truncated, VectorEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/plain, Packed, &PlainEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/fast, Packed, VectorEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 8/plain, 8, &PlainEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 8/fast, 8, VectorEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 16/plain, 16, &PlainEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 16/fast, 16, VectorEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 24/plain, 24, &PlainEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 24/fast, 24, VectorEncoders())->Apply(FrameSizes);
 #ifdef VAVIRAVE_HAVE_LIBYUV
 BENCHMARK(BM_LibyuvRGB24ToI420)->Apply(FrameSizes);
 #endif

@@ -52,6 +52,7 @@ class FuzzWriter {
 // Fills `buffer` by repeating `pattern` (zeros when it is empty), so that a
 // short input still fills a caller's buffer of any size.
 inline void FillRepeating(std::span<uint8_t> buffer, std::span<const uint8_t> pattern) {
+  if (buffer.empty()) return;
   if (pattern.empty()) {
     std::memset(buffer.data(), 0, buffer.size());
     return;

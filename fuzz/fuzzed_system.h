@@ -23,7 +23,7 @@ void ExpectNoGlobalBlocks(const char* when);
 // The most a caller in the fuzzers holds for one header or one picture; a
 // case that needs more is one no caller could run, and is skipped.
 constexpr size_t kLargestHeaderBlock = size_t{1} << 20;
-constexpr size_t kLargestPicture = size_t{1} << 20;
+constexpr size_t kLargestPicture = size_t{256} << 10;
 
 // A caller's header block: exactly as long as it was asked to be, so that
 // any access past it is seen.

@@ -1,6 +1,8 @@
 // Writes the fuzzers' seed corpus: a few small, well-formed inputs per
 // target, made by the project's own writers and encoders so that each seed
 // reaches deep on its first run. Usage: fuzz_seed_corpus <corpus folder>.
+#include <zlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,11 +143,26 @@ void AviSeeds(const fs::path& folder) {
   }
 }
 
+// The checksums stop a fuzzer from changing a PNG's header itself: this
+// seed's header announces a picture far larger than its data.
+std::vector<uint8_t> PngAnnouncingHugePicture() {
+  std::vector<uint8_t> file = SerializePng(Picture(24));
+  constexpr size_t kIhdrType = 12;
+  const auto storeBe32 = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  };
+  storeBe32(kIhdrType + 4, 65535);
+  storeBe32(kIhdrType + 8, 65535);
+  storeBe32(kIhdrType + 4 + 13, static_cast<uint32_t>(crc32(0, file.data() + kIhdrType, 4 + 13)));
+  return file;
+}
+
 void PictureSeeds(const fs::path& bmpFolder, const fs::path& pngFolder) {
   for (const uint16_t bitCount : {uint16_t{8}, uint16_t{16}, uint16_t{24}})
     Save(bmpFolder, "rgb" + std::to_string(bitCount), SerializeBmp(Picture(bitCount)));
   Save(pngFolder, "rgb24", SerializePng(Picture(24)));
   Save(pngFolder, "rgb8", SerializePng(Picture(8)));
+  Save(pngFolder, "announces-huge", PngAnnouncingHugePicture());
 }
 
 // The edit fields (section, key, value, edit) come first, then the file.

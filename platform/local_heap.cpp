@@ -1,5 +1,6 @@
 #include "local_heap.h"
 
+#include <atomic>
 #include <cstring>
 
 // Layout inside the data segment: the heap ends 8 bytes below the segment's
@@ -13,6 +14,9 @@ constexpr uint16_t kHeapMagic = 0x484C;  // "LH"
 constexpr uint16_t kHeaderBytes = 8;
 constexpr uint16_t kAlignment = 8;
 constexpr uint16_t kSmallestSplit = 16;
+
+std::atomic<uint64_t> allocations{0};
+std::atomic<uint64_t> failAt{0};
 
 struct BlockHeader {
   uint16_t size;
@@ -57,6 +61,9 @@ int LocalInit(uint16_t /*segment*/, uint16_t start, uint16_t end) {
 }
 
 uint16_t LocalAlloc(uint16_t flags, uint16_t bytes) {
+  const uint64_t number = ++allocations;
+  const uint64_t failing = failAt.load();
+  if (failing != 0 && number == failing) return 0;
   if (!HeapReady() || bytes == 0) return 0;
   const uint32_t wanted =
       (uint32_t{bytes} + kHeaderBytes + kAlignment - 1) & ~uint32_t{kAlignment - 1};
@@ -133,3 +140,7 @@ bool LocalIsBlock(uint16_t handle) {
   }
   return false;
 }
+
+uint64_t LocalAllocationCount() { return allocations.load(); }
+
+void FailLocalAllocationAt(uint64_t n) { failAt.store(n == 0 ? 0 : allocations.load() + n); }

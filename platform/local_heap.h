@@ -22,3 +22,8 @@ uint16_t LocalFree(uint16_t handle);
 bool LocalIsBlock(uint16_t handle);
 // Bytes held by live blocks, for leak checks.
 uint32_t LocalHeapBytesInUse();
+
+// For walking the failure paths in tests: allocations asked for so far, and
+// the n-th LocalAlloc from now (1 = the next) failing; 0 turns it off.
+uint64_t LocalAllocationCount();
+void FailLocalAllocationAt(uint64_t n);

@@ -2,26 +2,29 @@
 # Runs the driver DLLs under Wine through the test program: the ICM and
 # avifil32 tests, then the dialogs on an Xvfb screen, clicked with xdotool;
 # for the 64-bit and the 32-bit build. Every test program gets a fresh copy
-# of one prefix made for this run. Without Wine (or without its 32-bit
-# part, or Xvfb and xdotool for the dialogs) those tests are reported as
-# skipped.
+# of a prefix made for this run. AVI files go both ways between avifil32
+# and the vavirave tool. Without Wine (or without its 32-bit part, or Xvfb
+# and xdotool for the dialogs) those tests are reported as skipped.
 #
-#   run-wine-tests.sh BUILD64 BUILD32 REFERENCE-FILE ARTIFACT-FOLDER
+#   run-wine-tests.sh BUILD64 BUILD32 HOSTED-BUILD ARTIFACT-FOLDER
 #
-# BUILD64 and BUILD32 are the mingw build folders; REFERENCE-FILE comes from
-# the hosted build (vavirave_wine_reference); the dialogs' screenshots go to
-# ARTIFACT-FOLDER. The last line reads "N passed, N failed, N skipped".
+# BUILD64 and BUILD32 are the mingw build folders, HOSTED-BUILD the Linux
+# one with vavirave_wine_reference (the frames the DLLs must reproduce) and
+# the tool built; the dialogs' screenshots go to ARTIFACT-FOLDER. The last
+# line reads "N passed, N failed, N skipped".
 set -u
 
 if [ $# -ne 4 ]; then
-  echo "usage: run-wine-tests.sh BUILD64 BUILD32 REFERENCE-FILE ARTIFACT-FOLDER" >&2
+  echo "usage: run-wine-tests.sh BUILD64 BUILD32 HOSTED-BUILD ARTIFACT-FOLDER" >&2
   exit 2
 fi
 build64=$(realpath "$1")
 build32=$(realpath "$2")
-reference=$(realpath "$3")
+hosted=$(realpath "$3")
 artifacts=$4
 here=$(dirname "$(realpath "$0")")
+tool=$hosted/tools/vavirave
+variants="Truncated Packed Compressed"
 
 passed=0
 failed=0
@@ -67,6 +70,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The hosted side: the reference frames, the picture they start from, and
+# the tool's own files of that picture (with a Windows folder of their own).
+export VAVIRAVE_WINDIR=$scratch/hosted-windows
+mkdir -p "$VAVIRAVE_WINDIR" "$scratch/avi"
+reference=$scratch/reference.bin
+if ! "$hosted/win32/vavirave_wine_reference" "$reference" "$scratch/picture.bmp"; then
+  echo "[FAILED] the hosted build's reference frames"
+  failed=$((failed + 1))
+  finish
+fi
+have_tool=no
+if [ -x "$tool" ]; then
+  have_tool=yes
+  for name in $variants; do
+    lower=$(echo "$name" | tr 'A-Z' 'a-z')
+    "$tool" encode "$scratch/picture.bmp" -o "$scratch/tool-$name.avi" --variant "$lower" --quiet --force
+    "$tool" decode "$scratch/tool-$name.avi" -o "$scratch/tool-$name.bmp" --frame 0 --quiet --force
+  done
+fi
+
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -111,6 +134,7 @@ fresh_prefix() {
   cp -a "$from" "$prefix"
   mkdir -p "$prefix/drive_c/work"
   cp "$reference" "$prefix/drive_c/work/reference.bin"
+  [ "$have_tool" = yes ] && cp "$scratch"/tool-*.avi "$prefix/drive_c/work/"
 }
 
 # Runs one test program in a fresh prefix: label, then the arguments.
@@ -122,7 +146,30 @@ run_program() {
   WINEPREFIX=$prefix timeout 300 wine "$@" 2>&1 | tr -d '\r' | tee "$scratch/output"
   count "$scratch/output" "$label"
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
+  # What avifil32 wrote, for the tool to read.
+  for written in "$prefix"/drive_c/work/avifil32-*.avi; do
+    [ -f "$written" ] && mv "$written" "$scratch/avi/$arch-$(basename "$written")"
+  done
   rm -rf "$prefix"
+}
+
+# The tool decodes each file that avifil32 wrote as it decodes its own file
+# of the same picture in the same variant.
+tool_reads_avifil32_files() {
+  local name wine_file
+  for name in $variants; do
+    wine_file=$scratch/avi/$arch-avifil32-$name.avi
+    "$tool" decode "$wine_file" -o "$scratch/decoded.bmp" --frame 0 --quiet --force 2>"$scratch/tool.err"
+    if cmp -s "$scratch/decoded.bmp" "$scratch/tool-$name.bmp"; then
+      echo "[  OK  ] $arch-bit: the tool decodes avifil32's $name file as its own"
+      passed=$((passed + 1))
+    else
+      echo "[FAILED] $arch-bit: the tool decodes avifil32's $name file otherwise than its own"
+      sed 's/^/    /' "$scratch/tool.err"
+      failed=$((failed + 1))
+    fi
+    rm -f "$scratch/decoded.bmp"
+  done
 }
 
 # Clicks the positions that the test program lists in FILE ("x y" a line),
@@ -193,6 +240,12 @@ for arch in 64 32; do
   from=$inf_template
   run_program "$arch-bit: ICM, installed by the .inf" "$exe" codec 'C:\work\reference.bin'
   from=$template
+  if [ "$have_tool" = yes ]; then
+    run_program "$arch-bit: avifil32 reads the tool's files" "$exe" avifile-read 'C:\work\reference.bin' 'C:\work'
+    tool_reads_avifil32_files
+  else
+    skip "$arch-bit: AVI files between avifil32 and the tool" "the tool is not built in $hosted"
+  fi
 done
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then

@@ -71,6 +71,7 @@ size_t LiveGlobalBlocks();
 uint64_t GlobalAllocationCount();  // allocations asked for so far
 // The n-th GlobalAlloc from now (1 = the next) fails; 0 turns it off.
 void FailGlobalAllocationAt(uint64_t n);
+// The local heap's counterparts are in local_heap.h, shared with win32.
 
 // ---- Settings files ----
 // Where "system.ini" and the other initialisation files live: the setting

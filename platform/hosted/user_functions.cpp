@@ -5,6 +5,7 @@
 
 #include "dialog_box.h"
 #include "hosted_system.h"
+#include "local_heap.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void Reset() {
   SetDialogHandler(nullptr);
   SetDialogUser(nullptr);
   FailGlobalAllocationAt(0);
+  FailLocalAllocationAt(0);
   FailProfileWriteAt(0);
   AttachMachine(nullptr);
 }

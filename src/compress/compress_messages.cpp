@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
+#include "compress/encoder_routines.h"
 #include "compress/zyuv_formats.h"
 #include "driver/locked_block.h"
 
@@ -70,12 +69,13 @@ void StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uint8_t* s
                 const uint8_t* colours) {
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
+  const EncoderRoutines& encoders = Encoders();
   switch (input->biBitCount) {
     case 8:
-      StageFrom8(pixels, staging, width, height, colours);
+      encoders.stageFrom8(pixels, staging, width, height, colours);
       break;
-    case 16: StageFrom16(pixels, staging, width, height); break;
-    case 24: StageFrom24(pixels, staging, width, height); break;
+    case 16: encoders.stageFrom16(pixels, staging, width, height); break;
+    case 24: encoders.stageFrom24(pixels, staging, width, height); break;
     default: break;
   }
 }
@@ -168,11 +168,11 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
     ColourTable padded;
     const uint8_t* colours = ColoursOf(input, padded);
     if (variant == Compressed) {
-      EncodeCompressed(pixels, input->biBitCount, width, height, colours, out);
+      Encoders().encodeCompressed(pixels, input->biBitCount, width, height, colours, out);
     } else {
       uint8_t* staging = Globals().compressBuffer;
       StageFrame(input, pixels, staging, colours);
-      EncodeTruncatedPacked(staging, out, width, height, outputWidth, variant);
+      Encoders().encodeTruncatedPacked(staging, out, width, height, outputWidth, variant);
     }
   }
   if (frame->lpckid != nullptr) *frame->lpckid = kChunkCode;

@@ -4,6 +4,7 @@
 
 #include "compress/zyuv_formats.h"
 #include "decompress/decompress_tables.h"
+#include "decompress/decoder_routines.h"
 #include "decompress/frame_decoders.h"
 #include "driver/locked_block.h"
 
@@ -34,15 +35,16 @@ LRESULT EnsureSequenceResources(const BITMAPINFOHEADER* input) {
 void DecodeFrame(FormatVariant variant, const uint8_t* source, uint8_t* destination,
                  uint16_t width, uint16_t height) {
   const DriverGlobals& g = Globals();
+  const DecoderRoutines& decoders = Decoders();
   switch (variant) {
     case Compressed:
-      DecodeCompressedFrame(destination, source, g.yuvToRgbTable, width, height);
+      decoders.decodeCompressedFrame(destination, source, g.yuvToRgbTable, width, height);
       return;
-    case Truncated: UnpackTruncatedFrame(source, g.decompressBuffer, width, height); break;
-    case Packed: UnpackPackedFrame(source, g.decompressBuffer, width, height); break;
+    case Truncated: decoders.unpackTruncatedFrame(source, g.decompressBuffer, width, height); break;
+    case Packed: decoders.unpackPackedFrame(source, g.decompressBuffer, width, height); break;
   }
-  ConvertUnpackedFrame(destination, g.decompressBuffer, g.yuvToRgbTable, width, height,
-                       2u * UnpackedRowWords(width));
+  decoders.convertUnpackedFrame(destination, g.decompressBuffer, g.yuvToRgbTable, width, height,
+                                2u * UnpackedRowWords(width));
 }
 
 // The bitmap GetFormat proposes: the width rounded up to whole groups.

@@ -57,22 +57,12 @@ VAVIRAVE_AVX2 inline __m256i PackWords(__m256i first, __m256i second) {
   return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
 }
 
-// Four pixels of four 15-bit indices packed in a 64-bit word, to `out`.
-inline void StoreLookUp4(uint8_t* out, const uint16_t* table, uint64_t index) {
-  const uint64_t pixels = uint64_t{table[index & 0xFFFF]} | uint64_t{table[index >> 16 & 0xFFFF]} << 16 |
-                          uint64_t{table[index >> 32 & 0xFFFF]} << 32 | uint64_t{table[index >> 48]} << 48;
-  std::memcpy(out, &pixels, sizeof pixels);
-}
-
 // Sixteen pixels of sixteen 15-bit indices to `out`. Plain loads beat the
 // gather instruction on the processors at hand.
 VAVIRAVE_AVX2 inline void StoreLookUp16(uint8_t* out, const uint16_t* table, __m256i index16) {
-  const __m128i low = _mm256_castsi256_si128(index16);
-  const __m128i high = _mm256_extracti128_si256(index16, 1);
-  StoreLookUp4(out, table, static_cast<uint64_t>(_mm_cvtsi128_si64(low)));
-  StoreLookUp4(out + 8, table, static_cast<uint64_t>(_mm_extract_epi64(low, 1)));
-  StoreLookUp4(out + 16, table, static_cast<uint64_t>(_mm_cvtsi128_si64(high)));
-  StoreLookUp4(out + 24, table, static_cast<uint64_t>(_mm_extract_epi64(high, 1)));
+  alignas(32) uint16_t index[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index), index16);
+  for (unsigned k = 0; k < 16; ++k) std::memcpy(out + 2 * k, &table[index[k]], 2);
 }
 
 // --- Compressed -----------------------------------------------------------

@@ -78,8 +78,9 @@ void DrawInitialize() {
   g.boardPort = resources.basePort;
   SetBoardRegisterBits(kRegisterControl, kControlWindowEnable);
   DWORD physical = 0;
-  BoardDriverCall(handle, kBoardMemoryAddress, &physical);
-  OpenFrameBufferWindow(physical);
+  // Without the board's answer there is no window: address 0 would map the
+  // system's own low memory and the uploads would write over it.
+  if (BoardDriverCall(handle, kBoardMemoryAddress, &physical) == kBoardOk) OpenFrameBufferWindow(physical);
   // Also without a selector: the uploads then write nothing.
   g.boardMapped = 1;
   if (!g.keyBrush) g.keyBrush = CreateSolidBrush(kKeyColour);

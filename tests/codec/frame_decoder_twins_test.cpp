@@ -84,7 +84,7 @@ TEST(DecoderTwins, ConvertUnpackedFrameWritesThePlainBitmap) {
     // Any word: the bits that are not significant must not matter either.
     const std::vector<uint8_t> bytes = twin_cases::Bytes(2 * UnpackedWords(size), fill, seed);
     std::vector<uint16_t> words(UnpackedWords(size));
-    std::memcpy(words.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
     const uint32_t rowBytes = 2 * UnpackedRowWords(size.width);
     Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
     PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), Table(), size.width, size.height, rowBytes);

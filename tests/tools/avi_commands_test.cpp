@@ -27,8 +27,8 @@ class AviCommandsTest : public ToolTest {
 
   // The clip encoded by the tool.
   AviFile Encode(FormatVariant variant, const std::string& name, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"encode", File("clip.avi"), "-o", File(name), "--variant",
-                                     std::string(VariantName(variant)), "--quiet"};
+    std::vector<std::string> args = {
+        "encode", File("clip.avi"), "-o", File(name), "--variant", std::string(VariantName(variant)), "--quiet"};
     args.insert(args.end(), more.begin(), more.end());
     const ToolRun run = RunWith(args);
     EXPECT_EQ(run.status, 0) << CommandText(args) << run.err;
@@ -59,8 +59,8 @@ TEST_F(AviCommandsTest, EachVariantRoundTripsThroughTheToolAsTheCoreCodesIt) {
     }
 
     for (const char* depth : {"24", "16"}) {
-      const std::vector<std::string> args = {"decode", File(name + ".avi"), "-o", File(name + depth + ".avi"),
-                                             "--depth", depth, "--quiet"};
+      const std::vector<std::string> args = {
+          "decode", File(name + ".avi"), "-o", File(name + depth + ".avi"), "--depth", depth, "--quiet"};
       const ToolRun run = RunWith(args);
       ASSERT_EQ(run.status, 0) << CommandText(args) << run.err;
       const AviFile decoded = ReadAvi(File(name + depth + ".avi"));
@@ -109,6 +109,19 @@ TEST_F(AviCommandsTest, PicturesFoldersPatternsAndAviFilesOfEveryDepthAreTaken) 
   }
   WriteRgbAvi(File("rgb16.avi"), {PatternBitmap(kWidth, kHeight, 16), PatternBitmap(kWidth, kHeight, 16)});
   WriteRgbAvi(File("rgb8.avi"), {PatternBitmap(kWidth, kHeight, 8)});
+  // A top-down file: its first row in memory is the picture's top row.
+  const Bitmap upright = PatternBitmap(kWidth, kHeight, 24);
+  std::vector<uint8_t> flipped;
+  const size_t stride = DibStride(kWidth, 24);
+  for (size_t row = kHeight; row-- > 0;) {
+    flipped.insert(flipped.end(), upright.pixels.begin() + static_cast<ptrdiff_t>(row * stride),
+                   upright.pixels.begin() + static_cast<ptrdiff_t>((row + 1) * stride));
+  }
+  VideoStreamFormat topDown;
+  topDown.header.biWidth = kWidth;
+  topDown.header.biHeight = -kHeight;
+  topDown.header.biBitCount = 24;
+  WriteAvi(File("top-down.avi"), topDown, {flipped});
   const struct Case {
     std::string input;
     std::vector<Bitmap> pictures;
@@ -120,6 +133,7 @@ TEST_F(AviCommandsTest, PicturesFoldersPatternsAndAviFilesOfEveryDepthAreTaken) 
       {File("folder/f5.bmp"), {clip_[1]}, {"--fps", "8"}, 8, 1},
       {File("rgb16.avi"), {PatternBitmap(kWidth, kHeight, 16), PatternBitmap(kWidth, kHeight, 16)}, {}, 15, 1},
       {File("rgb8.avi"), {PatternBitmap(kWidth, kHeight, 8)}, {}, 15, 1},
+      {File("top-down.avi"), {upright}, {}, 15, 1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"encode", c.input, "-o", File("out.avi"), "--variant", "packed", "--force"};
@@ -221,9 +235,11 @@ TEST_F(AviCommandsTest, DamagedInputsAreReportedAndReadAsFarAsTheyAreIntact) {
            ": frame of 1919 bytes is shorter than the 1920 bytes of a 64x20 packed frame; the 3 frames before it",
        3},
       {{"decode", File("no-variant.avi"), "-o", File("out.avi")},
-       File("no-variant.avi") + ": 'zyuv' frames with biBitCount 24 are none of the three variants", 0},
+       File("no-variant.avi") + ": 'zyuv' frames with biBitCount 24 are none of the three variants",
+       0},
       {{"decode", File("clip.avi"), "-o", File("out.avi")},
-       File("clip.avi") + ": the driver does not decode uncompressed 24-bit frames", 0},
+       File("clip.avi") + ": the driver does not decode uncompressed 24-bit frames",
+       0},
       {{"decode", File("text.avi"), "-o", File("out.avi")}, File("text.avi") + ": not an AVI file", 0},
       {{"encode", truncated, "-o", File("out.avi")}, truncated + ": video stream is 'zyuv' 21-bit; encode takes", 0},
       {{"encode", File("lying.bmp"), "-o", File("out.avi")}, File("lying.bmp") + ": pixel data of", 0},
@@ -266,11 +282,10 @@ TEST_F(AviCommandsTest, NoChangedHeaderByteCrashesDecodeOrInfo) {
         std::vector<uint8_t> changed = bytes;
         changed[at] = value;
         WriteFileAtomically(File("changed.avi"), changed);
-        for (std::vector<std::string> args : {std::vector<std::string>{"decode", File("changed.avi"), "-o",
-                                                                       File("out.avi"), "--force", "--quiet"},
-                                              {"encode", File("changed.avi"), "-o", File("out.avi"), "--force",
-                                               "--quiet"},
-                                              {"info", File("changed.avi"), "--json"}}) {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"decode", File("changed.avi"), "-o", File("out.avi"), "--force", "--quiet"},
+              {"encode", File("changed.avi"), "-o", File("out.avi"), "--force", "--quiet"},
+              {"info", File("changed.avi"), "--json"}}) {
           const ToolRun run = RunWith(args);
           EXPECT_TRUE(run.status == 0 || run.status == 1) << CommandText(args) << " byte " << at << ": " << run.err;
           EXPECT_LE(Lines(run.err), 1u) << CommandText(args) << " byte " << at << ": " << run.err;

@@ -50,7 +50,6 @@ inline Bitmap CoreDecode(std::span<const uint8_t> frame, FormatVariant variant, 
   } else {
     UnpackPackedFrame(frame.data(), unpacked.data(), width, height);
   }
-  ConvertUnpackedFrame(bitmap.pixels.data(), unpacked.data(), table.data(), width, height,
-                       2 * UnpackedRowWords(width));
+  ConvertUnpackedFrame(bitmap.pixels.data(), unpacked.data(), table.data(), width, height, 2 * UnpackedRowWords(width));
   return bitmap;
 }

@@ -116,8 +116,8 @@ TEST(FrameCodec, TheSettingChoosesTheVariantAndTheProposedFormatNamesIt) {
 TEST(FrameCodec, ASessionFollowsChangesOfShapeAndDepth) {
   for (FormatVariant variant : kAllVariants) {
     const auto session = SessionFor(variant);
-    for (const Bitmap& picture : {PatternBitmap(8, 3, 24), PatternBitmap(8, 3, 8), PatternBitmap(17, 2, 16),
-                                  PatternBitmap(8, 3, 24)}) {
+    for (const Bitmap& picture :
+         {PatternBitmap(8, 3, 24), PatternBitmap(8, 3, 8), PatternBitmap(17, 2, 16), PatternBitmap(8, 3, 24)}) {
       EXPECT_EQ(Encode(*session, picture), CoreEncode(picture, variant))
           << VariantName(variant) << " " << picture.width << "x" << picture.height << " " << picture.bitCount;
       const auto w = static_cast<uint16_t>(picture.width & ~3);
@@ -147,8 +147,8 @@ TEST(FrameCodec, GreyDecodesToGreyAndColumnsPastTheGroupsStayBlack) {
     const auto session = SessionFor(variant);
     const uint16_t width = 10, height = 3;
     Bitmap decoded;
-    session->Decompress(FrameFormat(variant, width, height), Encode(*session, Uniform(width, height, 24, 128, 128, 128)),
-                        decoded);
+    session->Decompress(FrameFormat(variant, width, height),
+                        Encode(*session, Uniform(width, height, 24, 128, 128, 128)), decoded);
     ASSERT_EQ(decoded.bitCount, 16);
     for (uint32_t row = 0; row < height; ++row) {
       for (uint32_t x = 0; x < width; ++x) {

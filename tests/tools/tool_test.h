@@ -31,9 +31,7 @@ inline ToolRun RunWith(std::vector<std::string> args) {
   return {status, out.str(), err.str()};
 }
 
-inline size_t Lines(const std::string& text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-}
+inline size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 inline std::string CommandText(const std::vector<std::string>& args) {
   std::string text;

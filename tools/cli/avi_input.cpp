@@ -33,7 +33,8 @@ AviInput::AviInput(const std::string& path) : path_(path), source_(path), conten
 FrameRate AviInput::Rate() const {
   const AviStreamHeader& stream = VideoStream();
   if (stream.rate != 0 && stream.scale != 0) return {stream.rate, stream.scale};
-  if (contents_.mainHeader.microSecPerFrame != 0) return {kMicrosecondsPerSecond, contents_.mainHeader.microSecPerFrame};
+  if (contents_.mainHeader.microSecPerFrame != 0)
+    return {kMicrosecondsPerSecond, contents_.mainHeader.microSecPerFrame};
   return {};
 }
 

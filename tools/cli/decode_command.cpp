@@ -49,7 +49,8 @@ DecodeOutput ParseOutput(const CommandLine& line) {
   if (line.Option("frame") && output.kind != OutputKind::Picture) {
     throw UsageError("--frame picks the frame for a .bmp or .png output");
   }
-  if (output.png && output.depth == 16) throw UsageError("--depth 16 is for .avi and .bmp outputs; PNG has 8-bit channels");
+  if (output.png && output.depth == 16)
+    throw UsageError("--depth 16 is for .avi and .bmp outputs; PNG has 8-bit channels");
   return output;
 }
 
@@ -88,14 +89,15 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
 
   const AviInput input(inputPath);
   const size_t frames = input.FrameCount();
-  if (frames == 0) throw ToolError(inputPath, input.Contents().problems.empty() ? "video stream has no frames"
-                                                                                : input.DamageSummary());
+  if (frames == 0)
+    throw ToolError(inputPath,
+                    input.Contents().problems.empty() ? "video stream has no frames" : input.DamageSummary());
   size_t first = 0;
   size_t count = frames;
   if (output.kind == OutputKind::Picture) {
     if (pickedFrame >= frames) {
-      throw ToolError(inputPath, "has " + std::to_string(frames) + " frames; --frame takes 0 to " +
-                                     std::to_string(frames - 1));
+      throw ToolError(inputPath,
+                      "has " + std::to_string(frames) + " frames; --frame takes 0 to " + std::to_string(frames - 1));
     }
     first = pickedFrame;
     count = 1;
@@ -134,14 +136,14 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
-    throw ToolError(damage.file, damage.reason + "; the " + std::to_string(written) + " frames before it are in " +
-                                     output.path);
+    throw ToolError(damage.file,
+                    damage.reason + "; the " + std::to_string(written) + " frames before it are in " + output.path);
   }
   if (writer) writer->Finish();
   const std::string damage = input.DamageSummary();
   if (!damage.empty()) {
-    throw ToolError(inputPath, damage + "; the " + std::to_string(written) + " frames read intact are in " +
-                                   output.path);
+    throw ToolError(inputPath,
+                    damage + "; the " + std::to_string(written) + " frames read intact are in " + output.path);
   }
   if (quiet) return;
   FormatVariant variant = Compressed;

@@ -27,7 +27,8 @@ DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t
     throw ToolError(input.Name(), error.what());
   }
   // The frame, its 16-bit picture and a 24-bit one.
-  const uint64_t pictureBytes = uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
+  const uint64_t pictureBytes =
+      uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
   std::vector<DecodeSlot> slots(SlotsFor(sessions.size(), 7 * pictureBytes));
   DecodeRun run;
   const auto start = std::chrono::steady_clock::now();
@@ -53,5 +54,6 @@ DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t
         progress.Update(index + 1);
       });
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  progress.Done();
   return run;
 }

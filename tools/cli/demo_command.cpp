@@ -1,9 +1,12 @@
 // "demo": the built-in clip through all three variants and back, every
 // frame through the driver, with the files written out and a table of what
 // each variant costs and how fast it goes.
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <iomanip>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -83,11 +86,11 @@ DecodedClip DecodeClip(const std::string& path, unsigned threads) {
   DecodedClip clip;
   clip.frames.resize(input.FrameCount());
   ProgressLine silent;
-  clip.seconds = DecodeFrames(
-                     input, threads, 0, input.FrameCount(),
-                     [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
-                     [&](size_t frame, DecodeSlot& slot) { clip.frames[frame] = slot.widened; }, silent)
-                     .seconds;
+  clip.seconds =
+      DecodeFrames(
+          input, threads, 0, input.FrameCount(), [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
+          [&](size_t frame, DecodeSlot& slot) { clip.frames[frame] = slot.widened; }, silent)
+          .seconds;
   return clip;
 }
 
@@ -191,8 +194,8 @@ void RunDemo(const CommandLine& line, ToolStreams& streams) {
       << (threads == 1 ? " thread" : " threads") << "\n(every frame through the driver; each variant set in a "
       << "private copy of system.ini, yours is not written):\n\n";
   out << std::left << std::setw(12) << "variant" << std::right << std::setw(12) << "bytes/frame" << std::setw(12)
-      << "bits/pixel" << std::setw(12) << "PSNR (dB)" << std::setw(13) << "encode fps" << std::setw(13)
-      << "decode fps" << "\n";
+      << "bits/pixel" << std::setw(12) << "PSNR (dB)" << std::setw(13) << "encode fps" << std::setw(13) << "decode fps"
+      << "\n";
   for (FormatVariant variant : kAllVariants) {
     const VariantRow row = RunVariant(folder, variant, clip, threads);
     out << std::left << std::setw(12) << VariantName(variant) << std::right << std::fixed << std::setprecision(0)

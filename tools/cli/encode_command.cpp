@@ -32,8 +32,8 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   CheckOutput(output, source->Files(), line.Flag("force"));
   const auto variant = ApplyVariantOption(line, streams.err, quiet);
   ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
-  const EncodeRun run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads,
-                                    progress);
+  const EncodeRun run =
+      EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
   if (quiet) return;
   FormatVariant written = Compressed;
   VariantOfBitCount(run.format.biBitCount, written);

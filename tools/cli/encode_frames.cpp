@@ -65,6 +65,7 @@ EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const Stream
         progress.Update(frame + 1);
       });
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  progress.Done();
   return run;
 }
 
@@ -90,14 +91,14 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
   } catch (const DamagedFrame& damage) {
     if (!writer || written == 0) throw;
     writer->Finish();
-    throw ToolError(damage.file, damage.reason + "; the " + std::to_string(written) + " frames before it are in " +
-                                     output);
+    throw ToolError(damage.file,
+                    damage.reason + "; the " + std::to_string(written) + " frames before it are in " + output);
   }
   writer->Finish();
   const std::string damage = source.DamageSummary();
   if (!damage.empty()) {
-    throw ToolError(source.FileOf(0), damage + "; the " + std::to_string(run.frames) + " frames read intact are in " +
-                                          output);
+    throw ToolError(source.FileOf(0),
+                    damage + "; the " + std::to_string(run.frames) + " frames read intact are in " + output);
   }
   return run;
 }

@@ -16,4 +16,3 @@ struct FilePattern {
 std::optional<FilePattern> ParseFilePattern(const std::string& text);
 
 std::string PatternFileName(const FilePattern& pattern, size_t number);
-

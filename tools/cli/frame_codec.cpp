@@ -19,8 +19,8 @@ constexpr DWORD kCompressorType = mmioFOURCC('v', 'i', 'd', 'c');
 constexpr uint32_t kMaxSide = 65535;
 
 BITMAPINFOHEADER ToDriver(const BitmapInfoHeader& h) {
-  return {h.biSize,          h.biWidth,         h.biHeight,  h.biPlanes,   h.biBitCount,    h.biCompression,
-          h.biSizeImage,     h.biXPelsPerMeter, h.biYPelsPerMeter, h.biClrUsed, h.biClrImportant};
+  return {h.biSize,      h.biWidth,         h.biHeight,        h.biPlanes,  h.biBitCount,    h.biCompression,
+          h.biSizeImage, h.biXPelsPerMeter, h.biYPelsPerMeter, h.biClrUsed, h.biClrImportant};
 }
 
 BitmapInfoHeader FromDriver(const BITMAPINFOHEADER& h) {
@@ -242,9 +242,8 @@ void CodecSession::BeginDecompression(const BitmapInfoHeader& format) {
                       std::to_string(format.biBitCount) + " are none of the three variants (16, 17 or 21)");
   }
   const LRESULT proposed = vfw::ICDecompressGetFormat(d.decompressor, &d.decompressInput, &d.decompressOutput);
-  const LRESULT begun = proposed == ICERR_OK
-                            ? vfw::ICDecompressBegin(d.decompressor, &d.decompressInput, &d.decompressOutput)
-                            : proposed;
+  const LRESULT begun =
+      proposed == ICERR_OK ? vfw::ICDecompressBegin(d.decompressor, &d.decompressInput, &d.decompressOutput) : proposed;
   if (begun != ICERR_OK) {
     if (proposed == ICERR_OK) vfw::ICDecompressEnd(d.decompressor);  // a failed Begin may still count
     throw FormatError("the driver cannot begin decoding " + Size(format.biWidth, format.biHeight) + " frames (" +

@@ -11,8 +11,8 @@ constexpr uint64_t kMaxPerSecond = 1000;
 constexpr size_t kMaxDecimals = 3;
 
 [[noreturn]] void Refuse(std::string_view text) {
-  throw UsageError("--fps takes frames per second from 0.001 to 1000, such as 15 or 29.97, not '" +
-                   std::string(text) + "'");
+  throw UsageError("--fps takes frames per second from 0.001 to 1000, such as 15 or 29.97, not '" + std::string(text) +
+                   "'");
 }
 
 uint64_t Digits(std::string_view digits, std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -102,9 +103,9 @@ void AviFrames::Read(size_t index, Bitmap& picture) const {
   const uint64_t needed = picture.pixels.size();
   if (chunk->size < needed) {
     throw DamagedFrame(avi_.Path(), "frame " + std::to_string(index) + " at offset " + std::to_string(chunk->offset) +
-                                     " holds " + std::to_string(chunk->size) + " bytes, fewer than the " +
-                                     std::to_string(needed) + " bytes of a " + std::to_string(width_) + "x" +
-                                     std::to_string(height_) + " " + std::to_string(bitCount) + "-bit frame");
+                                        " holds " + std::to_string(chunk->size) + " bytes, fewer than the " +
+                                        std::to_string(needed) + " bytes of a " + std::to_string(width_) + "x" +
+                                        std::to_string(height_) + " " + std::to_string(bitCount) + "-bit frame");
   }
   avi_.Read(*chunk, picture.pixels);
   picture.colourTable = colourTable_;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <iomanip>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,18 +54,17 @@ VideoFacts Examine(const AviInput& input) {
   CodecSession session;
   facts.driverAccepts = session.AcceptsFormat(*facts.format);
   facts.driverDecodes = facts.driverAccepts && facts.variant.has_value() && facts.format->biWidth > 0 &&
-                        facts.format->biWidth <= 65535 && facts.format->biHeight > 0 &&
-                        facts.format->biHeight <= 65535;
+                        facts.format->biWidth <= 65535 && facts.format->biHeight > 0 && facts.format->biHeight <= 65535;
 
   const auto addDamage = [&](uint64_t offset, std::string reason) {
     if (facts.damage.size() < kMaxDamageEntries) facts.damage.push_back({offset, std::move(reason)});
     ++facts.damageCount;
   };
   for (const AviProblem& problem : input.Contents().problems) addDamage(problem.offset, problem.reason);
-  const uint64_t needed = facts.driverDecodes ? FrameBytesOccupied(*facts.variant,
-                                                                   static_cast<uint16_t>(facts.format->biWidth),
-                                                                   static_cast<uint16_t>(facts.format->biHeight))
-                                              : 0;
+  const uint64_t needed = facts.driverDecodes
+                              ? FrameBytesOccupied(*facts.variant, static_cast<uint16_t>(facts.format->biWidth),
+                                                   static_cast<uint16_t>(facts.format->biHeight))
+                              : 0;
   const std::vector<AviFrameChunk>& frames = input.Contents().frames;
   for (size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].keyframe) ++facts.keyFrames;
@@ -97,8 +96,6 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string Rate(const FrameRate& rate) { return FrameRateText(rate); }
-
 void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts) {
   const AviContents& contents = input.Contents();
   const BitmapInfoHeader& format = *facts.format;
@@ -112,15 +109,17 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
         << ", \"scale\": " << s.scale << ", \"length\": " << s.length << "}";
   }
   out << "\n  ],\n  \"video\": {\n    \"stream\": " << *contents.videoStream
-      << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression)) << ",\n    \"bitCount\": "
-      << format.biBitCount << ",\n    \"variant\": "
-      << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null") << ",\n    \"width\": "
-      << format.biWidth << ",\n    \"height\": " << format.biHeight << ",\n    \"frames\": " << input.FrameCount()
-      << ",\n    \"keyFrames\": " << facts.keyFrames << ",\n    \"droppedFrames\": " << facts.droppedFrames
-      << ",\n    \"rate\": " << rate.rate << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << Rate(rate)
-      << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true)) << ",\n  \"driver\": {\"accepts\": "
-      << (facts.driverAccepts ? "true" : "false") << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false")
-      << "},\n  \"damageCount\": " << facts.damageCount << ",\n  \"damage\": [";
+      << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression))
+      << ",\n    \"bitCount\": " << format.biBitCount
+      << ",\n    \"variant\": " << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null")
+      << ",\n    \"width\": " << format.biWidth << ",\n    \"height\": " << format.biHeight
+      << ",\n    \"frames\": " << input.FrameCount() << ",\n    \"keyFrames\": " << facts.keyFrames
+      << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"rate\": " << rate.rate
+      << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << FrameRateText(rate)
+      << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true))
+      << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
+      << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false") << "},\n  \"damageCount\": " << facts.damageCount
+      << ",\n  \"damage\": [";
   for (size_t i = 0; i < facts.damage.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n") << "    {\"offset\": " << facts.damage[i].offset
         << ", \"reason\": " << JsonString(facts.damage[i].reason) << "}";
@@ -148,7 +147,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   out << "\n";
   row("frames") << input.FrameCount() << ", " << facts.keyFrames << " key frames";
   if (facts.droppedFrames > 0) out << ", " << facts.droppedFrames << " dropped (empty)";
-  out << ", " << Rate(rate) << " frames/s (" << rate.rate << "/" << rate.scale << "), " << std::fixed
+  out << ", " << FrameRateText(rate) << " frames/s (" << rate.rate << "/" << rate.scale << "), " << std::fixed
       << std::setprecision(2) << static_cast<double>(input.FrameCount()) / rate.PerSecond() << " s\n";
   row("index") << IndexName(contents.index, false) << "\n";
   row("driver");

@@ -13,8 +13,11 @@ constexpr std::chrono::milliseconds kRedrawInterval{100};
 ProgressLine::ProgressLine(std::ostream& err, bool enabled, std::string what, size_t total)
     : err_(&err), enabled_(enabled), what_(std::move(what)), total_(total) {}
 
-ProgressLine::~ProgressLine() {
+ProgressLine::~ProgressLine() { Done(); }
+
+void ProgressLine::Done() {
   if (width_ > 0) *err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+  width_ = 0;
 }
 
 void ProgressLine::Update(size_t done) {

@@ -18,6 +18,8 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void Update(size_t done);
+  // Wipes the line, so that what is printed next starts clean.
+  void Done();
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -10,6 +10,16 @@
 namespace {
 
 constexpr png_uint_32 kMaxSide = 65535;
+// Deflate packs at most 1032 bytes into one.
+constexpr uint64_t kMostDeflateRatio = 1032;
+
+// A PNG row takes at least a filter byte and a bit per pixel: a file too
+// short to hold the picture it announces is refused before its pixels are
+// allocated (a few bytes could otherwise ask for gigabytes).
+bool CanHold(size_t fileBytes, png_uint_32 width, png_uint_32 height) {
+  const uint64_t leastData = uint64_t{height} * ((uint64_t{width} + 7) / 8 + 1);
+  return leastData <= kMostDeflateRatio * fileBytes;
+}
 
 png_int_32 BottomUpStride(const Bitmap& bitmap) {
   return -static_cast<png_int_32>(DibStride(bitmap.width, 24));
@@ -46,6 +56,11 @@ Bitmap ParsePng(std::span<const uint8_t> file) {
     const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
     png_image_free(&image);
     throw FormatError("picture size " + size + " is out of range (1 to 65535)");
+  }
+  if (!CanHold(file.size(), image.width, image.height)) {
+    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+    png_image_free(&image);
+    throw FormatError("damaged PNG file: too short for a " + size + " picture");
   }
   image.format = PNG_FORMAT_BGR;
   Bitmap bitmap = MakeBitmap(static_cast<uint16_t>(image.width), static_cast<uint16_t>(image.height), 24);

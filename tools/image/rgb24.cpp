@@ -21,18 +21,20 @@ void ToRgb24(const Bitmap& bitmap, Bitmap& out) {
   for (uint32_t row = 0; row < bitmap.height; ++row) {
     const uint8_t* in = bitmap.pixels.data() + row * inStride;
     uint8_t* bgr = out.pixels.data() + row * outStride;
-    for (uint32_t x = 0; x < bitmap.width; ++x, bgr += 3) {
-      if (bitmap.bitCount == 8) {
+    if (bitmap.bitCount == 8) {
+      for (uint32_t x = 0; x < bitmap.width; ++x, bgr += 3) {
         const uint8_t* entry = bitmap.colourTable.data() + 4 * in[x];
         bgr[0] = entry[0];
         bgr[1] = entry[1];
         bgr[2] = entry[2];
-      } else {
-        const uint16_t p = LoadLe16(in + 2 * x);
-        bgr[0] = Widen5(p & 0x1Fu);
-        bgr[1] = Widen5(p >> 5 & 0x1Fu);
-        bgr[2] = Widen5(p >> 10 & 0x1Fu);
       }
+      continue;
+    }
+    for (uint32_t x = 0; x < bitmap.width; ++x, bgr += 3) {
+      const uint16_t p = LoadLe16(in + 2 * x);
+      bgr[0] = Widen5(p & 0x1Fu);
+      bgr[1] = Widen5(p >> 5 & 0x1Fu);
+      bgr[2] = Widen5(p >> 10 & 0x1Fu);
     }
   }
 }

@@ -1,5 +1,6 @@
 // zyuv AVI files through avifil32: written with a compressed stream over
-// the DLL, read back chunk by chunk and frame by frame.
+// the DLL and read back chunk by chunk and frame by frame; and the files of
+// the vavirave tool read the same way.
 #include "wine_avifile_tests.h"
 
 #include <cstring>
@@ -68,9 +69,11 @@ bool WriteZyuvFile(const std::string& path, const std::string& name) {
   return written;
 }
 
-// Reads the file back: its format, each chunk as the compressor wrote it,
-// and each frame decompressed by the DLL for AVIStreamGetFrame.
-void ExpectZyuvFile(const std::string& path, const std::string& name, const CodedFrame& expected) {
+// Reads a file of `frames` copies of the first case's picture: its format,
+// each chunk as the compressor wrote it, and each frame decompressed by the
+// DLL for AVIStreamGetFrame.
+void ExpectZyuvFile(const std::string& path, const std::string& name, const CodedFrame& expected,
+                    LONG frames) {
   PAVISTREAM stream = nullptr;
   if (!ExpectEq(AVIStreamOpenFromFileA(&stream, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr),
                 HRESULT{AVIERR_OK}, name + ": AVIStreamOpenFromFile"))
@@ -82,57 +85,82 @@ void ExpectZyuvFile(const std::string& path, const std::string& name, const Code
   ExpectEq(format.biCompression, kZyuv, name + ": the stream's biCompression");
   ExpectEq(format.biBitCount, zyuv.biBitCount, name + ": the stream's biBitCount");
   ExpectEq(format.biWidth, zyuv.biWidth, name + ": the stream's biWidth");
-  ExpectEq(AVIStreamLength(stream), kFrames, name + ": AVIStreamLength");
+  ExpectEq(AVIStreamLength(stream), frames, name + ": AVIStreamLength");
 
   BITMAPINFOHEADER rgb = HeaderOf(expected.decompressedHeader);
   const size_t rgbBytes = DibStride(rgb.biWidth, rgb.biBitCount) * static_cast<uint32_t>(rgb.biHeight);
-  PGETFRAME frames = AVIStreamGetFrameOpen(stream, &rgb);
-  ExpectTrue(frames != nullptr, name + ": AVIStreamGetFrameOpen refuses 16-bit RGB");
-  for (LONG frame = 0; frame < kFrames; ++frame) {
+  PGETFRAME decoder = AVIStreamGetFrameOpen(stream, &rgb);
+  ExpectTrue(decoder != nullptr, name + ": AVIStreamGetFrameOpen refuses 16-bit RGB");
+  for (LONG frame = 0; frame < frames; ++frame) {
     const std::string which = name + ", frame " + std::to_string(frame);
     std::vector<uint8_t> chunk(expected.compressed.size());
     LONG bytes = 0;
     AVIStreamRead(stream, frame, 1, chunk.data(), static_cast<LONG>(chunk.size()), &bytes, nullptr);
     chunk.resize(static_cast<size_t>(bytes));
     ExpectSameBytes(chunk, Prefix(expected.compressed, zyuv.biSizeImage), which + ", chunk");
-    if (frames == nullptr) continue;
-    const auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, frame));
+    if (decoder == nullptr) continue;
+    const auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(decoder, frame));
     if (!ExpectTrue(dib != nullptr, which + ": AVIStreamGetFrame failed")) continue;
     const auto* pixels = reinterpret_cast<const uint8_t*>(dib) + dib->biSize;
     ExpectSameBytes(std::vector<uint8_t>(pixels, pixels + rgbBytes), Prefix(expected.decompressed, rgbBytes),
                     which + ", decompressed");
   }
-  if (frames != nullptr) AVIStreamGetFrameClose(frames);
+  if (decoder != nullptr) AVIStreamGetFrameClose(decoder);
   AVIStreamRelease(stream);
+}
+
+// The reference of the first case in each variant.
+bool ReadFirstCase(CodedFrame (&expected)[kVariantCount]) {
+  std::vector<uint8_t> file;
+  if (!ExpectTrue(ReadWholeFile(Options().referenceFile.c_str(), file),
+                  "cannot read the reference file " + Options().referenceFile))
+    return false;
+  ReferenceReader reference(std::move(file));
+  for (CodedFrame& coded : expected)
+    if (!ExpectTrue(reference.Next(coded), "the reference file ends early")) return false;
+  return true;
 }
 
 // One variant per process: avifil32 ends the compressed stream's sequence
 // but never closes its compressor, so the DLL stays loaded (and its settings
 // as read at load) until the process ends.
 void WritesAndReadsBackAZyuvFile() {
-  std::vector<uint8_t> file;
-  if (!ExpectTrue(ReadWholeFile(Options().referenceFile.c_str(), file),
-                  "cannot read the reference file " + Options().referenceFile))
-    return;
+  CodedFrame expected[kVariantCount];
+  if (!ReadFirstCase(expected)) return;
   const int variant = Options().variant;
   const std::string name = Describe(kFrameCases[0], variant);
-  ReferenceReader reference(std::move(file));
-  CodedFrame expected;
-  for (int i = 0; i <= variant; ++i)
-    if (!ExpectTrue(reference.Next(expected), "the reference file ends before " + name)) return;
   UseVariant(variant);
   AVIFileInit();
   const std::string path = Options().workFolder + "\\avifil32-" + kVariantNames[variant] + ".avi";
-  if (WriteZyuvFile(path, name)) ExpectZyuvFile(path, name, expected);
+  if (WriteZyuvFile(path, name)) ExpectZyuvFile(path, name, expected[variant], kFrames);
   AVIFileExit();
 }
 
-constexpr WineTest kTests[] = {
+// The runner script has the vavirave tool encode the first case's picture
+// in each variant (tool-Truncated.avi, ...): one frame each.
+void ReadsTheFilesOfTheTool() {
+  CodedFrame expected[kVariantCount];
+  if (!ReadFirstCase(expected)) return;
+  AVIFileInit();
+  for (int variant = 0; variant < kVariantCount; ++variant)
+    ExpectZyuvFile(Options().workFolder + "\\tool-" + kVariantNames[variant] + ".avi",
+                   "the tool's " + Describe(kFrameCases[0], variant), expected[variant], 1);
+  AVIFileExit();
+}
+
+constexpr WineTest kWriteTests[] = {
     {"WritesAndReadsBackAZyuvFile", WritesAndReadsBackAZyuvFile},
+};
+constexpr WineTest kReadTests[] = {
+    {"ReadsTheFilesOfTheTool", ReadsTheFilesOfTheTool},
 };
 
 }  // namespace
 
 int RunAvifileTests(const WineTestOptions& options) {
-  return RunWineTests(kTests, sizeof kTests / sizeof kTests[0], options);
+  return RunWineTests(kWriteTests, sizeof kWriteTests / sizeof kWriteTests[0], options);
+}
+
+int RunAvifileReadTests(const WineTestOptions& options) {
+  return RunWineTests(kReadTests, sizeof kReadTests / sizeof kReadTests[0], options);
 }

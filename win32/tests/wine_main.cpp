@@ -2,23 +2,29 @@
 //
 //   vavirave_wine_test codec REFERENCE-FILE
 //   vavirave_wine_test avifile REFERENCE-FILE WORK-FOLDER VARIANT
+//   vavirave_wine_test avifile-read REFERENCE-FILE WORK-FOLDER
 //   vavirave_wine_test dialogs WORK-FOLDER
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "frame_cases.h"
 #include "wine_avifile_tests.h"
 #include "wine_codec_tests.h"
 #include "wine_dialog_tests.h"
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "codec") == 0) return RunCodecTests({argv[2], ""});
-  if (argc == 5 && std::strcmp(argv[1], "avifile") == 0)
-    return RunAvifileTests({argv[2], argv[3], std::atoi(argv[4])});
+  const int variant = argc == 5 ? std::atoi(argv[4]) : -1;
+  if (argc == 5 && std::strcmp(argv[1], "avifile") == 0 && variant >= 0 && variant < kVariantCount)
+    return RunAvifileTests({argv[2], argv[3], variant});
+  if (argc == 4 && std::strcmp(argv[1], "avifile-read") == 0)
+    return RunAvifileReadTests({argv[2], argv[3]});
   if (argc == 3 && std::strcmp(argv[1], "dialogs") == 0) return RunDialogTests({"", argv[2]});
   std::fprintf(stderr,
                "usage: vavirave_wine_test codec REFERENCE-FILE\n"
                "       vavirave_wine_test avifile REFERENCE-FILE WORK-FOLDER VARIANT\n"
+               "       vavirave_wine_test avifile-read REFERENCE-FILE WORK-FOLDER\n"
                "       vavirave_wine_test dialogs WORK-FOLDER\n");
   return 2;
 }

@@ -1,0 +1,13 @@
+// AVX2 twin of EncodeTruncatedPacked: the same frame as the plain routine
+// for every staged input. Built for x86-64 only; run it only when
+// ProcessorHasAvx2().
+#pragma once
+
+#include <cstdint>
+
+#include "common/vector_paths.h"
+
+#ifdef VAVIRAVE_AVX2_TWINS
+void EncodeTruncatedPackedAvx2(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
+                               uint16_t outputWidth, uint8_t variant);
+#endif
