@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <thread>
 #include <map>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "bench_support.h"
+#include "compress/compressed_encoder.h"
+#include "compress/truncated_packed_encoder.h"
 #include "compress/zyuv_formats.h"
 #include "decompress/decoder_routines.h"
 #include "decompress/frame_decoders.h"
@@ -20,7 +23,9 @@
 
 namespace {
 
-// Decoding has no data-dependent branches, so any bytes make a fair frame.
+// Decoding has no data-dependent branches, but its table reads hit the
+// cache more often when the picture is smooth: random bytes are the worst
+// case, a coded picture the case of video.
 std::vector<uint8_t> RandomBytes(size_t count) {
   std::mt19937 generator(12345);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -91,10 +96,39 @@ void BM_LibyuvI420ToARGB1555(benchmark::State& state) {
 }
 #endif
 
+enum class FrameSource { Random, Picture };
+
+std::vector<uint8_t> BenchFrame(FormatVariant variant, FrameSource source, uint16_t width,
+                                uint16_t height) {
+  std::vector<uint8_t> frame(FrameBytesOccupied(variant, width, height));
+  if (source == FrameSource::Random) {
+    frame = RandomBytes(frame.size());
+    if (variant == Compressed) {
+      std::memcpy(frame.data() + kLumaDeltasOffset, deltaSteps, sizeof deltaSteps);
+      std::memcpy(frame.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
+    }
+    return frame;
+  }
+  Dib picture = TestDib(24, width, height);
+  if (variant == Compressed) {
+    EncodeCompressed(picture.pixels.data(), 24, width, height, nullptr, frame.data());
+    return frame;
+  }
+  std::vector<uint8_t> staging(size_t{3} * width * height);
+  StageFrom24(picture.pixels.data(), staging.data(), width, height);
+  EncodeTruncatedPacked(staging.data(), frame.data(), width, height, width, variant);
+  return frame;
+}
+
+// Every thread counts its own pixels, so that the rates add up when several
+// decode at once; the first thread times the baselines for all of them.
 void SetDecoderCounters(benchmark::State& state, uint16_t width, uint16_t height) {
-  SetPixelCounters(state, uint64_t{width} * height, BitmapBytes(width, height));
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
+  if (state.thread_index() != 0) return;
+  const double threads = state.threads();
+  SetBaselineRatio(state, "x_memcpy", threads * MemcpySeconds(BitmapBytes(width, height)));
 #ifdef VAVIRAVE_HAVE_LIBYUV
-  SetBaselineRatio(state, "x_libyuv", LibyuvSeconds(width, height));
+  SetBaselineRatio(state, "x_libyuv", threads * LibyuvSeconds(width, height));
 #endif
 }
 
@@ -106,12 +140,11 @@ bool Skipped(benchmark::State& state, const DecoderRoutines* routines) {
   return true;
 }
 
-void BM_DecodeCompressedFrame(benchmark::State& state, const DecoderRoutines* routines) {
+void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
+                              const DecoderRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
-  std::vector<uint8_t> frame = RandomBytes(FrameBytesOccupied(Compressed, width, height));
-  std::memcpy(frame.data() + kLumaDeltasOffset, deltaSteps, sizeof deltaSteps);
-  std::memcpy(frame.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
+  const std::vector<uint8_t> frame = BenchFrame(Compressed, source, width, height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
   for (auto _ : state) {
     routines->decodeCompressedFrame(bitmap.data(), frame.data(), Table(), width, height);
@@ -122,11 +155,11 @@ void BM_DecodeCompressedFrame(benchmark::State& state, const DecoderRoutines* ro
 }
 
 // Unpack and convert together, as a Truncated or Packed frame is decoded.
-void BM_UnpackAndConvert(benchmark::State& state, FormatVariant variant,
+void BM_UnpackAndConvert(benchmark::State& state, FormatVariant variant, FrameSource source,
                          const DecoderRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
-  const std::vector<uint8_t> frame = RandomBytes(FrameBytesOccupied(variant, width, height));
+  const std::vector<uint8_t> frame = BenchFrame(variant, source, width, height);
   std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
   const auto unpack =
@@ -167,12 +200,36 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
 }
 
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, plain, &PlainDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, fast, VectorDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/plain, Truncated, &PlainDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/fast, Truncated, VectorDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/plain, Packed, &PlainDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/fast, Packed, VectorDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/plain, FrameSource::Random, &PlainDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/fast, FrameSource::Random, VectorDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/plain, FrameSource::Picture, &PlainDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast, FrameSource::Picture, VectorDecoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/random/plain, Truncated, FrameSource::Random, &PlainDecoders())
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/random/fast, Truncated, FrameSource::Random, VectorDecoders())
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/picture/plain, Truncated, FrameSource::Picture, &PlainDecoders())
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/picture/fast, Truncated, FrameSource::Picture, VectorDecoders())
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/random/plain, Packed, FrameSource::Random, &PlainDecoders())
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/random/fast, Packed, FrameSource::Random, VectorDecoders())
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/picture/plain, Packed, FrameSource::Picture, &PlainDecoders())
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/picture/fast, Packed, FrameSource::Picture, VectorDecoders())
+    ->Apply(FrameSizes);
+// All cores at once, each thread decoding frames of its own as the tool's
+// --threads does: the rates of all threads together, against one memcpy.
+void AllCores(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Args({1920, 1080})->Threads(static_cast<int>(std::thread::hardware_concurrency()))->UseRealTime();
+}
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast/all_cores, FrameSource::Picture, VectorDecoders())
+    ->Apply(AllCores);
+BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/picture/fast/all_cores, Packed, FrameSource::Picture,
+                  VectorDecoders())
+    ->Apply(AllCores);
 #ifdef VAVIRAVE_HAVE_LIBYUV
 BENCHMARK(BM_LibyuvI420ToARGB1555)->Apply(FrameSizes);
 #endif

@@ -7,6 +7,8 @@
 //
 // The draw messages are not in the table yet; a kind is one row of kOps.
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -131,11 +133,13 @@ class Program {
       if (slot.id != 0) CountsOf(slot);
   }
 
-  Slot* slots() { return slots_.data(); }
-  uint8_t pendingChoice = 0;
-  bool pendingOk = false;
-  int pendingNested = 0;
-  int pendingDepth = 0;
+  // What the user does in the next Configure dialog.
+  struct DialogPlan {
+    uint8_t choice = 0;
+    bool ok = false;
+    int nested = 0;  // operations other tasks run while it is open
+    int depth = 0;
+  } dialogPlan;
 
  private:
   void WorkDialog(hosted::DialogSession& dialog);
@@ -180,11 +184,10 @@ void Program::ExpectModuleIdle() {
 // The user picks a variant and confirms or cancels; meanwhile other tasks
 // may call the driver, as they may while a dialog's loop runs.
 void Program::WorkDialog(hosted::DialogSession& dialog) {
-  const uint8_t choice = pendingChoice;
-  const bool ok = pendingOk;
-  Run(pendingDepth + 1, pendingNested);
-  dialog.Click(kVariantButtons + choice % 3);
-  dialog.Click(ok ? IDOK : IDCANCEL);
+  const DialogPlan plan = dialogPlan;
+  Run(plan.depth + 1, plan.nested);
+  dialog.Click(kVariantButtons + plan.choice % 3);
+  dialog.Click(plan.ok ? IDOK : IDCANCEL);
 }
 
 // ---- The operations ----
@@ -320,10 +323,8 @@ void Configure(Program& program, Slot& slot, FuzzReader& in, int depth) {
   const uint8_t how = in.Take<uint8_t>();
   // One dialog at a time: the nested calls come from other tasks.
   if (depth > 0) return;
-  program.pendingChoice = how & 3;
-  program.pendingOk = (how & 4) != 0;
-  program.pendingNested = (how >> 3) % (kMaxNestedOperations + 1);
-  program.pendingDepth = depth;
+  program.dialogPlan = {static_cast<uint8_t>(how & 3), (how & 4) != 0,
+                        (how >> 3) % (kMaxNestedOperations + 1), depth};
   slot.inDialog = true;
   program.Send(slot, ICM_CONFIGURE, 0, 0);
   slot.inDialog = false;
@@ -365,6 +366,13 @@ constexpr OpKind kOps[] = {
 };
 constexpr size_t kOpCount = sizeof kOps / sizeof kOps[0];
 
+// With VAVIRAVE_FUZZ_TRACE set, each operation is named on stderr as it
+// runs, to read a crash's program.
+void Trace(const char* name, size_t slot, int depth) {
+  static const bool tracing = std::getenv("VAVIRAVE_FUZZ_TRACE") != nullptr;
+  if (tracing) std::fprintf(stderr, "%*s%s %zu\n", 2 * depth, "", name, slot);
+}
+
 // Each operation: one byte of kind and slot, then what the kind reads. On a
 // slot with no open, every kind opens it instead ('vidc', 'vids' or a type
 // the driver refuses).
@@ -375,9 +383,12 @@ void Program::Run(int depth, int operations) {
     if (slot.id == 0) {
       constexpr DWORD kTypes[] = {mmioFOURCC('v', 'i', 'd', 'c'), mmioFOURCC('v', 'i', 'd', 's'),
                                   mmioFOURCC('a', 'u', 'd', 'c')};
+      Trace("open", code % kSlots, depth);
       OpenSlot(slot, kTypes[(code / kSlots) % 3]);
     } else {
-      kOps[(code / kSlots) % kOpCount].run(*this, slot, in_, depth);
+      const OpKind& op = kOps[(code / kSlots) % kOpCount];
+      Trace(op.name, code % kSlots, depth);
+      op.run(*this, slot, in_, depth);
     }
     CheckAll();
   }

@@ -1,26 +1,21 @@
 // vavirave.dll: the driver module on Win32. One data segment for the whole
-// process, current for every call; the module entry runs at the first call
-// (the version library may not be used while the loader runs DllMain), WEP
-// when the DLL is unloaded.
+// process, current for every call; calls enter one at a time. The module
+// entry runs at the first call (the version library may not be used while
+// the loader runs DllMain), WEP when the DLL is unloaded.
 #include "driver/driver_globals.h"
 #include "driver/driver_proc.h"
+#include "win32/module_lock.h"
 
 namespace {
 
 DataSegment segment;
 HINSTANCE moduleInstance = nullptr;
-INIT_ONCE moduleEntered = INIT_ONCE_STATIC_INIT;
-
-BOOL CALLBACK EnterModule(INIT_ONCE*, void*, void**) {
-  DataSegmentScope scope(segment);
-  return ModuleEntry(moduleInstance, kLocalHeapBytes, "");
-}
+bool entered = false;
 
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
   if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
     moduleInstance = instance;
     InitialiseDriverData(segment);
   } else if (reason == DLL_PROCESS_DETACH) {
@@ -32,7 +27,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
 
 extern "C" LRESULT CALLBACK DriverProc(DWORD_PTR driverId, HDRVR driver, UINT message,
                                        LPARAM lParam1, LPARAM lParam2) {
-  InitOnceExecuteOnce(&moduleEntered, EnterModule, nullptr, nullptr);
+  ModuleCall oneAtATime;
   DataSegmentScope scope(segment);
+  if (!entered) {
+    entered = true;
+    ModuleEntry(moduleInstance, kLocalHeapBytes, "");
+  }
   return DRIVERPROC(driverId, driver, message, lParam1, lParam2);
 }

@@ -220,10 +220,9 @@ run_dialogs() {
   rm -rf "$prefix"
 }
 
+# Debian's 32-bit loader, from wine32:i386.
 have32=yes
-if [ ! -x /usr/lib/wine/wine ] && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "ok installed"; then
-  have32=no
-fi
+[ -x /usr/lib/wine/wine ] || have32=no
 
 for arch in 64 32; do
   if [ "$arch" = 32 ] && [ "$have32" = no ]; then

@@ -54,6 +54,9 @@ using DriverDialogProc = BOOL (*)(HWND dialog, UINT message, WPARAM wParam, LPAR
 // The dialog's end result, or -1 when it cannot be created.
 int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner,
                    DriverDialogProc procedure, LPARAM initParam);
+// Both let other callers into the driver while their loops run.
+#undef MessageBox
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // The overlay board's driver library does not exist on a modern PC: every
 // call fails, as on a machine without the card. 0 would be success.

@@ -11,13 +11,9 @@
 
 #include <cstdint>
 
+#include "common/byte_tables_avx2.h"
+
 namespace bgr_words_avx2 {
-
-struct ByteTable {
-  alignas(32) int8_t bytes[32];
-};
-
-inline constexpr int8_t kZero = -128;  // a shuffle index that gives 0
 
 // A lane's eight pixels are its 24 bytes, loaded as bytes 0-15 (`low`) and
 // 8-23 (`high`); each channel takes its bytes from one or the other.
@@ -33,10 +29,10 @@ constexpr ChannelMoves Channel(int channel) {
       const int at = 3 * k + channel;
       int8_t* low = moves.fromLow.bytes + 16 * lane + 2 * k;
       int8_t* high = moves.fromHigh.bytes + 16 * lane + 2 * k;
-      low[0] = static_cast<int8_t>(at < 16 ? at : kZero);
-      high[0] = static_cast<int8_t>(at < 16 ? kZero : at - 8);
-      low[1] = kZero;
-      high[1] = kZero;
+      low[0] = static_cast<int8_t>(at < 16 ? at : kShuffleZero);
+      high[0] = static_cast<int8_t>(at < 16 ? kShuffleZero : at - 8);
+      low[1] = kShuffleZero;
+      high[1] = kShuffleZero;
     }
   }
   return moves;
@@ -46,10 +42,6 @@ inline constexpr ChannelMoves kBlue = Channel(0);
 inline constexpr ChannelMoves kGreen = Channel(1);
 inline constexpr ChannelMoves kRed = Channel(2);
 
-VAVIRAVE_AVX2 inline __m256i Load(const ByteTable& table) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
-}
-
 VAVIRAVE_AVX2 inline __m256i LoadLanes(const uint8_t* first, const uint8_t* second) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
@@ -57,8 +49,8 @@ VAVIRAVE_AVX2 inline __m256i LoadLanes(const uint8_t* first, const uint8_t* seco
 }
 
 VAVIRAVE_AVX2 inline __m256i ChannelWords(__m256i low, __m256i high, const ChannelMoves& moves) {
-  return _mm256_or_si256(_mm256_shuffle_epi8(low, Load(moves.fromLow)),
-                         _mm256_shuffle_epi8(high, Load(moves.fromHigh)));
+  return _mm256_or_si256(_mm256_shuffle_epi8(low, LoadByteTable(moves.fromLow)),
+                         _mm256_shuffle_epi8(high, LoadByteTable(moves.fromHigh)));
 }
 
 struct BgrWords {

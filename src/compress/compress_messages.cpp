@@ -1,5 +1,6 @@
 #include "compress_messages.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "compress/encoder_routines.h"
@@ -28,9 +29,15 @@ DWORD DibStride(uint16_t width, uint16_t bitCount) {
 }
 
 // The encoders need at least one group of four pixels and one row; a
-// top-down (negative height) DIB is not taken.
+// top-down (negative height) DIB is not taken. They take the low 16 bits of
+// the sizes, and the staging buffer (larger than any frame) is counted in 32
+// bits: a larger picture would be coded as another one, into a buffer whose
+// size had wrapped.
 bool Codable(const BITMAPINFOHEADER* input) {
-  return input->biWidth >= static_cast<LONG>(kPixelsPerGroup) && input->biHeight > 0;
+  if (input->biWidth < static_cast<LONG>(kPixelsPerGroup) || input->biHeight <= 0) return false;
+  if (input->biWidth > 0xFFFF || input->biHeight > 0xFFFF) return false;
+  const uint64_t pixels = uint64_t{Low16(input->biWidth)} * Low16(input->biHeight);
+  return kBytesPerStagedPixel * pixels <= static_cast<uint64_t>(INT32_MAX);
 }
 
 // A stated image size smaller than the rows the header describes would make

@@ -2,6 +2,7 @@
 
 #include "common/vector_paths.h"
 #include "compress/compressed_encoder_avx2.h"
+#include "compress/staging_avx2.h"
 #include "compress/truncated_packed_encoder_avx2.h"
 
 const EncoderRoutines& PlainEncoders() {
@@ -12,8 +13,9 @@ const EncoderRoutines& PlainEncoders() {
 
 const EncoderRoutines* VectorEncoders() {
 #ifdef VAVIRAVE_AVX2_TWINS
-  // Staging from 24-bit input is a copy already.
-  static constexpr EncoderRoutines avx2{EncodeCompressedAvx2, StageFrom8, StageFrom16, StageFrom24,
+  // Staging from 24-bit input is a copy already, from 8-bit input one
+  // colour-table read per pixel.
+  static constexpr EncoderRoutines avx2{EncodeCompressedAvx2, StageFrom8, StageFrom16Avx2, StageFrom24,
                                         EncodeTruncatedPackedAvx2};
   if (ProcessorHasAvx2()) return &avx2;
 #endif

@@ -9,14 +9,7 @@
 
 namespace {
 
-constexpr size_t kStagedPixelBytes = 3;
-
-// Luma weights in 256ths; they add up to the scale, so luma fits a byte.
-constexpr unsigned kRedWeight = 77;
-constexpr unsigned kGreenWeight = 150;
-constexpr unsigned kBlueWeight = 29;
-constexpr unsigned kWeightShift = 8;
-static_assert(kRedWeight + kGreenWeight + kBlueWeight == 1u << kWeightShift);
+using namespace truncated_packed;
 
 // weight x component for every component value, the rounding half of the
 // scale folded into the green table.
@@ -33,13 +26,6 @@ constexpr WeightTable MakeWeightTable(unsigned weight, unsigned offset) {
 constexpr WeightTable kRedLuma = MakeWeightTable(kRedWeight, 0);
 constexpr WeightTable kGreenLuma = MakeWeightTable(kGreenWeight, 1u << (kWeightShift - 1));
 constexpr WeightTable kBlueLuma = MakeWeightTable(kBlueWeight, 0);
-
-// Colour-difference scales in 256ths, applied to the group's mean: its sum
-// over the four pixels shifted right by two.
-constexpr int kBlueDiffScale = 141;
-constexpr int kRedDiffScale = 181;
-constexpr unsigned kGroupMeanShift = 2;
-static_assert(1u << kGroupMeanShift == kPixelsPerGroup);
 
 template <class Colour>
 void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, uint16_t width,

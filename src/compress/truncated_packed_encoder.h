@@ -2,9 +2,31 @@
 // conversion of each group to a record and the packing of the records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "compress/zyuv_formats.h"
+
+// The conversion of the staged pixels, shared by the plain encoder and its twin.
+namespace truncated_packed {
+
+inline constexpr size_t kStagedPixelBytes = 3;  // blue, green, red
+
+// Luma weights in 256ths; they add up to the scale, so luma fits a byte.
+inline constexpr unsigned kRedWeight = 77;
+inline constexpr unsigned kGreenWeight = 150;
+inline constexpr unsigned kBlueWeight = 29;
+inline constexpr unsigned kWeightShift = 8;
+static_assert(kRedWeight + kGreenWeight + kBlueWeight == 1u << kWeightShift);
+
+// Colour-difference scales in 256ths, applied to the group's mean: its sum
+// over the four pixels shifted right by two.
+inline constexpr int kBlueDiffScale = 141;
+inline constexpr int kRedDiffScale = 181;
+inline constexpr unsigned kGroupMeanShift = 2;
+static_assert(1u << kGroupMeanShift == kPixelsPerGroup);
+
+}  // namespace truncated_packed
 
 // Staging writes height rows of 3 x width bytes (blue, green, red), keeping
 // the input's row order; the input rows are DIB rows padded to 4 bytes.

@@ -12,19 +12,17 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/byte_tables_avx2.h"
 #include "compress/bgr_words_avx2.h"
 #include "compress/truncated_packed_encoder.h"
 #include "compress/zyuv_formats.h"
 
 namespace {
 
-constexpr size_t kStagedPixelBytes = 3;
+using namespace truncated_packed;
+
 constexpr unsigned kChunkGroups = 4;
 constexpr size_t kChunkBytes = kChunkGroups * kPixelsPerGroup * kStagedPixelBytes;
-
-using bgr_words_avx2::ByteTable;
-using bgr_words_avx2::kZero;
-using bgr_words_avx2::Load;
 
 // A lane's record bytes: 0-7 the luma of its two groups, 8 and 9 their U,
 // 10 and 11 their V. Output byte p of group g takes record byte
@@ -48,11 +46,11 @@ constexpr PackTerm Term(const int (&from)[kGroupBytes], const int (&mask)[kGroup
       for (size_t p = 0; p < kGroupBytes; ++p) {
         const int at = 16 * lane + static_cast<int>(g * kGroupBytes + p);
         const int source = from[p] >= kU ? from[p] + g : from[p] + 4 * g;
-        term.moves.bytes[at] = static_cast<int8_t>(from[p] == kNone ? kZero : source);
+        term.moves.bytes[at] = static_cast<int8_t>(from[p] == kNone ? kShuffleZero : source);
         term.mask.bytes[at] = static_cast<int8_t>(mask[p]);
       }
     }
-    for (size_t p = 2 * kGroupBytes; p < 16; ++p) term.moves.bytes[16 * lane + p] = kZero;
+    for (size_t p = 2 * kGroupBytes; p < 16; ++p) term.moves.bytes[16 * lane + p] = kShuffleZero;
   }
   return term;
 }
@@ -93,7 +91,7 @@ template <size_t kTerms>
 VAVIRAVE_AVX2 inline __m256i Pack(__m256i record, const PackTerm (&terms)[kTerms]) {
   __m256i out = _mm256_setzero_si256();
   for (const PackTerm& term : terms) {
-    const __m256i moved = _mm256_and_si256(_mm256_shuffle_epi8(record, Load(term.moves)), Load(term.mask));
+    const __m256i moved = _mm256_and_si256(_mm256_shuffle_epi8(record, LoadByteTable(term.moves)), LoadByteTable(term.mask));
     out = _mm256_or_si256(out, ShiftWords(moved, term.shift));
   }
   return out;
@@ -103,18 +101,23 @@ VAVIRAVE_AVX2 inline __m256i Pack(__m256i record, const PackTerm (&terms)[kTerms
 VAVIRAVE_AVX2 inline __m256i FourRecords(const uint8_t* staged) {
   const auto [blue, green, red] = bgr_words_avx2::LoadBgr16(staged);
   // (77 R + 150 G + 29 B + 128) >> 8, with bit 0 cleared.
+  const auto weight = [](unsigned w) { return static_cast<short>(w); };
   const __m256i weighted = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(red, _mm256_set1_epi16(77)),
-                       _mm256_mullo_epi16(green, _mm256_set1_epi16(150))),
-      _mm256_add_epi16(_mm256_mullo_epi16(blue, _mm256_set1_epi16(29)), _mm256_set1_epi16(128)));
-  const __m256i luma = _mm256_and_si256(_mm256_srli_epi16(weighted, 8), _mm256_set1_epi16(0xFE));
+      _mm256_add_epi16(_mm256_mullo_epi16(red, _mm256_set1_epi16(weight(kRedWeight))),
+                       _mm256_mullo_epi16(green, _mm256_set1_epi16(weight(kGreenWeight)))),
+      _mm256_add_epi16(_mm256_mullo_epi16(blue, _mm256_set1_epi16(weight(kBlueWeight))),
+                       _mm256_set1_epi16(weight(1u << (kWeightShift - 1)))));
+  const __m256i luma =
+      _mm256_and_si256(_mm256_srli_epi16(weighted, kWeightShift), _mm256_set1_epi16(0xFE));
   const __m256i ones = _mm256_set1_epi16(1);
   // Per lane: the blue sums of its two groups, then the red sums.
   const __m256i sums = _mm256_hadd_epi32(_mm256_madd_epi16(_mm256_sub_epi16(blue, luma), ones),
                                          _mm256_madd_epi16(_mm256_sub_epi16(red, luma), ones));
   // floor(floor(S / 4) x scale / 256), both shifts arithmetic.
+  const __m256i scales = _mm256_setr_epi32(kBlueDiffScale, kBlueDiffScale, kRedDiffScale, kRedDiffScale,
+                                           kBlueDiffScale, kBlueDiffScale, kRedDiffScale, kRedDiffScale);
   const __m256i diffs = _mm256_srai_epi32(
-      _mm256_mullo_epi32(_mm256_srai_epi32(sums, 2), _mm256_setr_epi32(141, 141, 181, 181, 141, 141, 181, 181)), 8);
+      _mm256_mullo_epi32(_mm256_srai_epi32(sums, kGroupMeanShift), scales), kWeightShift);
   const __m256i diffBytes = _mm256_and_si256(_mm256_packs_epi32(diffs, diffs), _mm256_set1_epi16(0xFF));
   return _mm256_packus_epi16(luma, diffBytes);
 }

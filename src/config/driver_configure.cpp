@@ -15,7 +15,10 @@ constexpr int kSegmentShift = 4;
 // of these calls say nothing that the zero-filled blocks would not.
 void AskBoardResources(DWORD handle) {
   DriverGlobals& g = Globals();
+  // A failed call leaves the block as it is: a running draw sequence keeps
+  // the port it drives the board through.
   BoardResourcesBlock resources{};
+  resources.basePort = g.boardPort;
   BoardDriverCall(handle, kBoardResources, &resources);
   g.boardPort = resources.basePort;
   DWORD address = 0;
@@ -35,6 +38,8 @@ bool ProbeBoard() {
   g.boardOpen = BoardDriverCall(0, kBoardOpen, &handle) == kBoardOk;
   if (!g.boardOpen) return false;
   g.boardHandle = handle;
+  // Nothing of an earlier connection is shown for a call that fails.
+  g.boardPort = 0;
   WORD displayOff = 0;
   BoardDriverCall(handle, kBoardOverlayDisplay, &displayOff);
   AskBoardResources(handle);

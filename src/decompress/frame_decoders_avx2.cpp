@@ -1,6 +1,6 @@
-// AVX2 twins of the frame decoders. The table reads are gathers; the
-// Compressed running sums are prefix sums over a vector of steps; the
-// unpackers are byte shuffles. Groups that do not fill a whole vector go
+// AVX2 twins of the frame decoders. Vector code forms the table indices
+// (the Compressed running sums as prefix sums over a vector of steps) and
+// plain loads read the table; the unpackers are byte shuffles. Groups that do not fill a whole vector go
 // through a small copy on the stack or the plain routine, so that nothing is
 // read or written outside the caller's buffers.
 #include "decompress/frame_decoders_avx2.h"
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/byte_tables_avx2.h"
 #include "compress/zyuv_formats.h"
 #include "decompress/frame_decoders.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 // Byte shuffles and masks for groups of 8 output bytes (4 unpacked words),
 // two groups per 128-bit lane.
-struct ByteTable {
-  alignas(32) int8_t bytes[32];
-};
-
 constexpr int kNone = -1;
 
 // Output byte p of every group takes source byte from[p] of its group (kNone
@@ -35,7 +32,7 @@ constexpr ByteTable Moves(const int (&from)[8], int inBytes, int secondLaneStart
     for (int group = 0; group < 2; ++group) {
       for (int p = 0; p < 8; ++p) {
         const int source = lane * secondLaneStart + group * inBytes + from[p];
-        table.bytes[16 * lane + 8 * group + p] = static_cast<int8_t>(from[p] == kNone ? -128 : source);
+        table.bytes[16 * lane + 8 * group + p] = static_cast<int8_t>(from[p] == kNone ? kShuffleZero : source);
       }
     }
   }
@@ -48,28 +45,36 @@ constexpr ByteTable Masks(const int (&mask)[8]) {
   return table;
 }
 
-VAVIRAVE_AVX2 inline __m256i Load(const ByteTable& table) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
-}
-
 // Sixteen words, in order, from two vectors of eight 16-bit values in 32-bit lanes.
 VAVIRAVE_AVX2 inline __m256i PackWords(__m256i first, __m256i second) {
   return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
 }
 
-// Sixteen pixels of sixteen 15-bit indices to `out`. Plain loads beat the
-// gather instruction on the processors at hand.
-VAVIRAVE_AVX2 inline void StoreLookUp16(uint8_t* out, const uint16_t* table, __m256i index16) {
-  alignas(32) uint16_t index[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(index), index16);
-  for (unsigned k = 0; k < 16; ++k) std::memcpy(out + 2 * k, &table[index[k]], 2);
+// The table reads, one per pixel, from indices that the vector code has
+// laid out first. This is plain code on purpose (no gather instruction):
+// scalar loads read the table faster, and with the indices computed a batch
+// ahead, the reads do not wait on the vector work. `count` is a whole
+// number of groups; a group's four pixels go out in one store.
+void LookUp(uint8_t* out, const uint16_t* table, const uint16_t* indices, size_t count) {
+  for (size_t k = 0; k < count; k += kPixelsPerGroup) {
+    const uint64_t pixels = uint64_t{table[indices[k]]} | uint64_t{table[indices[k + 1]]} << 16 |
+                            uint64_t{table[indices[k + 2]]} << 32 | uint64_t{table[indices[k + 3]]} << 48;
+    std::memcpy(out + 2 * k, &pixels, sizeof pixels);
+  }
 }
+
+VAVIRAVE_AVX2 inline void StoreIndices(uint16_t* indices, __m256i sixteen) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(indices), sixteen);
+}
+
+// Rows are decoded in batches of this many groups: their indices first, then the reads.
+constexpr uint32_t kBatchGroups = 16;
+constexpr uint32_t kBatchPixels = kBatchGroups * kPixelsPerGroup;
 
 // --- Compressed -----------------------------------------------------------
 
-// The running samples of a row, each byte of `y` the luma, bytes 0-3 of
-// `uv` U and bytes 4-7 V. `first` zeroes the steps of the absolute slots
-// of a row's first group.
+// The running samples of a row: every byte of `y` the luma, bytes 0-3 of
+// `uv` U and bytes 4-7 V.
 struct CompressedRun {
   __m128i y;
   __m128i uv;
@@ -80,10 +85,10 @@ struct CompressedDeltas {
   __m128i chroma;
 };
 
-// Four groups (12 bytes of `in`, which must hold 16) to 16 pixels.
-VAVIRAVE_AVX2 inline void DecodeFourGroups(const uint8_t* in, uint8_t* out, const uint16_t* table,
-                                          const CompressedDeltas& deltas, CompressedRun& run,
-                                          bool first) {
+// Four groups (12 bytes of `in`, which must hold 16) to the table indices
+// of their 16 pixels.
+VAVIRAVE_AVX2 inline void DecodeFourGroups(const uint8_t* in, uint16_t* indices, const CompressedDeltas& deltas,
+                                          CompressedRun& run, bool first) {
   const __m128i nibbleMask = _mm_set1_epi8(0x0F);
   const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   // Luma codes: low nibbles of bytes 0, 1 and 2 of each group, then the high nibble of byte 2.
@@ -122,7 +127,7 @@ VAVIRAVE_AVX2 inline void DecodeFourGroups(const uint8_t* in, uint8_t* out, cons
       _mm256_slli_epi16(_mm256_and_si256(_mm256_cvtepu8_epi16(y), _mm256_set1_epi16(0xF8)), 7);
   const __m256i index = _mm256_or_si256(
       lumaIndex, _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(u), 5), _mm256_cvtepu8_epi16(v)));
-  StoreLookUp16(out, table, index);
+  StoreIndices(indices, index);
 }
 
 constexpr uint32_t kChunkGroups = 4;
@@ -132,24 +137,25 @@ constexpr uint32_t kLoadBytes = 16;
 VAVIRAVE_AVX2 void DecodeCompressedRow(uint8_t* out, const uint8_t* in, uint32_t groups,
                                        const uint16_t* table, const CompressedDeltas& deltas) {
   // The first group holds Y0, U and V as absolute top nibbles.
+  const auto u = static_cast<char>(in[0] & 0xF0);
+  const auto v = static_cast<char>(in[1] & 0xF0);
   CompressedRun run{_mm_set1_epi8(static_cast<char>(in[0] << 4)),
-                    _mm_setr_epi8(static_cast<char>(in[0] & 0xF0), static_cast<char>(in[0] & 0xF0),
-                                  static_cast<char>(in[0] & 0xF0), static_cast<char>(in[0] & 0xF0),
-                                  static_cast<char>(in[1] & 0xF0), static_cast<char>(in[1] & 0xF0),
-                                  static_cast<char>(in[1] & 0xF0), static_cast<char>(in[1] & 0xF0), 0,
-                                  0, 0, 0, 0, 0, 0, 0)};
-  uint32_t g = 0;
-  for (; kCompressedGroupBytes * (groups - g) >= kLoadBytes; g += kChunkGroups) {
-    DecodeFourGroups(in + kCompressedGroupBytes * g, out + 8 * g, table, deltas, run, g == 0);
-  }
-  // The last groups through copies; a partial chunk is always the row's last.
-  for (; g < groups; g += kChunkGroups) {
-    const uint32_t n = std::min(kChunkGroups, groups - g);
-    uint8_t codes[kLoadBytes] = {};
-    uint8_t pixels[2 * kPixelsPerGroup * kChunkGroups];
-    std::memcpy(codes, in + kCompressedGroupBytes * g, kCompressedGroupBytes * n);
-    DecodeFourGroups(codes, pixels, table, deltas, run, g == 0);
-    std::memcpy(out + 8 * g, pixels, 8 * n);
+                    _mm_setr_epi8(u, u, u, u, v, v, v, v, 0, 0, 0, 0, 0, 0, 0, 0)};
+  static_assert(kBatchGroups % kChunkGroups == 0, "chunks do not straddle batches");
+  uint16_t indices[kBatchPixels];
+  for (uint32_t batch = 0; batch < groups; batch += kBatchGroups) {
+    const uint32_t end = std::min(groups, batch + kBatchGroups);
+    uint32_t g = batch;
+    for (; g < end && kCompressedGroupBytes * (groups - g) >= kLoadBytes; g += kChunkGroups) {
+      DecodeFourGroups(in + kCompressedGroupBytes * g, indices + 4 * (g - batch), deltas, run, g == 0);
+    }
+    // The row's last groups through a copy; a partial chunk is always the last.
+    for (; g < end; g += kChunkGroups) {
+      uint8_t codes[kLoadBytes] = {};
+      std::memcpy(codes, in + kCompressedGroupBytes * g, kCompressedGroupBytes * std::min(kChunkGroups, groups - g));
+      DecodeFourGroups(codes, indices + 4 * (g - batch), deltas, run, g == 0);
+    }
+    LookUp(out + 8 * batch, table, indices, 4 * (end - batch));
   }
 }
 
@@ -188,7 +194,7 @@ VAVIRAVE_AVX2 inline __m256i ShiftWords(__m256i x, int shift) {
 
 // Each term's bits stay inside their byte when shifted, so whole-word shifts serve.
 VAVIRAVE_AVX2 inline __m256i Term(__m256i source, const ByteTable& moves, const ByteTable& mask, int shift) {
-  return ShiftWords(_mm256_and_si256(_mm256_shuffle_epi8(source, Load(moves)), Load(mask)), shift);
+  return ShiftWords(_mm256_and_si256(_mm256_shuffle_epi8(source, LoadByteTable(moves)), LoadByteTable(mask)), shift);
 }
 
 constexpr size_t kTruncatedChunkBytes = 16;
@@ -220,9 +226,9 @@ VAVIRAVE_AVX2 void UnpackPackedGroups(const uint8_t* in, uint16_t* out, size_t c
     const __m256i source = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
-    const __m256i pairs = _mm256_srli_epi16(_mm256_shuffle_epi8(source, Load(kPackedPairs)), 4);
-    const __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(source, Load(kPackedStored)),
-                                          _mm256_shuffle_epi8(pairs, Load(kPackedShifted)));
+    const __m256i pairs = _mm256_srli_epi16(_mm256_shuffle_epi8(source, LoadByteTable(kPackedPairs)), 4);
+    const __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(source, LoadByteTable(kPackedStored)),
+                                          _mm256_shuffle_epi8(pairs, LoadByteTable(kPackedShifted)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
   }
 }
@@ -249,16 +255,21 @@ VAVIRAVE_AVX2 inline __m256i EightIndices(__m128i words) {
 
 VAVIRAVE_AVX2 void ConvertUnpackedRow(uint8_t* out, const uint16_t* in, uint32_t groups,
                                       const uint16_t* table) {
-  uint32_t g = 0;
-  for (; g + kChunkGroups <= groups; g += kChunkGroups) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * g));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * g + 8));
-    StoreLookUp16(out + 8 * g, table, PackWords(EightIndices(first), EightIndices(second)));
+  const uint32_t whole = groups - groups % kChunkGroups;
+  uint16_t indices[kBatchPixels];
+  for (uint32_t batch = 0; batch < whole; batch += kBatchGroups) {
+    const uint32_t end = std::min(whole, batch + kBatchGroups);
+    for (uint32_t g = batch; g < end; g += kChunkGroups) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * g));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * g + 8));
+      StoreIndices(indices + 4 * (g - batch), PackWords(EightIndices(first), EightIndices(second)));
+    }
+    LookUp(out + 8 * batch, table, indices, 4 * (end - batch));
   }
   // One to three groups left: the plain routine, as a frame of one row.
-  if (g < groups) {
-    const auto width = static_cast<uint16_t>(kPixelsPerGroup * (groups - g));
-    ConvertUnpackedFrame(out + 8 * g, in + 4 * g, table, width, 1, 2u * width);
+  if (whole < groups) {
+    const auto width = static_cast<uint16_t>(kPixelsPerGroup * (groups - whole));
+    ConvertUnpackedFrame(out + 8 * whole, in + 4 * whole, table, width, 1, 2u * width);
   }
 }
 

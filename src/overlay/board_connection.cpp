@@ -58,23 +58,37 @@ void CloseConnection() {
   g.boardMapped = 0;
 }
 
+// The board cannot be used: the overlay is given up until playbackMode is
+// set again.
+void GiveUpBoard() {
+  DriverGlobals& g = Globals();
+  g.boardOpen = 0;
+  g.playbackMode = 0;
+  g.boardMapped = 0;
+}
+
 }  // namespace
 
 void DrawInitialize() {
   DriverGlobals& g = Globals();
   if (g.boardOpen) return;
   DWORD handle = 0;
-  g.boardOpen = BoardDriverCall(0, kBoardOpen, &handle) == kBoardOk;
-  if (!g.boardOpen) {
-    g.playbackMode = 0;
-    g.boardMapped = 0;
+  if (BoardDriverCall(0, kBoardOpen, &handle) != kBoardOk) {
+    GiveUpBoard();
     return;
   }
-  g.boardHandle = handle;
   WORD displayOff = 0;
   BoardDriverCall(handle, kBoardOverlayDisplay, &displayOff);
   BoardResourcesBlock resources{};
-  BoardDriverCall(handle, kBoardResources, &resources);
+  // Without its answer the board's port is unknown, and the zero-filled
+  // block's port 0 belongs to another device.
+  if (BoardDriverCall(handle, kBoardResources, &resources) != kBoardOk) {
+    BoardDriverCall(handle, kBoardClose, nullptr);
+    GiveUpBoard();
+    return;
+  }
+  g.boardOpen = 1;
+  g.boardHandle = handle;
   g.boardPort = resources.basePort;
   SetBoardRegisterBits(kRegisterControl, kControlWindowEnable);
   DWORD physical = 0;

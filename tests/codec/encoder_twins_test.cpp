@@ -52,6 +52,28 @@ TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
   });
 }
 
+TEST(EncoderTwins, StagingWritesThePlainTriples) {
+  ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+    for (const uint16_t bitCount : kDepths) {
+      // Staging reads every pixel of every row, up to the last row's last.
+      const unsigned bytesPerPixel = bitCount / 8u;
+      const std::vector<uint8_t> pixels = twin_cases::Bytes(
+          DibStride(size.width, bytesPerPixel) * (size.height - 1u) + size_t{size.width} * bytesPerPixel, fill,
+          seed);
+      const std::vector<uint8_t> colours = twin_cases::Bytes(256 * kColourTableEntryBytes, fill, seed + 1);
+      const auto stage = [&](const EncoderRoutines& routines, uint8_t* staging) {
+        if (bitCount == 8) routines.stageFrom8(pixels.data(), staging, size.width, size.height, colours.data());
+        if (bitCount == 16) routines.stageFrom16(pixels.data(), staging, size.width, size.height);
+        if (bitCount == 24) routines.stageFrom24(pixels.data(), staging, size.width, size.height);
+      };
+      Guarded plain(size_t{3} * size.width * size.height), vector(size_t{3} * size.width * size.height);
+      stage(PlainEncoders(), plain.data());
+      stage(fast, vector.data());
+      ExpectSame(plain, vector, twin_cases::Name(size, fill) + " " + std::to_string(bitCount) + "-bit");
+    }
+  });
+}
+
 TEST(EncoderTwins, EncodeCompressedWritesThePlainFrame) {
   ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     for (const uint16_t bitCount : kDepths) {

@@ -1,6 +1,7 @@
 // The inputs every vector twin is checked on against its plain routine, in
 // the manner of a checkasm harness: every width from 1 to 64 at odd
-// heights, the benchmark's frame sizes, and random, all-0 and all-255 bytes.
+// heights, longer rows, the benchmark's frame sizes, and random, all-0 and
+// all-255 bytes.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,9 @@ inline std::vector<Size> Sizes() {
   for (uint16_t width = 1; width <= 64; ++width) {
     for (const int height : {1, 3, 5}) sizes.push_back({width, static_cast<uint16_t>(height)});
   }
-  for (Size s : {Size{320, 240}, Size{640, 480}, Size{1920, 1080}, Size{1922, 3}}) sizes.push_back(s);
+  // Rows long enough for several batches of groups, with and without a rest.
+  for (Size s : {Size{130, 3}, Size{212, 3}, Size{1922, 3}}) sizes.push_back(s);
+  for (Size s : {Size{320, 240}, Size{640, 480}, Size{1920, 1080}}) sizes.push_back(s);
   return sizes;
 }
 

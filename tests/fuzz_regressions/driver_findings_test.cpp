@@ -74,6 +74,33 @@ TEST_F(DriverTest, FrameSizesTheProposedBitmapCannotHoldAreRefused) {
   vfw::ICClose(ic);
 }
 
+// The encoders take the low 16 bits of the sizes and count the staging
+// buffer in 32 bits: pictures past either are refused, not coded as another
+// picture into a buffer whose size wrapped.
+TEST_F(DriverTest, PicturesTheEncodersCannotCountAreRefused) {
+  vfw::Compressor* ic = OpenCodec();
+  const struct {
+    const char* name;
+    LONG width, height;
+    LRESULT expected;
+  } cases[] = {
+      {"width past 16 bits (coded as 4)", 0x10004, 2, ICERR_BADFORMAT},
+      {"height past 16 bits (coded as 1)", 16, 0x10001, ICERR_BADFORMAT},
+      {"staging buffer wrapping to 65516 bytes", 65532, 21847, ICERR_BADFORMAT},
+      {"largest staging buffer", 65532, 10922, ICERR_OK},
+      {"widest picture", 65535, 1, ICERR_OK},
+  };
+  for (const auto& c : cases) {
+    BITMAPINFOHEADER input = Header(40, c.width, c.height, 24, BI_RGB);
+    EXPECT_EQ(vfw::ICCompressQuery(ic, &input, nullptr), c.expected) << c.name;
+    if (c.expected != ICERR_OK) continue;
+    BITMAPINFOHEADER output{};
+    ASSERT_EQ(vfw::ICCompressGetFormat(ic, &input, &output), ICERR_OK) << c.name;
+    EXPECT_GT(vfw::ICCompressGetSize(ic, &input, &output), 0) << c.name << ": the size must not wrap";
+  }
+  vfw::ICClose(ic);
+}
+
 // The caller sized its frame buffer under the variant in force when the
 // sequence began; a change made in the Configure dialog meanwhile waits for
 // the next sequence instead of writing a larger frame into that buffer.

@@ -28,13 +28,14 @@ struct FaultKind {
   std::function<uint64_t(machine::Machine&)> callsSoFar;
 };
 
-std::vector<FaultKind> MemoryFaults();        // global and local allocations
+std::vector<FaultKind> MemoryFaults();  // global and local allocations
 // DPMI calls and selector services of the frame-buffer window: mapped from
 // memory above 1 MB, or a real-mode segment below.
 std::vector<FaultKind> MappedWindowFaults();
 std::vector<FaultKind> SegmentWindowFaults();
-std::vector<FaultKind> DisplayFaults();       // device contexts and brushes
-std::vector<FaultKind> BoardFaults();         // each board driver function
-std::vector<FaultKind> SettingsFaults();      // profile file writes
+std::vector<FaultKind> DisplayFaults();    // device contexts and brushes
+std::vector<FaultKind> BoardFaults();      // each board driver function
+std::vector<FaultKind> SettingsFaults();   // profile file writes
+std::vector<FaultKind> HungBoardFaults();  // a board that stops answering, for a whole run
 
 }  // namespace reliability

@@ -13,7 +13,8 @@ namespace reliability {
 namespace {
 
 std::string Show(const StepOutcome& o) {
-  return o.step + ": " + std::to_string(o.result) + " [" + o.detail + "]";
+  return o.step + ": " + std::to_string(o.result) + " [" + o.detail + "]" +
+         (o.screen.empty() ? "" : " screen " + o.screen);
 }
 
 // What differs from the clean run without being documented.
@@ -32,6 +33,7 @@ std::string Leaks(const char* when, const Holdings& held, const machine::LiveCou
   const machine::LiveCounts& m = held.machine;
   if (held.globalBlocks != 0) out << " " << held.globalBlocks << " global blocks";
   if (held.machineFaults != 0) out << " " << held.machineFaults << " misuses of the PC";
+  if (held.foreignPorts != 0) out << " " << held.foreignPorts << " accesses to other devices' ports";
   if (m.selectors > mayStay.selectors) out << " " << m.selectors << " selectors";
   if (m.brushes > mayStay.brushes) out << " " << m.brushes << " brushes";
   if (m.deviceContexts > mayStay.deviceContexts) out << " " << m.deviceContexts << " device contexts";
@@ -76,7 +78,8 @@ void SweepAll(const std::vector<FaultKind>& kinds, const machine::MachineDescrip
     const Tally tally = Sweep(run, clean, kind);
     EXPECT_GT(tally.calls, 0u) << kind.name << " never called";
     std::printf("[ sweep    ] %-36s %3llu injected, %3llu survived\n", kind.name.c_str(),
-                static_cast<unsigned long long>(tally.calls), static_cast<unsigned long long>(tally.survived));
+                static_cast<unsigned long long>(tally.calls),
+                static_cast<unsigned long long>(tally.survived));
   }
 }
 
@@ -85,12 +88,15 @@ TEST(FaultSweep, ACleanSessionSucceedsThroughoutAndHoldsNothing) {
   const Session clean = run.RunSession();
   ASSERT_FALSE(clean.first.empty());
   for (const StepOutcome& step : clean.first) {
-    const LRESULT success = step.step == "playback setup"           ? DRVCNF_OK
+    const LRESULT success = step.step.starts_with("playback")    ? DRVCNF_OK
                             : step.step.starts_with("configure") ? IDOK
                                                                  : ICERR_OK;
     EXPECT_EQ(step.result, success) << Show(step);
     if (step.step.starts_with("draw")) {
       EXPECT_NE(step.detail, "words 0") << Show(step);
+    }
+    if (step.step.starts_with("compress") || step.step.starts_with("decompress")) {
+      EXPECT_TRUE(step.detail.ends_with(", tails untouched")) << Show(step);
     }
   }
   EXPECT_EQ(clean.first.front().detail.substr(0, 27), "dialog 300 Version 3.0.2.0,");
@@ -115,6 +121,8 @@ TEST(FaultSweep, DisplayObjects) { SweepAll(DisplayFaults()); }
 TEST(FaultSweep, BoardDriverCalls) { SweepAll(BoardFaults()); }
 
 TEST(FaultSweep, SettingsWrites) { SweepAll(SettingsFaults()); }
+
+TEST(FaultSweep, HungBoard) { SweepAll(HungBoardFaults()); }
 
 }  // namespace
 }  // namespace reliability

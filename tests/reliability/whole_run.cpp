@@ -8,6 +8,7 @@
 #include "compress/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "local_heap.h"
+#include "machine/screenshot.h"
 
 namespace reliability {
 namespace {
@@ -19,11 +20,16 @@ constexpr LONG kHeight = 16;
 constexpr uint8_t kSentinel = 0x88;
 constexpr size_t kSentinelTail = 16;  // bytes past each output that must stay untouched
 constexpr DWORD kFirstTick = 5000;
-constexpr machine::Rect kClient{100, 50, 400, 300};
-constexpr RECT kShownWindow{100, 50, 500, 350};
+// A small screen keeps the screenshots of every run cheap.
+constexpr int16_t kScreenWidth = 160;
+constexpr int16_t kScreenHeight = 120;
+constexpr machine::Rect kClient{8, 8, 120, 80};
+constexpr RECT kShownWindow{8, 8, 128, 88};
 constexpr RECT kHiddenWindow{0, 0, 0, 0};
-// Values the first dialog finds, so that every save changes something.
-constexpr char kStartingSettings[] = "; other drivers' lines stay\n[VAVIRAVE.DRV]\nCompression=1\nPlayback=1\n";
+// The file every session starts from; the comment stands for the other
+// lines that each save must keep.
+constexpr char kStartingSettings[] =
+    "; other drivers' lines stay\n[VAVIRAVE.DRV]\nCompression=1\nPlayback=0\n";
 
 constexpr int kVersionControl = 200;
 constexpr int kConfigureDialog = 200;
@@ -34,23 +40,51 @@ constexpr int kResourceControls[] = {302, 303, 301};  // port, interrupt, memory
 
 const char* const kVariantNames[] = {"Truncated", "Packed", "Compressed"};
 
-std::string Hash(const std::vector<uint8_t>& bytes) {
-  uint64_t hash = 14695981039346656037u;
-  for (const uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211u;
+uint64_t HashBytes(uint64_t hash, const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211u;
+  return hash;
+}
+
+std::string HashText(uint64_t hash) {
   char text[20];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
+}
+
+constexpr uint64_t kHashStart = 14695981039346656037u;
+
+std::string Hash(const std::vector<uint8_t>& bytes) {
+  return HashText(HashBytes(kHashStart, bytes.data(), bytes.size()));
+}
+
+std::string ScreenHash(const machine::Machine& pc) {
+  const machine::Image shot = machine::Screenshot(pc);
+  uint64_t hash = kHashStart;
+  for (const machine::Rgb8& p : shot.pixels) {
+    const uint8_t channels[] = {p.red, p.green, p.blue};
+    hash = HashBytes(hash, channels, sizeof channels);
+  }
+  return HashText(hash);
 }
 
 // The first error of a chain of calls; later calls are not made, as a
 // program stops a sequence at its first error.
 struct Chain {
   LRESULT result = ICERR_OK;
-  bool Then(const std::function<LRESULT()>& call) {
+  void Then(const std::function<LRESULT()>& call) {
     if (result == ICERR_OK) result = call();
-    return result == ICERR_OK;
   }
 };
+
+// Two outputs, each followed by sentinel bytes: the hash of it all, and
+// whether every sentinel byte is still there.
+std::string Outputs(const std::vector<uint8_t>& buffer, size_t outputBytes) {
+  bool untouched = true;
+  for (size_t start = outputBytes; start < buffer.size(); start += outputBytes + kSentinelTail)
+    for (size_t i = start; i < start + kSentinelTail && i < buffer.size(); ++i)
+      untouched &= buffer[i] == kSentinel;
+  return Hash(buffer) + (untouched ? ", tails untouched" : ", tails written");
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,10 +94,16 @@ std::string ReadFile(const std::filesystem::path& path) {
 }  // namespace
 
 WholeRun::WholeRun(const machine::MachineDescription& board) : board_(board) {
+  board_.display.width = kScreenWidth;
+  board_.display.height = kScreenHeight;
   hosted::Reset();
-  windowsDirectory_ = std::filesystem::temp_directory_path() /
-                      ("vavirave-reliability-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // Every session saves settings a few dozen times, each flushed to disk:
+  // a memory file system, where there is one, keeps the sweeps fast.
+  const std::filesystem::path memory = "/dev/shm";
+  windowsDirectory_ =
+      (std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path()) /
+      ("vavirave-reliability-" + std::to_string(::getpid()) + "-" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(windowsDirectory_);
   std::filesystem::create_directories(windowsDirectory_);
   hosted::SetWindowsDirectory(windowsDirectory_.string());
@@ -71,7 +111,7 @@ WholeRun::WholeRun(const machine::MachineDescription& board) : board_(board) {
   rgbFormat_ = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   rgbPixels_.resize(static_cast<size_t>(kWidth * kHeight * 3));
   for (size_t i = 0; i < rgbPixels_.size(); ++i)
-    rgbPixels_[i] = static_cast<uint8_t>((i * 37 + (i / 192) * 11) ^ (i >> 5));
+    rgbPixels_[i] = static_cast<uint8_t>((i * 37 + (i / (kWidth * 3)) * 11) ^ (i >> 5));
   rgbFormat_.biSizeImage = static_cast<DWORD>(rgbPixels_.size());
 
   hosted::SetDialogUser([this](hosted::DialogSession& d) {
@@ -124,14 +164,20 @@ vfw::Compressor* WholeRun::Open(DWORD type) {
   return vfw::ICOpen(manager_, type, kFourccZyuv, type == kVids ? ICMODE_DRAW : ICMODE_COMPRESS);
 }
 
-Holdings WholeRun::Held() const {
-  return {hosted::LiveGlobalBlocks(), machine::CountLive(*pc_), pc_->faults.faults.size()};
+Holdings WholeRun::Held() {
+  Holdings held{hosted::LiveGlobalBlocks(), machine::CountLive(*pc_), pc_->faults.faults.size(), 0};
+  const uint16_t port = pc_->description.board.port;
+  for (const machine::TraceEvent& e : pc_->trace.events) {
+    const bool access = e.kind == machine::TraceKind::PortWrite || e.kind == machine::TraceKind::PortRead;
+    if (access && e.number != port && e.number != port + 1) ++held.foreignPorts;
+  }
+  pc_->trace.events.clear();
+  return held;
 }
 
 Session WholeRun::RunSession(const Arming& arming) {
   hosted::AttachMachine(nullptr);
   pc_ = std::make_unique<machine::Machine>(board_);
-  pc_->trace.enabled = false;
   hosted::AttachMachine(pc_.get());
   window_ = machine::AddWindow(*pc_, kClient, true);
   std::ofstream(windowsDirectory_ / "system.ini", std::ios::binary) << kStartingSettings;
@@ -158,22 +204,22 @@ Session WholeRun::RunSession(const Arming& arming) {
 RunRecord WholeRun::Run() {
   nextTick_ = kFirstTick;
   RunRecord record;
-  record.push_back(PlaybackSetup());
+  record.push_back(PlaybackSetup("playback setup"));
   for (int variant = 0; variant < 3; ++variant) CodecSteps(variant, record);
-  record.push_back(DrawSequence("draw zyuv", &zyuvFormats_[Packed], zyuvFrames_[Packed], 0));
-  record.push_back(DrawSequence("draw rgb full screen", &rgbFormat_, rgbPixels_, ICDRAW_FULLSCREEN));
+  DrawSequence("draw zyuv", &zyuvFormats_[Packed], zyuvFrames_[Packed], 0, true, record);
+  DrawSequence("draw rgb full screen", &rgbFormat_, rgbPixels_, ICDRAW_FULLSCREEN, false, record);
   record.push_back(AboutBox());
-  record.push_back({"settings file", ICERR_OK, ReadFile(windowsDirectory_ / "system.ini")});
+  record.push_back({"settings file", ICERR_OK, ReadFile(windowsDirectory_ / "system.ini"), {}});
   return record;
 }
 
 // DRV_CONFIGURE as the system's driver set-up sends it, on an open of its own.
-StepOutcome WholeRun::PlaybackSetup() {
+StepOutcome WholeRun::PlaybackSetup(const std::string& name) {
   shown_.clear();
   vfw::DriverOpen* open = manager_.OpenDriver(manager_.Installed().front(), 0);
   const LRESULT result = manager_.SendDriverMessage(open, DRV_CONFIGURE, 0, 0);
   manager_.CloseDriver(open);
-  return {"playback setup", result, shown_};
+  return {name, result, shown_, {}};
 }
 
 // The Configure dialog choosing the variant, then a compression and a
@@ -183,13 +229,13 @@ void WholeRun::CodecSteps(int variant, RunRecord& record) {
   vfw::Compressor* ic = Open(kVidc);
   if (ic == nullptr) {
     for (const char* step : {"configure ", "compress ", "decompress "})
-      record.push_back({step + name, kOpenRefused, ""});
+      record.push_back({step + name, kOpenRefused, "", {}});
     return;
   }
   shown_.clear();
   variantToChoose_ = variant;
   const LRESULT configured = vfw::ICConfigure(ic, 0);
-  record.push_back({"configure " + name, configured, shown_});
+  record.push_back({"configure " + name, configured, shown_, {}});
 
   Chain compress;
   BITMAPINFOHEADER format{};
@@ -206,8 +252,10 @@ void WholeRun::CodecSteps(int variant, RunRecord& record) {
     });
   }
   compress.Then([&] { return vfw::ICCompressEnd(ic); });
-  record.push_back({"compress " + name, compress.result,
-                    "bits " + std::to_string(format.biBitCount) + ", " + Hash(frames)});
+  record.push_back({"compress " + name,
+                    compress.result,
+                    "bits " + std::to_string(format.biBitCount) + ", " + Outputs(frames, frameBytes),
+                    {}});
 
   Chain decompress;
   BITMAPINFOHEADER& input = zyuvFormats_[variant];
@@ -223,38 +271,48 @@ void WholeRun::CodecSteps(int variant, RunRecord& record) {
     });
   }
   decompress.Then([&] { return vfw::ICDecompressEnd(ic); });
-  record.push_back({"decompress " + name, decompress.result, Hash(bitmaps)});
+  record.push_back({"decompress " + name, decompress.result, Outputs(bitmaps, rgb.biSizeImage), {}});
   vfw::ICClose(ic);
 }
 
 // Begin, frames, the window hidden and shown again, a last frame, End.
-StepOutcome WholeRun::DrawSequence(const std::string& name, BITMAPINFOHEADER* format,
-                                   std::vector<uint8_t>& data, DWORD flags) {
+void WholeRun::DrawSequence(const std::string& name, BITMAPINFOHEADER* format, std::vector<uint8_t>& data,
+                            DWORD flags, bool setUpMeanwhile, RunRecord& record) {
   vfw::Compressor* ic = Open(kVids);
-  if (ic == nullptr) return {name, kOpenRefused, ""};
+  if (ic == nullptr) {
+    record.push_back({name, kOpenRefused, "", {}});
+    if (setUpMeanwhile) record.push_back(PlaybackSetup("playback setup while drawing"));
+    return;
+  }
   const uint64_t wordsBefore = pc_->board.wordsReceived;
   const auto w = static_cast<int16_t>(format->biWidth);
   const auto h = static_cast<int16_t>(format->biHeight);
   auto frame = [&] { return vfw::ICDraw(ic, 0, format, data.data(), static_cast<DWORD>(data.size()), 0); };
   Chain draw;
-  draw.Then([&] { return vfw::ICDrawBegin(ic, flags, 0, window_, 0, 10, 20, w, h, format, 0, 0, w, h, 1, 30); });
+  draw.Then(
+      [&] { return vfw::ICDrawBegin(ic, flags, 0, window_, 0, 10, 20, w, h, format, 0, 0, w, h, 1, 30); });
   draw.Then(frame);
+  StepOutcome setUp;
+  if (setUpMeanwhile) setUp = PlaybackSetup("playback setup while drawing");
   draw.Then(frame);
   draw.Then([&] { return vfw::ICDrawWindow(ic, &kHiddenWindow); });
   draw.Then([&] { return vfw::ICDrawWindow(ic, &kShownWindow); });
   draw.Then(frame);
+  const std::string screen = ScreenHash(*pc_);
   draw.Then([&] { return vfw::ICDrawEnd(ic); });
   vfw::ICClose(ic);
-  return {name, draw.result, "words " + std::to_string(pc_->board.wordsReceived - wordsBefore)};
+  record.push_back(
+      {name, draw.result, "words " + std::to_string(pc_->board.wordsReceived - wordsBefore), screen});
+  if (setUpMeanwhile) record.push_back(setUp);
 }
 
 StepOutcome WholeRun::AboutBox() {
   vfw::Compressor* ic = Open(kVidc);
-  if (ic == nullptr) return {"about", kOpenRefused, ""};
+  if (ic == nullptr) return {"about", kOpenRefused, "", {}};
   shown_.clear();
   const LRESULT result = vfw::ICAbout(ic, 0);
   vfw::ICClose(ic);
-  return {"about", result, shown_};
+  return {"about", result, shown_, {}};
 }
 
 }  // namespace reliability

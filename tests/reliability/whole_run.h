@@ -20,9 +20,10 @@ namespace reliability {
 constexpr LRESULT kOpenRefused = -1000;
 
 struct StepOutcome {
-  std::string step;     // "compress Packed", "draw rgb full screen", ...
-  LRESULT result = 0;   // the first error the step's calls answered, else ICERR_OK
-  std::string detail;   // what the step showed or produced
+  std::string step;    // "compress Packed", "draw rgb full screen", ...
+  LRESULT result = 0;  // the first error the step's calls answered, else ICERR_OK
+  std::string detail;  // what the step showed or produced
+  std::string screen;  // draws: what the monitor showed at the last frame
   bool operator==(const StepOutcome&) const = default;
 };
 using RunRecord = std::vector<StepOutcome>;
@@ -32,6 +33,7 @@ struct Holdings {
   size_t globalBlocks = 0;
   machine::LiveCounts machine;
   size_t machineFaults = 0;  // misuse of the PC the machine refused
+  size_t foreignPorts = 0;   // accesses to ports other than the board's two
   bool operator==(const Holdings&) const = default;
 };
 
@@ -66,13 +68,15 @@ class WholeRun {
 
  private:
   RunRecord Run();
-  StepOutcome PlaybackSetup();
+  StepOutcome PlaybackSetup(const std::string& name);
   void CodecSteps(int variant, RunRecord& record);
-  StepOutcome DrawSequence(const std::string& name, BITMAPINFOHEADER* format, std::vector<uint8_t>& data,
-                           DWORD flags);
+  // With `setUpMeanwhile`, the Playback Setup dialog is worked between
+  // frames, as a user may while a video plays.
+  void DrawSequence(const std::string& name, BITMAPINFOHEADER* format, std::vector<uint8_t>& data,
+                    DWORD flags, bool setUpMeanwhile, RunRecord& record);
   StepOutcome AboutBox();
   vfw::Compressor* Open(DWORD type);
-  Holdings Held() const;
+  Holdings Held();
   void PrepareFrames();
 
   machine::MachineDescription board_;

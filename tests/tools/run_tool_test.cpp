@@ -159,8 +159,17 @@ TEST_F(RunToolTest, DemoWritesTheFilesAndPrintsOneRowPerVariant) {
       EXPECT_EQ(picture.height, 240) << name << " " << frame;
     }
   }
+  // The compressed clip played through the overlay and through the VGA.
+  for (const char* screenshot : {"/overlay-screenshot.png", "/vga-screenshot.png"}) {
+    const Bitmap screen = ParsePng(ReadFileBytes(output + screenshot));
+    EXPECT_EQ(screen.width, 640) << screenshot;
+    EXPECT_EQ(screen.height, 480) << screenshot;
+  }
+  const size_t psnr = demo.out.find("against the VGA path (ICDecompress, 16-bit): PSNR ");
+  ASSERT_NE(psnr, std::string::npos) << demo.out;
+  EXPECT_GE(std::stod(demo.out.substr(demo.out.find("PSNR ", psnr) + 5)), 28.0) << demo.out;
   // Nothing but the demo's own files, and the user's settings untouched.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output), {}), 13);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output), {}), 15);
   EXPECT_FALSE(std::filesystem::exists(File("windows/system.ini")));
 }
 

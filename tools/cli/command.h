@@ -15,6 +15,9 @@ struct ToolStreams {
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;
+  // Standard input and output are a terminal, on which the dialogs can be
+  // shown and worked.
+  bool userAtTerminal = false;
 };
 
 struct Command {
@@ -33,3 +36,7 @@ extern const Command kInfoCommand;
 extern const Command kFrameEncodeCommand;
 extern const Command kFrameDecodeCommand;
 extern const Command kDemoCommand;
+extern const Command kPlayCommand;
+extern const Command kSetupCommand;
+extern const Command kConfigureCommand;
+extern const Command kAboutCommand;

@@ -19,6 +19,8 @@
 #include "cli/encode_frames.h"
 #include "cli/frame_sources.h"
 #include "cli/picture_quality.h"
+#include "cli/screen_playback.h"
+#include "cli/screenshots.h"
 #include "cli/test_picture.h"
 #include "cli/variant_names.h"
 #include "cli/variant_setting.h"
@@ -175,6 +177,31 @@ void PrintSpeed(std::ostream& out, unsigned threads, uint32_t frames) {
   }
 }
 
+// The compressed clip played to its end on the simulated PC, through the
+// overlay and through the VGA: both screenshots written, and how closely the
+// keyed window shows what the VGA path shows.
+void PrintPlayback(std::ostream& out, const std::string& folder) {
+  const AviInput clip(folder + "/" + std::string(VariantName(Compressed)) + ".avi");
+  PlaybackSettings settings;
+  settings.lastFrame = clip.FrameCount() - 1;
+  settings.rate = kClipRate;
+  out << "\nPlayback of " << VariantName(Compressed) << ".avi to frame " << settings.lastFrame << " on the simulated PC: ";
+  PlaybackScreen overlay;
+  try {
+    overlay = PlayOnScreen(clip, settings);
+  } catch (const ToolError& error) {
+    out << "the overlay cannot show it (" << error.what() << ")\n";
+    return;
+  }
+  settings.path = PlaybackPath::Vga;
+  const PlaybackScreen vga = PlayOnScreen(clip, settings);
+  WriteScreenshot(folder + "/overlay-screenshot.png", overlay.screen);
+  WriteScreenshot(folder + "/vga-screenshot.png", vga.screen);
+  out << DisplayText(overlay.screen, settings.display) << " screen, overlay board with colour key.\n"
+      << "The keyed window against the VGA path (ICDecompress, 16-bit): PSNR " << std::fixed << std::setprecision(2)
+      << AreaPsnr(overlay.screen, vga.screen, overlay.window) << " dB\n";
+}
+
 void RunDemo(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 0);
   const std::string folder = line.Option("output").value_or("demo-out");
@@ -204,10 +231,12 @@ void RunDemo(const CommandLine& line, ToolStreams& streams) {
         << std::setw(13) << row.encodeFps << std::setw(13) << row.decodeFps << "\n";
   }
 
+  PrintPlayback(out, folder);
   if (speedFrames > 0) PrintSpeed(out, threads, speedFrames);
   out << "\nWritten to " << folder << "/: original.avi (the clip, uncompressed), truncated.avi, packed.avi and\n"
       << "compressed.avi (zyuv; try 'vavirave info' and 'vavirave decode' on them), and for frames 0, 22\n"
-      << "and 44 of each variant <variant>-frame-NNN.png: the original left, the decoded frame right.\n";
+      << "and 44 of each variant <variant>-frame-NNN.png: the original left, the decoded frame right;\n"
+      << "overlay-screenshot.png and vga-screenshot.png: the monitor after playing compressed.avi.\n";
 }
 
 constexpr std::array<std::string_view, 3> kDemoOptions = {"output", "threads", "speed-frames"};
@@ -225,9 +254,11 @@ const Command kDemoCommand = {
     "demo-out) original.avi, one zyuv AVI file per variant, and frames 0, 22 and 44 of\n"
     "each beside the original as PNG pictures, and prints each variant's bytes per\n"
     "frame, bits per pixel, PSNR against the original (over RGB, 5-bit channels widened\n"
-    "as v<<3 | v>>2) and encode and decode frames per second; then the speed at 640x480\n"
-    "with one thread and with --threads (default: the processor cores), over\n"
-    "--speed-frames frames (default 600; 0 leaves the speed run out).\n",
+    "as v<<3 | v>>2) and encode and decode frames per second. Plays compressed.avi on\n"
+    "the simulated PC through the overlay board and through the VGA, writes both\n"
+    "screenshots and prints the PSNR of the keyed window against the VGA picture;\n"
+    "then the speed at 640x480 with one thread and with --threads (default: the\n"
+    "processor cores), over --speed-frames frames (default 600; 0 leaves it out).\n",
     kDemoOptions,
     {},
     RunDemo,

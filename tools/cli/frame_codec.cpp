@@ -8,6 +8,7 @@
 #include <string>
 
 #include "avi/avi_reader.h"
+#include "cli/driver_header.h"
 #include "cli/variant_names.h"
 #include "common/tool_error.h"
 #include "driver/module_image.h"
@@ -17,27 +18,6 @@ namespace {
 
 constexpr DWORD kCompressorType = mmioFOURCC('v', 'i', 'd', 'c');
 constexpr uint32_t kMaxSide = 65535;
-
-BITMAPINFOHEADER ToDriver(const BitmapInfoHeader& h) {
-  return {h.biSize,      h.biWidth,         h.biHeight,        h.biPlanes,  h.biBitCount,    h.biCompression,
-          h.biSizeImage, h.biXPelsPerMeter, h.biYPelsPerMeter, h.biClrUsed, h.biClrImportant};
-}
-
-BitmapInfoHeader FromDriver(const BITMAPINFOHEADER& h) {
-  BitmapInfoHeader out;
-  out.biSize = h.biSize;
-  out.biWidth = h.biWidth;
-  out.biHeight = h.biHeight;
-  out.biPlanes = h.biPlanes;
-  out.biBitCount = h.biBitCount;
-  out.biCompression = h.biCompression;
-  out.biSizeImage = h.biSizeImage;
-  out.biXPelsPerMeter = h.biXPelsPerMeter;
-  out.biYPelsPerMeter = h.biYPelsPerMeter;
-  out.biClrUsed = h.biClrUsed;
-  out.biClrImportant = h.biClrImportant;
-  return out;
-}
 
 bool SameHeader(const BITMAPINFOHEADER& a, const BITMAPINFOHEADER& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

@@ -8,5 +8,6 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunTool(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+  return RunTool(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
+                 ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1);
 }

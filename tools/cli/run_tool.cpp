@@ -11,9 +11,11 @@ namespace {
 
 constexpr int kExitBadInput = 1;
 constexpr int kExitBadUsage = 2;
+constexpr int kExitCancelled = 3;
 
-const std::array<const Command*, 6> kCommands = {&kEncodeCommand,      &kDecodeCommand,      &kInfoCommand,
-                                                 &kFrameEncodeCommand, &kFrameDecodeCommand, &kDemoCommand};
+const std::array<const Command*, 10> kCommands = {
+    &kEncodeCommand, &kDecodeCommand, &kInfoCommand,      &kFrameEncodeCommand, &kFrameDecodeCommand,
+    &kPlayCommand,   &kSetupCommand,  &kConfigureCommand, &kAboutCommand,       &kDemoCommand};
 
 // The command whose one or two words begin the arguments; `words` says how many.
 const Command* FindCommand(std::span<const std::string> args, size_t& words) {
@@ -48,11 +50,13 @@ void PrintCommandList(std::ostream& out, std::string_view group) {
 }
 
 void PrintToolHelp(std::ostream& out) {
-  out << "vavirave: make, decode and inspect zyuv AVI files through the VAVIRAVE driver.\n\n"
+  out << "vavirave: make, decode, inspect and play zyuv AVI files through the VAVIRAVE driver,\n"
+         "and set the driver up.\n\n"
          "Usage: vavirave COMMAND [OPTIONS] [OPERANDS]\n\n";
   PrintCommandList(out, "");
   out << "\n'vavirave COMMAND --help' tells more about one command.\n"
-         "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
+         "Exit status: 0 done, 1 bad input, 2 bad usage, 3 a dialog cancelled or not shown\n"
+         "(nothing changed).\n";
 }
 
 void PrintCommandHelp(std::ostream& out, const Command& command) {
@@ -71,7 +75,8 @@ int BadUsage(std::ostream& err, const std::string& message, std::string_view usa
 
 }  // namespace
 
-int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal,
+            bool userAtTerminal) {
   if (args.empty()) return BadUsage(err, "no command given", "");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintToolHelp(out);
@@ -94,9 +99,12 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
       PrintCommandHelp(out, *command);
       return 0;
     }
-    ToolStreams streams{out, err, errIsTerminal};
+    ToolStreams streams{out, err, errIsTerminal, userAtTerminal};
     command->run(line, streams);
     return 0;
+  } catch (const DialogCancelled& error) {
+    err << "vavirave: " << error.what() << "\n";
+    return kExitCancelled;
   } catch (const UsageError& error) {
     return BadUsage(err, error.what(), command->usage);
   } catch (const ToolError& error) {

@@ -33,3 +33,10 @@ class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A dialog was cancelled, or could not be shown because nobody can answer
+// it: nothing was changed.
+class DialogCancelled : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};

@@ -16,11 +16,8 @@ struct FrameCase {
 // down to one, and then refuses to code the pair); some of them pad the rows
 // of the Packed layout or of the RGB pictures.
 inline constexpr FrameCase kFrameCases[] = {
-    {"24-bit 64x48", 64, 48, 24},
-    {"24-bit 28x7", 28, 7, 24},
-    {"16-bit 36x5", 36, 5, 16},
-    {"16-bit 4x1", 4, 1, 16},
-    {"8-bit 20x3", 20, 3, 8},
+    {"24-bit 64x48", 64, 48, 24}, {"24-bit 28x7", 28, 7, 24}, {"16-bit 36x5", 36, 5, 16},
+    {"16-bit 4x1", 4, 1, 16},     {"8-bit 20x3", 20, 3, 8},
 };
 inline constexpr int kVariantCount = 3;  // Truncated, Packed, Compressed
 inline constexpr int kPaletteEntries = 256;

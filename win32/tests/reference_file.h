@@ -2,7 +2,9 @@
 // each part as a little-endian 32-bit size and its bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "frame_coding.h"
@@ -52,7 +54,8 @@ inline bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   if (file == nullptr) return false;
   uint8_t buffer[4096];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
   std::fclose(file);
   return true;
 }

@@ -2,6 +2,7 @@
 // uses a compressor.
 #include "wine_codec_tests.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "reference_file.h"
@@ -30,7 +31,8 @@ bool Named(const WCHAR* text, const wchar_t* expected) { return std::wcscmp(text
 void DriverIsListedAndOpensInEveryMode() {
   bool listed = false;
   ICINFO info{};
-  for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i) listed = listed || info.fccHandler == kZyuv;
+  for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i)
+    listed = listed || info.fccHandler == kZyuv;
   ExpectTrue(listed, "ICInfo lists no vidc.zyuv");
 
   const struct {
@@ -77,13 +79,15 @@ void StateAndQueries() {
   std::memset(state, 0x88, sizeof state);
   ExpectEq(ICGetStateSize(ic), DWORD{8}, "ICGetStateSize");
   ExpectEq(ICGetState(ic, state, sizeof state), LRESULT{8}, "ICGetState");
-  const uint8_t fresh[16] = {'z', 'y', 'u', 'v', 0, 0, 0, 0, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88};
+  const uint8_t fresh[16] = {'z',  'y',  'u',  'v',  0,    0,    0,    0,
+                             0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88};
   ExpectTrue(std::memcmp(state, fresh, sizeof state) == 0, "ICGetState of a fresh instance");
 
   // The query forms: a full-width -1 from the ICM macros, and a 32-bit one.
   ExpectTrue(ICQueryConfigure(ic), "ICQueryConfigure");
   ExpectTrue(ICQueryAbout(ic), "ICQueryAbout");
-  ExpectEq(ICSendMessage(ic, ICM_CONFIGURE, 0xFFFFFFFFu, 0), ICERR_OK, "ICM_CONFIGURE with a 32-bit -1");
+  ExpectEq(ICSendMessage(ic, ICM_CONFIGURE, 0xFFFFFFFFu, 0), ICERR_OK,
+           "ICM_CONFIGURE with a 32-bit -1");
   ExpectEq(ICSendMessage(ic, ICM_ABOUT, 0xFFFFFFFFu, 0), ICERR_OK, "ICM_ABOUT with a 32-bit -1");
 
   ExpectEq(ICCompressEnd(ic), ICERR_ERROR, "ICCompressEnd without a sequence");
@@ -131,7 +135,8 @@ void ModuleLivesFromFirstOpenToLastClose() {
   ExpectEq(ICSetState(first, changed, sizeof changed), LRESULT{8}, "ICSetState");
   uint8_t other[8] = {};
   ICGetState(second, other, sizeof other);
-  ExpectTrue(std::memcmp(other, "zyuv\0\0\0\0", 8) == 0, "the state of one instance changed another's");
+  ExpectTrue(std::memcmp(other, "zyuv\0\0\0\0", 8) == 0,
+             "the state of one instance changed another's");
   ICClose(first);
   ExpectTrue(DriverLoaded(), "the DLL is unloaded while an instance is open");
   ICClose(second);
@@ -161,18 +166,99 @@ void LocateAndDisplayFormatFindTheDriver() {
   ICClose(ic);
 }
 
-// Without the board the driver cannot draw: the draw sequence is refused, and
-// after that so is every draw format. msvfw32 opens a draw handler under
-// 'vidc' (a 'vids' lookup falls back to it).
-void DrawingIsRefusedWithoutTheBoard() {
+// Without the board the driver offers to draw until a draw sequence finds
+// the board absent; from then on the module refuses every draw format and
+// no longer announces drawing. msvfw32 opens a draw handler under 'vidc'
+// (a 'vids' lookup falls back to it).
+void DrawingStopsWhenTheBoardIsFoundAbsent() {
   BITMAPINFOHEADER zyuv = ProposedZyuv();
   HIC ic = ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_DRAW);
   if (!ExpectTrue(ic != nullptr, "ICOpen for drawing failed")) return;
-  const LRESULT begun = ICDrawBegin(ic, 0, nullptr, nullptr, nullptr, 0, 0, 64, 48, &zyuv, 0, 0, 64,
-                                    48, 1, 15);
-  ExpectTrue(begun != ICERR_OK, "ICDrawBegin succeeded without the board");
-  ExpectTrue(ICDrawQuery(ic, &zyuv) != ICERR_OK, "ICDrawQuery accepts zyuv after the failed begin");
+  ExpectEq(ICDrawQuery(ic, &zyuv), ICERR_OK, "ICDrawQuery before any draw sequence");
+  HIC located = ICLocate(streamtypeVIDEO, kZyuv, &zyuv, nullptr, ICMODE_DRAW);
+  if (ExpectTrue(located != nullptr, "ICLocate finds no draw handler for zyuv")) ICClose(located);
+
+  // ICDrawBegin hands the driver's 32-bit result back as a DWORD.
+  ExpectEq(static_cast<LONG>(ICDrawBegin(ic, 0, nullptr, nullptr, nullptr, 0, 0, 64, 48, &zyuv, 0,
+                                         0, 64, 48, 1, 15)),
+           ICERR_BADFORMAT, "ICDrawBegin without the board");
+  ExpectEq(ICDrawQuery(ic, &zyuv), ICERR_BADFORMAT, "ICDrawQuery after the failed begin");
+  ICINFO info{};
+  ICGetInfo(ic, &info, sizeof info);
+  ExpectEq(info.dwFlags, DWORD{0}, "dwFlags after the failed begin");
+  located = ICLocate(streamtypeVIDEO, kZyuv, &zyuv, nullptr, ICMODE_DRAW);
+  ExpectTrue(located == nullptr, "ICLocate still finds a draw handler");
+  if (located != nullptr) ICClose(located);
   ICClose(ic);
+
+  // A fresh load reads the setting again.
+  ic = ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_DRAW);
+  if (!ExpectTrue(ic != nullptr, "ICOpen after the close failed")) return;
+  ExpectEq(ICDrawQuery(ic, &zyuv), ICERR_OK, "ICDrawQuery after the DLL was loaded again");
+  ICClose(ic);
+}
+
+// Programs call the driver from several threads (a player's decoding
+// thread beside the window's), while the driver's buffers and tables are
+// shared by all instances: each thread's End releases them under the other's
+// frames. Every frame must still come out right.
+struct DecodingThread {
+  const CodedFrame* expected;
+  int wrongFrames = 0;
+  long failedCall = 0;
+};
+
+constexpr int kConcurrentFrames = 300;
+
+DWORD WINAPI DecodeRepeatedly(void* param) {
+  auto& work = *static_cast<DecodingThread*>(param);
+  HIC ic = ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_DECOMPRESS);
+  if (ic == nullptr) {
+    work.failedCall = -1;
+    return 0;
+  }
+  BITMAPINFOHEADER zyuv;
+  BITMAPINFOHEADER rgb;
+  std::memcpy(&zyuv, work.expected->compressedHeader.data(), sizeof zyuv);
+  std::memcpy(&rgb, work.expected->decompressedHeader.data(), sizeof rgb);
+  std::vector<uint8_t> compressed = work.expected->compressed;
+  std::vector<uint8_t> out(work.expected->decompressed.size());
+  for (int frame = 0; frame < kConcurrentFrames && work.failedCall == 0; ++frame) {
+    std::fill(out.begin(), out.end(), kSentinel);
+    const LRESULT begun = ICDecompressBegin(ic, &zyuv, &rgb);
+    const LRESULT decoded = ICDecompress(ic, 0, &zyuv, compressed.data(), &rgb, out.data());
+    const LRESULT ended = ICDecompressEnd(ic);
+    if (begun != ICERR_OK || decoded != ICERR_OK || ended != ICERR_OK)
+      work.failedCall = static_cast<long>(begun != ICERR_OK     ? begun
+                                          : decoded != ICERR_OK ? decoded
+                                                                : ended);
+    if (out != work.expected->decompressed) ++work.wrongFrames;
+  }
+  ICClose(ic);
+  return 0;
+}
+
+void TwoThreadsDecompressAtOnce() {
+  std::vector<uint8_t> file;
+  if (!ExpectTrue(ReadWholeFile(Options().referenceFile.c_str(), file),
+                  "cannot read the reference file"))
+    return;
+  ReferenceReader reference(std::move(file));
+  CodedFrame expected;
+  // The first case in the Compressed variant, the third record.
+  for (int i = 0; i < kVariantCount; ++i) reference.Next(expected);
+  DecodingThread work[2] = {{&expected}, {&expected}};
+  HANDLE threads[2];
+  for (int i = 0; i < 2; ++i)
+    threads[i] = CreateThread(nullptr, 0, DecodeRepeatedly, &work[i], 0, nullptr);
+  WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+  for (int i = 0; i < 2; ++i) {
+    CloseHandle(threads[i]);
+    const std::string name = "thread " + std::to_string(i);
+    ExpectEq(work[i].failedCall, 0L, name + ": a failed call");
+    ExpectEq(work[i].wrongFrames, 0,
+             name + ": wrong frames out of " + std::to_string(kConcurrentFrames));
+  }
 }
 
 constexpr WineTest kTests[] = {
@@ -182,7 +268,8 @@ constexpr WineTest kTests[] = {
     {"ModuleLivesFromFirstOpenToLastClose", ModuleLivesFromFirstOpenToLastClose},
     {"FramesMatchTheHostedBuild", FramesMatchTheHostedBuild},
     {"LocateAndDisplayFormatFindTheDriver", LocateAndDisplayFormatFindTheDriver},
-    {"DrawingIsRefusedWithoutTheBoard", DrawingIsRefusedWithoutTheBoard},
+    {"DrawingStopsWhenTheBoardIsFoundAbsent", DrawingStopsWhenTheBoardIsFoundAbsent},
+    {"TwoThreadsDecompressAtOnce", TwoThreadsDecompressAtOnce},
 };
 
 }  // namespace

@@ -22,8 +22,8 @@ constexpr int kCompressedButton = 203;
 
 struct Watch {
   const char* caption;
-  std::string name;           // of the screenshot and the click list
-  std::vector<int> clicks;    // control ids, in order
+  std::string name;         // of the screenshot and the click list
+  std::vector<int> clicks;  // control ids, in order
   std::function<void(HWND, std::vector<std::string>&)> inspect;
   std::vector<std::string> problems;
 };
@@ -38,7 +38,8 @@ DWORD WINAPI WatchDialog(void* param) {
   watch.inspect(dialog, watch.problems);
   const std::string stem = Options().workFolder + "\\" + watch.name;
   if (!SaveScreenshot(dialog, stem + ".bmp")) watch.problems.push_back("no screenshot saved");
-  if (!WriteClicks(dialog, watch.clicks, stem + ".click")) watch.problems.push_back("no click list written");
+  if (!WriteClicks(dialog, watch.clicks, stem + ".click"))
+    watch.problems.push_back("no click list written");
   const DWORD start = GetTickCount();
   while (IsWindow(dialog) && GetTickCount() - start < kClickWait) Sleep(50);
   if (IsWindow(dialog)) {
@@ -63,17 +64,22 @@ void Expect(bool condition, const std::string& what, std::vector<std::string>& p
   if (!condition) problems.push_back(what);
 }
 
-int Setting(const char* key) { return static_cast<int>(GetPrivateProfileIntA("VAVIRAVE.DRV", key, -1, "system.ini")); }
+int Setting(const char* key) {
+  return static_cast<int>(GetPrivateProfileIntA("VAVIRAVE.DRV", key, -1, "system.ini"));
+}
 
 // Choosing "YUV Packed" and OK stores variant 1, and the next load of the
 // driver compresses to it.
 void ConfigureStoresTheChosenVariant() {
   HIC ic = ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_COMPRESS);
   if (!ExpectTrue(ic != nullptr, "ICOpen failed")) return;
-  Watch watch{"Configure", "configure", {kPackedButton, IDOK},
+  Watch watch{"Configure",
+              "configure",
+              {kPackedButton, IDOK},
               [](HWND dialog, std::vector<std::string>& problems) {
                 Expect(ControlText(dialog, kVersionLine) == "Version 3.0.2.0",
-                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"", problems);
+                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"",
+                       problems);
                 Expect(IsDlgButtonChecked(dialog, kCompressedButton) == BST_CHECKED,
                        "YUV Compressed is not checked at first", problems);
               },
@@ -94,7 +100,9 @@ void ConfigureStoresTheChosenVariant() {
 void AboutShowsTheDriversName() {
   HIC ic = ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_QUERY);
   if (!ExpectTrue(ic != nullptr, "ICOpen failed")) return;
-  Watch watch{"VAVIRAVE.DRV", "about", {IDOK},
+  Watch watch{"VAVIRAVE.DRV",
+              "about",
+              {IDOK},
               [](HWND box, std::vector<std::string>& problems) {
                 Expect(HasChildWithText(box, "Arvant Video Compressor"),
                        "the box does not say Arvant Video Compressor", problems);
@@ -111,17 +119,21 @@ void PlaybackSetupWithoutTheBoard() {
   HDRVR driver = OpenDriver(L"vavirave.dll", nullptr, 0);
   if (!ExpectTrue(driver != nullptr, "OpenDriver failed")) return;
   const int playbackBefore = Setting("Playback");
-  Watch watch{"Playback Setup", "playback", {IDOK},
+  Watch watch{"Playback Setup",
+              "playback",
+              {IDOK},
               [](HWND dialog, std::vector<std::string>& problems) {
                 Expect(ControlText(dialog, kVersionLine) == "Version 3.0.2.0",
-                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"", problems);
-                Expect(IsDlgButtonChecked(dialog, kVgaButton) == BST_CHECKED, "VGA playback is not checked",
+                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"",
                        problems);
-                Expect(!IsWindowEnabled(GetDlgItem(dialog, kOverlayButton)), "overlay playback can be chosen",
-                       problems);
+                Expect(IsDlgButtonChecked(dialog, kVgaButton) == BST_CHECKED,
+                       "VGA playback is not checked", problems);
+                Expect(!IsWindowEnabled(GetDlgItem(dialog, kOverlayButton)),
+                       "overlay playback can be chosen", problems);
               },
               {}};
-  const LRESULT result = WithWatcher(watch, [driver] { return SendDriverMessage(driver, DRV_CONFIGURE, 0, 0); });
+  const LRESULT result =
+      WithWatcher(watch, [driver] { return SendDriverMessage(driver, DRV_CONFIGURE, 0, 0); });
   CloseDriver(driver, 0, 0);
   ExpectEq(result, LRESULT{DRVCNF_OK}, "DRV_CONFIGURE");
   ExpectEq(Setting("Playback"), playbackBefore, "Playback in system.ini");

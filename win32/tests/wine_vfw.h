@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+// vfw.h needs the types of windows.h.
 #include <vfw.h>
 
 #include <string>
@@ -22,10 +23,6 @@ inline void UseVariant(int variant) {
 inline bool DriverLoaded() { return GetModuleHandleA("vavirave.dll") != nullptr; }
 
 std::string Describe(const FrameCase& c, int variant);
-
-// The first offset where two byte strings differ, or their common size when
-// one is a prefix of the other; -1 when they are equal.
-long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 // A part of a coded frame compared with its reference; failures name the case.
 void ExpectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,

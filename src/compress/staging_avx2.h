@@ -1,0 +1,11 @@
+// AVX2 twin of StageFrom16: the same staged bytes as the plain routine.
+// Built for x86-64 only; run it only when ProcessorHasAvx2().
+#pragma once
+
+#include <cstdint>
+
+#include "common/vector_paths.h"
+
+#ifdef VAVIRAVE_AVX2_TWINS
+void StageFrom16Avx2(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height);
+#endif
