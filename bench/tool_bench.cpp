@@ -56,8 +56,8 @@ EncodedClip Encode(CodecSession& session) {
 }
 
 void SetFramesPerSecond(benchmark::State& state, size_t framesPerIteration) {
-  state.counters["frames/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * framesPerIteration), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * framesPerIteration), benchmark::Counter::kIsRate);
 }
 
 void BM_SessionEncode(benchmark::State& state) {
@@ -96,7 +96,9 @@ void BM_ParallelEncode(benchmark::State& state) {
   for (auto _ : state) {
     EncodeFrames(
         source, Threads(state), [](const BitmapInfoHeader&) {},
-        [](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo&) { benchmark::DoNotOptimize(bytes.data()); },
+        [](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo&) {
+          benchmark::DoNotOptimize(bytes.data());
+        },
         silent);
   }
   SetFramesPerSecond(state, kFramesPerRun);

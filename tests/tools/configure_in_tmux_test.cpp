@@ -103,7 +103,7 @@ TEST(ConfigureInTmuxTest, ChoosingAVariantAndOkStoresItAndCancelStoresNothing) {
     for (const std::string& key : c.keys) ASSERT_EQ(tmux.Run("send-keys -t tool " + key), 0) << key;
 
     ASSERT_TRUE(WaitFor([&] { return !ReadText(status).empty(); })) << what << ": the tool did not end:\n"
-                                                                     << tmux.Pane();
+                                                                    << tmux.Pane();
     EXPECT_EQ(std::atoi(ReadText(status).c_str()), c.status) << what << "\n" << tmux.Pane();
     EXPECT_EQ(ReadText(windows + "/system.ini"), c.settings) << what;
   }

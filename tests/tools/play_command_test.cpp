@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kWidth = 98;   // not a multiple of 4: the frames hold
+constexpr uint16_t kWidth = 98;       // not a multiple of 4: the frames hold
 constexpr uint16_t kShownWidth = 96;  // the whole groups of four
 constexpr uint16_t kHeight = 64;
 constexpr uint32_t kFrames = 4;

@@ -185,7 +185,8 @@ void PrintPlayback(std::ostream& out, const std::string& folder) {
   PlaybackSettings settings;
   settings.lastFrame = clip.FrameCount() - 1;
   settings.rate = kClipRate;
-  out << "\nPlayback of " << VariantName(Compressed) << ".avi to frame " << settings.lastFrame << " on the simulated PC: ";
+  out << "\nPlayback of " << VariantName(Compressed) << ".avi to frame " << settings.lastFrame
+      << " on the simulated PC: ";
   PlaybackScreen overlay;
   try {
     overlay = PlayOnScreen(clip, settings);

@@ -54,11 +54,12 @@ void RunPlay(const CommandLine& line, ToolStreams& streams) {
   const machine::Rect& w = played.window;
   streams.out << output << ": " << (settings.path == PlaybackPath::Vga ? "VGA" : "overlay") << " playback of "
               << inputPath << ", " << played.framesDrawn << (played.framesDrawn == 1 ? " frame" : " frames")
-              << " drawn, on a " << DisplayText(played.screen, settings.display) << " screen, window at " << w.x
-              << "," << w.y << " size " << w.width << "x" << w.height << "\n";
+              << " drawn, on a " << DisplayText(played.screen, settings.display) << " screen, window at " << w.x << ","
+              << w.y << " size " << w.width << "x" << w.height << "\n";
   if (!played.stoppedBy.empty()) {
-    throw ToolError(inputPath, played.stoppedBy + (played.framesDrawn == 0 ? "; the screenshot shows no frame"
-                                                                           : "; the screenshot shows the frame before"));
+    throw ToolError(inputPath,
+                    played.stoppedBy + (played.framesDrawn == 0 ? "; the screenshot shows no frame"
+                                                                : "; the screenshot shows the frame before"));
   }
   const std::string damage = input.DamageSummary();
   if (!damage.empty()) {

@@ -39,10 +39,10 @@ void CheckZyuv(const EncodedFrameSource& input) {
   const BitmapInfoHeader& format = input.Format();
   FormatVariant variant = Compressed;
   if (!IsZyuvFourcc(format.biCompression) || !VariantOfBitCount(format.biBitCount, variant)) {
-    const std::string kind =
-        format.biCompression == kBiRgb ? std::string("uncompressed") : FourCCText(format.biCompression).insert(0, 1, '\'') + "'";
-    throw ToolError(input.Name(), "the video stream is not zyuv (" + kind + ", " +
-                                      std::to_string(format.biBitCount) + "-bit); play shows zyuv and ZUDA files");
+    const std::string kind = format.biCompression == kBiRgb ? std::string("uncompressed")
+                                                            : FourCCText(format.biCompression).insert(0, 1, '\'') + "'";
+    throw ToolError(input.Name(), "the video stream is not zyuv (" + kind + ", " + std::to_string(format.biBitCount) +
+                                      "-bit); play shows zyuv and ZUDA files");
   }
   if (format.biWidth < static_cast<int32_t>(kPixelsPerGroup) || format.biHeight < 1) {
     throw ToolError(input.Name(), "frame size " + std::to_string(format.biWidth) + "x" +
@@ -97,12 +97,12 @@ void PlayThroughOverlay(const EncodedFrameSource& input, const PlaybackSettings&
     throw ToolError(input.Name(), "the draw handler does not take this format");
   }
   const machine::Rect& client = result.window;
-  const LRESULT begun = vfw::ICDrawBegin(handler.ic, 0, 0, window, 0, 0, 0, client.width, client.height, &format,
-                                         0, 0, client.width, client.height, settings.rate.rate, settings.rate.scale);
+  const LRESULT begun = vfw::ICDrawBegin(handler.ic, 0, 0, window, 0, 0, 0, client.width, client.height, &format, 0, 0,
+                                         client.width, client.height, settings.rate.rate, settings.rate.scale);
   if (begun != ICERR_OK) {
     vfw::ICDrawEnd(handler.ic);  // a failed Begin may still hold the arbiter
-    throw ToolError(input.Name(),
-                    "the draw handler cannot begin playback on the overlay board (result " + std::to_string(begun) + ")");
+    throw ToolError(input.Name(), "the draw handler cannot begin playback on the overlay board (result " +
+                                      std::to_string(begun) + ")");
   }
   handler.drawing = true;
 
@@ -115,12 +115,12 @@ void PlayThroughOverlay(const EncodedFrameSource& input, const PlaybackSettings&
       break;
     }
     format.biSizeImage = static_cast<DWORD>(bytes.size());
-    const LRESULT drawn = vfw::ICDraw(handler.ic, 0, &format, bytes.data(), format.biSizeImage,
-                                      static_cast<LONG>(frame));
+    const LRESULT drawn =
+        vfw::ICDraw(handler.ic, 0, &format, bytes.data(), format.biSizeImage, static_cast<LONG>(frame));
     if (drawn != ICERR_OK) {
       // The driver refuses a frame shorter than its format, among others.
-      result.stoppedBy = input.Where(frame) + ": the draw handler refused the frame (result " +
-                         std::to_string(drawn) + ")";
+      result.stoppedBy =
+          input.Where(frame) + ": the draw handler refused the frame (result " + std::to_string(drawn) + ")";
       break;
     }
     ++result.framesDrawn;
@@ -193,6 +193,5 @@ PlaybackScreen PlayOnScreen(const EncodedFrameSource& input, const PlaybackSetti
 std::string DisplayText(const machine::Image& screen, machine::DisplayMode mode) {
   static constexpr std::array<const char*, 7> kNames = {"16-colour", "256-colour", "5-5-5", "5-6-5",
                                                         "6-6-4",     "24-bit",     "32-bit"};
-  return std::to_string(screen.width) + "x" + std::to_string(screen.height) + " " +
-         kNames[static_cast<size_t>(mode)];
+  return std::to_string(screen.width) + "x" + std::to_string(screen.height) + " " + kNames[static_cast<size_t>(mode)];
 }

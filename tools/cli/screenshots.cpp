@@ -21,8 +21,8 @@ void WriteScreenshot(const std::string& path, const machine::Image& screen) {
 }
 
 double AreaPsnr(const machine::Image& a, const machine::Image& b, const machine::Rect& area) {
-  if (a.width != b.width || a.height != b.height || area.x < 0 || area.y < 0 || area.width < 0 ||
-      area.height < 0 || area.x + area.width > a.width || area.y + area.height > a.height) {
+  if (a.width != b.width || a.height != b.height || area.x < 0 || area.y < 0 || area.width < 0 || area.height < 0 ||
+      area.x + area.width > a.width || area.y + area.height > a.height) {
     throw std::invalid_argument("AreaPsnr: screens differ in size or the area lies outside them");
   }
   uint64_t squares = 0;
