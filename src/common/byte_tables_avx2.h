@@ -9,6 +9,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 struct ByteTable {
@@ -20,6 +21,43 @@ inline constexpr int8_t kShuffleZero = -128;
 
 VAVIRAVE_AVX2 inline __m256i LoadByteTable(const ByteTable& table) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
+}
+
+// Bytes moved by a shuffle, masked, then shifted by whole 16-bit words. The
+// mask keeps only bits that stay inside their byte when shifted, so the word
+// shift acts as a shift of every byte.
+struct ShiftedBytes {
+  ByteTable moves;
+  ByteTable mask;
+  int shift;  // left when positive, -4 to 4
+};
+
+VAVIRAVE_AVX2 inline __m256i ShiftWords(__m256i x, int shift) {
+  switch (shift) {
+    case 1: return _mm256_slli_epi16(x, 1);
+    case 2: return _mm256_slli_epi16(x, 2);
+    case 3: return _mm256_slli_epi16(x, 3);
+    case 4: return _mm256_slli_epi16(x, 4);
+    case -1: return _mm256_srli_epi16(x, 1);
+    case -2: return _mm256_srli_epi16(x, 2);
+    case -3: return _mm256_srli_epi16(x, 3);
+    case -4: return _mm256_srli_epi16(x, 4);
+    default: return x;
+  }
+}
+
+VAVIRAVE_AVX2 inline __m256i ApplyShiftedBytes(__m256i source, const ShiftedBytes& term) {
+  const __m256i moved =
+      _mm256_and_si256(_mm256_shuffle_epi8(source, LoadByteTable(term.moves)), LoadByteTable(term.mask));
+  return ShiftWords(moved, term.shift);
+}
+
+// The OR of several such terms of the same source.
+template <size_t kTerms>
+VAVIRAVE_AVX2 inline __m256i CombineShiftedBytes(__m256i source, const ShiftedBytes (&terms)[kTerms]) {
+  __m256i out = _mm256_setzero_si256();
+  for (const ShiftedBytes& term : terms) out = _mm256_or_si256(out, ApplyShiftedBytes(source, term));
+  return out;
 }
 
 #endif  // VAVIRAVE_AVX2_TWINS

@@ -31,15 +31,9 @@ constexpr int kNone = -1;
 constexpr int kU = 8;
 constexpr int kV = 10;
 
-struct PackTerm {
-  ByteTable moves;
-  ByteTable mask;
-  int shift;  // left when positive
-};
-
 template <size_t kGroupBytes>
-constexpr PackTerm Term(const int (&from)[kGroupBytes], const int (&mask)[kGroupBytes], int shift) {
-  PackTerm term{};
+constexpr ShiftedBytes Term(const int (&from)[kGroupBytes], const int (&mask)[kGroupBytes], int shift) {
+  ShiftedBytes term{};
   term.shift = shift;
   for (int lane = 0; lane < 2; ++lane) {
     for (int g = 0; g < 2; ++g) {
@@ -57,7 +51,7 @@ constexpr PackTerm Term(const int (&from)[kGroupBytes], const int (&mask)[kGroup
 
 // Truncated, per group: (V & E0) | Y1 >> 3; (U & E0) | Y0 >> 3;
 // (V << 3 & E0) | Y3 >> 3; (U << 3 & E0) | Y2 >> 3.
-constexpr PackTerm kTruncatedTerms[] = {
+constexpr ShiftedBytes kTruncatedTerms[] = {
     Term<4>({1, 0, 3, 2}, {0xF8, 0xF8, 0xF8, 0xF8}, -3),
     Term<4>({kV, kU, kNone, kNone}, {0xE0, 0xE0, 0, 0}, 0),
     Term<4>({kNone, kNone, kV, kU}, {0, 0, 0x1C, 0x1C}, 3),
@@ -66,36 +60,13 @@ constexpr PackTerm kTruncatedTerms[] = {
 // Packed, per group: (Y0 << 4) | (U >> 2 & 0C) | (V >> 4 & 03);
 // (U & C0) | (V >> 2 & 30) | Y0 >> 4; (U << 4 & C0) | (V << 2 & 30) | Y2 >> 4;
 // Y1; Y3; (Y2 << 4) | (U << 2 & 08) | (V & 02).
-constexpr PackTerm kPackedTerms[] = {
+constexpr ShiftedBytes kPackedTerms[] = {
     Term<6>({kNone, kU, kNone, 1, 3, kV}, {0, 0xC0, 0, 0xFF, 0xFF, 0x02}, 0),
     Term<6>({0, kNone, kU, kNone, kNone, 2}, {0x0F, 0, 0x0C, 0, 0, 0x0F}, 4),
     Term<6>({kV, 0, 2, kNone, kNone, kNone}, {0x30, 0xF0, 0xF0, 0, 0, 0}, -4),
     Term<6>({kU, kV, kNone, kNone, kNone, kNone}, {0x30, 0xC0, 0, 0, 0, 0}, -2),
     Term<6>({kNone, kNone, kV, kNone, kNone, kU}, {0, 0, 0x0C, 0, 0, 0x02}, 2),
 };
-
-VAVIRAVE_AVX2 inline __m256i ShiftWords(__m256i x, int shift) {
-  switch (shift) {
-    case 2: return _mm256_slli_epi16(x, 2);
-    case 3: return _mm256_slli_epi16(x, 3);
-    case 4: return _mm256_slli_epi16(x, 4);
-    case -2: return _mm256_srli_epi16(x, 2);
-    case -3: return _mm256_srli_epi16(x, 3);
-    case -4: return _mm256_srli_epi16(x, 4);
-    default: return x;
-  }
-}
-
-// Masked before the shift, every term's bits stay inside their byte.
-template <size_t kTerms>
-VAVIRAVE_AVX2 inline __m256i Pack(__m256i record, const PackTerm (&terms)[kTerms]) {
-  __m256i out = _mm256_setzero_si256();
-  for (const PackTerm& term : terms) {
-    const __m256i moved = _mm256_and_si256(_mm256_shuffle_epi8(record, LoadByteTable(term.moves)), LoadByteTable(term.mask));
-    out = _mm256_or_si256(out, ShiftWords(moved, term.shift));
-  }
-  return out;
-}
 
 // The records of four groups (48 staged bytes, read exactly), as above.
 VAVIRAVE_AVX2 inline __m256i FourRecords(const uint8_t* staged) {
@@ -124,14 +95,14 @@ VAVIRAVE_AVX2 inline __m256i FourRecords(const uint8_t* staged) {
 
 VAVIRAVE_AVX2 void EncodeTruncatedRow(const uint8_t* staged, uint8_t* out, unsigned chunks) {
   for (unsigned c = 0; c < chunks; ++c, staged += kChunkBytes, out += kChunkGroups * kTruncatedGroupBytes) {
-    const __m256i packed = _mm256_permute4x64_epi64(Pack(FourRecords(staged), kTruncatedTerms), 0x08);
+    const __m256i packed = _mm256_permute4x64_epi64(CombineShiftedBytes(FourRecords(staged), kTruncatedTerms), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
   }
 }
 
 VAVIRAVE_AVX2 void EncodePackedRow(const uint8_t* staged, uint8_t* out, unsigned chunks) {
   for (unsigned c = 0; c < chunks; ++c, staged += kChunkBytes, out += kChunkGroups * kPackedGroupBytes) {
-    const __m256i packed = Pack(FourRecords(staged), kPackedTerms);
+    const __m256i packed = CombineShiftedBytes(FourRecords(staged), kPackedTerms);
     // Twelve bytes per lane: the second lane's overwrite the first's spare four.
     const __m128i second = _mm256_extracti128_si256(packed, 1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));

@@ -163,15 +163,9 @@ VAVIRAVE_AVX2 void DecodeCompressedRow(uint8_t* out, const uint8_t* in, uint32_t
 
 // Truncated: Y bits 7-3 in the low five bits of each code, chroma nibble bits
 // gathered from the top three bits of the four codes (words Y, nibble << 4).
-constexpr ByteTable kTruncatedLuma = Moves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8);
-constexpr ByteTable kTruncatedLumaMask = Masks({0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0});
-struct ShiftedTerm {
-  ByteTable moves;
-  ByteTable mask;
-  int shift;  // left when positive
-};
-// The chroma nibbles of words 0 to 2, term by term of the same shift.
-constexpr ShiftedTerm kTruncatedNibbles[] = {
+constexpr ShiftedBytes kTruncatedTerms[] = {
+    {Moves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8), Masks({0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0}), 3},
+    // The chroma nibbles of words 0 to 2, term by term of the same shift.
     {Moves({kNone, 1, kNone, 0, kNone, kNone, kNone, kNone}, 4, 8), Masks({0, 0xC0, 0, 0x20, 0, 0, 0, 0}), 0},
     {Moves({kNone, 0, kNone, kNone, kNone, kNone, kNone, kNone}, 4, 8), Masks({0, 0xC0, 0, 0, 0, 0, 0, 0}), -2},
     {Moves({kNone, kNone, kNone, 1, kNone, kNone, kNone, kNone}, 4, 8), Masks({0, 0, 0, 0x20, 0, 0, 0, 0}), 2},
@@ -180,33 +174,12 @@ constexpr ShiftedTerm kTruncatedNibbles[] = {
     {Moves({kNone, kNone, kNone, kNone, kNone, 3, kNone, kNone}, 4, 8), Masks({0, 0, 0, 0, 0, 0x60, 0, 0}), 1},
 };
 
-VAVIRAVE_AVX2 inline __m256i ShiftWords(__m256i x, int shift) {
-  switch (shift) {
-    case 1: return _mm256_slli_epi16(x, 1);
-    case 2: return _mm256_slli_epi16(x, 2);
-    case 3: return _mm256_slli_epi16(x, 3);
-    case -1: return _mm256_srli_epi16(x, 1);
-    case -2: return _mm256_srli_epi16(x, 2);
-    case -3: return _mm256_srli_epi16(x, 3);
-    default: return x;
-  }
-}
-
-// Each term's bits stay inside their byte when shifted, so whole-word shifts serve.
-VAVIRAVE_AVX2 inline __m256i Term(__m256i source, const ByteTable& moves, const ByteTable& mask, int shift) {
-  return ShiftWords(_mm256_and_si256(_mm256_shuffle_epi8(source, LoadByteTable(moves)), LoadByteTable(mask)), shift);
-}
-
 constexpr size_t kTruncatedChunkBytes = 16;
 
 VAVIRAVE_AVX2 void UnpackTruncatedGroups(const uint8_t* in, uint16_t* out, size_t chunks) {
   for (size_t c = 0; c < chunks; ++c, in += kTruncatedChunkBytes, out += 16) {
     const __m256i source = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-    __m256i words = Term(source, kTruncatedLuma, kTruncatedLumaMask, 3);
-    for (const ShiftedTerm& term : kTruncatedNibbles) {
-      words = _mm256_or_si256(words, Term(source, term.moves, term.mask, term.shift));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), CombineShiftedBytes(source, kTruncatedTerms));
   }
 }
 

@@ -1,5 +1,5 @@
 // The inputs every vector twin is checked on against its plain routine, in
-// the manner of a checkasm harness: every width from 1 to 64 at odd
+// the manner of a harness for vector code: every width from 1 to 64 at odd
 // heights, longer rows, the benchmark's frame sizes, and random, all-0 and
 // all-255 bytes.
 #pragma once

@@ -119,10 +119,12 @@ const Command kSetupCommand = {
     "absent) and shows the Playback Setup dialog for a board found or not found:\n"
     "whether AVI files play through the VGA or the overlay. OK stores the choice in\n"
     "the system.ini that is printed (section VAVIRAVE.DRV, and the drivers keys\n"
-    "VIDS.DRAW and VIDS.FULL with the board fitted); Cancel stores nothing.\n"
+    "VIDS.DRAW and VIDS.FULL with the board fitted); Cancel stores nothing. The driver\n"
+    "does not tell its caller which of the two ended the dialog, so either exits with\n"
+    "status 0.\n"
     "Tab and the cursor keys move, Space chooses, Enter confirms, Escape cancels.\n"
     "Without a terminal on standard input and output the dialog cannot be shown: the\n"
-    "command says so, changes nothing and exits with status 3, as for Cancel.\n",
+    "command says so, changes nothing and exits with status 3.\n",
     kSetupOptions,
     {},
     RunSetup,
