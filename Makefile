@@ -24,10 +24,12 @@ build: deps
 demo: build
 	./build/default/tools/vavirave demo --output demo-out
 
-# Every test, in the optimised build and again under ASan + UBSan.
+# Every test: the optimised build, again under ASan + UBSan, and the
+# Windows DLLs inside Wine's Video for Windows.
 test: build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) asan
+	$(MAKE) win32-test
 
 asan: deps
 	cmake --preset asan $(CONFIGURE_FLAGS)
