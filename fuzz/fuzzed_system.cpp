@@ -1,12 +1,15 @@
 #include "fuzzed_system.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,11 +28,25 @@ std::filesystem::path ScratchDirectory() {
 
 void RemoveScratch() { std::filesystem::remove_all(directory); }
 
+// A run that crashed left its directory behind; its process is gone.
+void RemoveAbandonedScratch() {
+  constexpr std::string_view kPrefix = "vavirave-fuzz-";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::filesystem::remove_all(entry.path(), error);
+  }
+}
+
 }  // namespace
 
 void PrepareFuzzedSystem() {
   hosted::Reset();
   directory = ScratchDirectory();
+  RemoveAbandonedScratch();
   std::filesystem::create_directories(directory);
   std::atexit(RemoveScratch);
   hosted::SetWindowsDirectory(directory.string());

@@ -62,7 +62,8 @@ struct BgrWords {
 VAVIRAVE_AVX2 inline BgrWords LoadBgr16(const uint8_t* pixels) {
   const __m256i low = LoadLanes(pixels, pixels + 24);
   const __m256i high = LoadLanes(pixels + 8, pixels + 32);
-  return {ChannelWords(low, high, kBlue), ChannelWords(low, high, kGreen), ChannelWords(low, high, kRed)};
+  return {ChannelWords(low, high, kBlue), ChannelWords(low, high, kGreen),
+          ChannelWords(low, high, kRed)};
 }
 
 }  // namespace bgr_words_avx2

@@ -64,22 +64,26 @@ VAVIRAVE_AVX2 QuantiserVectors MakeQuantiserVectors() {
 }
 
 // QuantiseStep in thirty-two lanes: returns the codes, updates the predictors.
-VAVIRAVE_AVX2 inline __m256i Quantise(const QuantiserVectors& q, __m256i target, __m256i& predictor) {
+VAVIRAVE_AVX2 inline __m256i Quantise(const QuantiserVectors& q, __m256i target,
+                                      __m256i& predictor) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i difference = _mm256_sub_epi8(target, predictor);
   const __m256i bucket = _mm256_and_si256(_mm256_srli_epi16(difference, 4), nibble);
   const __m256i offset = _mm256_and_si256(difference, nibble);
   __m256i code = _mm256_shuffle_epi8(q.base, bucket);
-  code = _mm256_sub_epi8(code, _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.firstStepLess1, bucket)));
-  code = _mm256_sub_epi8(code, _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.secondStepLess1, bucket)));
+  code = _mm256_sub_epi8(code,
+                         _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.firstStepLess1, bucket)));
+  code = _mm256_sub_epi8(code,
+                         _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.secondStepLess1, bucket)));
   const __m256i trial = _mm256_add_epi8(predictor, _mm256_shuffle_epi8(q.steps, code));
   // A step that wrapped lands 128 or more from the target: the neighbouring
   // code steps the other way round.
   const __m256i miss = _mm256_sub_epi8(target, trial);
   const __m256i notBelow = _mm256_cmpeq_epi8(_mm256_max_epu8(target, trial), target);
-  const __m256i farAbove = _mm256_and_si256(notBelow, _mm256_cmpgt_epi8(_mm256_setzero_si256(), miss));
-  const __m256i farBelow =
-      _mm256_andnot_si256(notBelow, _mm256_cmpeq_epi8(_mm256_min_epu8(miss, _mm256_set1_epi8(-128)), miss));
+  const __m256i farAbove =
+      _mm256_and_si256(notBelow, _mm256_cmpgt_epi8(_mm256_setzero_si256(), miss));
+  const __m256i farBelow = _mm256_andnot_si256(
+      notBelow, _mm256_cmpeq_epi8(_mm256_min_epu8(miss, _mm256_set1_epi8(-128)), miss));
   code = _mm256_and_si256(_mm256_sub_epi8(_mm256_add_epi8(code, farAbove), farBelow), nibble);
   predictor = _mm256_add_epi8(predictor, _mm256_shuffle_epi8(q.steps, code));
   return code;
@@ -190,7 +194,8 @@ VAVIRAVE_AVX2 void CodeStrip(const QuantiserVectors& q, const ColumnSamples& s, 
 }
 
 // The codes back into rows: bytes of lane r to codeRows[r].
-VAVIRAVE_AVX2 void CodeRows(const __m256i (&codes)[kStripCodes], uint8_t (&codeRows)[kLanes][kStripCodes]) {
+VAVIRAVE_AVX2 void CodeRows(const __m256i (&codes)[kStripCodes],
+                            uint8_t (&codeRows)[kLanes][kStripCodes]) {
   for (unsigned third = 0; third < kCompressedGroupBytes; ++third) {
     for (unsigned h = 0; h < 2; ++h) {
       __m128i in[16], out[16];
@@ -200,7 +205,8 @@ VAVIRAVE_AVX2 void CodeRows(const __m256i (&codes)[kStripCodes], uint8_t (&codeR
       }
       Transpose16(in, out);
       for (unsigned r = 0; r < kHalfLanes; ++r) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(codeRows[kHalfLanes * h + r] + 16 * third), out[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codeRows[kHalfLanes * h + r] + 16 * third),
+                         out[r]);
       }
     }
   }
@@ -240,41 +246,52 @@ static_assert(DividesExactly(kBlueDiffRange, kOverBlueRange, kChromaShift, kChro
 static_assert(DividesExactly(kRedDiffRange, kOverRedRange, kChromaShift, kChromaProductMax));
 
 // 127 x (component - y) / divisor + 128, the division truncating toward zero.
-VAVIRAVE_AVX2 inline __m256i ColourDifference(__m256i component, __m256i luma, unsigned short reciprocal) {
+VAVIRAVE_AVX2 inline __m256i ColourDifference(__m256i component, __m256i luma,
+                                              unsigned short reciprocal) {
   const __m256i product =
       _mm256_mullo_epi16(_mm256_sub_epi16(component, luma), _mm256_set1_epi16(kChromaHalfRange));
-  const __m256i quotient = _mm256_srli_epi16(
-      _mm256_mulhi_epu16(_mm256_abs_epi16(product), _mm256_set1_epi16(static_cast<short>(reciprocal))), kChromaShift);
+  const __m256i quotient =
+      _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_abs_epi16(product),
+                                           _mm256_set1_epi16(static_cast<short>(reciprocal))),
+                        kChromaShift);
   return _mm256_add_epi16(_mm256_sign_epi16(quotient, product), _mm256_set1_epi16(kChromaOffset));
 }
 
 // The luma of sixteen pixels and the colour of pixels 0, 4, 8 and 12, as
 // RgbToYuv gives them.
-VAVIRAVE_AVX2 inline void ConvertSixteen(const bgr_words_avx2::BgrWords& c, uint8_t* luma, uint8_t* u, uint8_t* v) {
+VAVIRAVE_AVX2 inline void ConvertSixteen(const bgr_words_avx2::BgrWords& c, uint8_t* luma,
+                                         uint8_t* u, uint8_t* v) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i blueGreen = _mm256_set1_epi32(static_cast<int>(kBlueWeight | kGreenWeight << 16));
   const __m256i redOnly = _mm256_set1_epi32(static_cast<int>(kRedWeight));
-  const __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(c.blue, c.green), blueGreen),
-                                       _mm256_madd_epi16(_mm256_unpacklo_epi16(c.red, zero), redOnly));
-  const __m256i high = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(c.blue, c.green), blueGreen),
-                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(c.red, zero), redOnly));
-  const __m256i eighths = _mm256_packus_epi32(_mm256_srli_epi32(low, 3), _mm256_srli_epi32(high, 3));
+  const __m256i low =
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(c.blue, c.green), blueGreen),
+                       _mm256_madd_epi16(_mm256_unpacklo_epi16(c.red, zero), redOnly));
+  const __m256i high =
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(c.blue, c.green), blueGreen),
+                       _mm256_madd_epi16(_mm256_unpackhi_epi16(c.red, zero), redOnly));
+  const __m256i eighths =
+      _mm256_packus_epi32(_mm256_srli_epi32(low, 3), _mm256_srli_epi32(high, 3));
   const __m256i y = _mm256_srli_epi16(
-      _mm256_mulhi_epu16(eighths, _mm256_set1_epi16(static_cast<short>(kOverScale))), kOverScaleShift);
+      _mm256_mulhi_epu16(eighths, _mm256_set1_epi16(static_cast<short>(kOverScale))),
+      kOverScaleShift);
   const __m256i lumaBytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(y, y), 0x08);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(luma), _mm256_castsi256_si128(lumaBytes));
   // Pixel 0 of each group: words 0 and 4 of each lane; U to bytes 0-1, V to 2-3.
   const __m256i colour = _mm256_or_si256(
-      _mm256_shuffle_epi8(ColourDifference(c.blue, y, kOverBlueRange),
-                          _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 8,
-                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-      _mm256_shuffle_epi8(ColourDifference(c.red, y, kOverRedRange),
-                          _mm256_setr_epi8(-1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                           0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
+      _mm256_shuffle_epi8(
+          ColourDifference(c.blue, y, kOverBlueRange),
+          _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 8, -1,
+                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm256_shuffle_epi8(
+          ColourDifference(c.red, y, kOverRedRange),
+          _mm256_setr_epi8(-1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0,
+                           8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
   // Dword 0 of each lane side by side, then U0-U3 before V0-V3.
-  const __m128i pairs = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(colour, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0)));
-  const auto both = static_cast<uint64_t>(
-      _mm_cvtsi128_si64(_mm_shuffle_epi8(pairs, _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1))));
+  const __m128i pairs = _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(colour, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0)));
+  const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_shuffle_epi8(
+      pairs, _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1))));
   const auto uBytes = static_cast<uint32_t>(both);
   const auto vBytes = static_cast<uint32_t>(both >> 32);
   std::memcpy(u, &uBytes, sizeof uBytes);
@@ -299,9 +316,10 @@ struct Rgb555Input {
     // Sixteen words in order; the channel words must follow the lane order of
     // LoadBgr16: pixels 0-7 low, 8-15 high, which a plain load already has.
     const __m256i field = _mm256_set1_epi16(0x1F);
-    const bgr_words_avx2::BgrWords c{_mm256_slli_epi16(_mm256_and_si256(words, field), 3),
-                                     _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(words, 5), field), 3),
-                                     _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(words, 10), field), 3)};
+    const bgr_words_avx2::BgrWords c{
+        _mm256_slli_epi16(_mm256_and_si256(words, field), 3),
+        _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(words, 5), field), 3),
+        _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(words, 10), field), 3)};
     ConvertSixteen(c, luma, u, v);
   }
 };
@@ -330,8 +348,8 @@ struct Frame {
 
 // Rows are coded top-down: output row r is input row height - 1 - r.
 template <class Input>
-VAVIRAVE_AVX2 void EncodeBlock(const Frame& f, const QuantiserVectors& q, unsigned firstRow, unsigned rowCount,
-                               const Input& input) {
+VAVIRAVE_AVX2 void EncodeBlock(const Frame& f, const QuantiserVectors& q, unsigned firstRow,
+                               unsigned rowCount, const Input& input) {
   RowSamples samples{};
   ColumnSamples columns;
   __m256i codes[kStripCodes] = {};
@@ -345,8 +363,10 @@ VAVIRAVE_AVX2 void EncodeBlock(const Frame& f, const QuantiserVectors& q, unsign
       const unsigned row = firstRow + std::min(lane, rowCount - 1);
       const uint8_t* in = f.pixels + (f.height - 1 - row) * f.stride + start * Input::kGroupBytes;
       unsigned g = 0;
-      for (; g + kConvertedGroups <= groups; g += kConvertedGroups, in += kConvertedGroups * Input::kGroupBytes) {
-        input.FourGroups(in, samples.luma[lane] + kPixelsPerGroup * g, samples.u[lane] + g, samples.v[lane] + g);
+      for (; g + kConvertedGroups <= groups;
+           g += kConvertedGroups, in += kConvertedGroups * Input::kGroupBytes) {
+        input.FourGroups(in, samples.luma[lane] + kPixelsPerGroup * g, samples.u[lane] + g,
+                         samples.v[lane] + g);
       }
       for (; g < groups; ++g, in += Input::kGroupBytes) {
         const YuvGroup group = input.Group(in);
@@ -359,8 +379,8 @@ VAVIRAVE_AVX2 void EncodeBlock(const Frame& f, const QuantiserVectors& q, unsign
     CodeStrip(q, columns, groups, start == 0, predictors, codes);
     CodeRows(codes, codeRows);
     for (unsigned lane = 0; lane < rowCount; ++lane) {
-      std::memcpy(f.rows + (firstRow + lane) * rowBytes + kCompressedGroupBytes * start, codeRows[lane],
-                  kCompressedGroupBytes * groups);
+      std::memcpy(f.rows + (firstRow + lane) * rowBytes + kCompressedGroupBytes * start,
+                  codeRows[lane], kCompressedGroupBytes * groups);
     }
   }
 }

@@ -32,7 +32,8 @@ constexpr int kU = 8;
 constexpr int kV = 10;
 
 template <size_t kGroupBytes>
-constexpr ShiftedBytes Term(const int (&from)[kGroupBytes], const int (&mask)[kGroupBytes], int shift) {
+constexpr ShiftedBytes Term(const int (&from)[kGroupBytes], const int (&mask)[kGroupBytes],
+                            int shift) {
   ShiftedBytes term{};
   term.shift = shift;
   for (int lane = 0; lane < 2; ++lane) {
@@ -85,23 +86,28 @@ VAVIRAVE_AVX2 inline __m256i FourRecords(const uint8_t* staged) {
   const __m256i sums = _mm256_hadd_epi32(_mm256_madd_epi16(_mm256_sub_epi16(blue, luma), ones),
                                          _mm256_madd_epi16(_mm256_sub_epi16(red, luma), ones));
   // floor(floor(S / 4) x scale / 256), both shifts arithmetic.
-  const __m256i scales = _mm256_setr_epi32(kBlueDiffScale, kBlueDiffScale, kRedDiffScale, kRedDiffScale,
-                                           kBlueDiffScale, kBlueDiffScale, kRedDiffScale, kRedDiffScale);
+  const __m256i scales =
+      _mm256_setr_epi32(kBlueDiffScale, kBlueDiffScale, kRedDiffScale, kRedDiffScale,
+                        kBlueDiffScale, kBlueDiffScale, kRedDiffScale, kRedDiffScale);
   const __m256i diffs = _mm256_srai_epi32(
       _mm256_mullo_epi32(_mm256_srai_epi32(sums, kGroupMeanShift), scales), kWeightShift);
-  const __m256i diffBytes = _mm256_and_si256(_mm256_packs_epi32(diffs, diffs), _mm256_set1_epi16(0xFF));
+  const __m256i diffBytes =
+      _mm256_and_si256(_mm256_packs_epi32(diffs, diffs), _mm256_set1_epi16(0xFF));
   return _mm256_packus_epi16(luma, diffBytes);
 }
 
 VAVIRAVE_AVX2 void EncodeTruncatedRow(const uint8_t* staged, uint8_t* out, unsigned chunks) {
-  for (unsigned c = 0; c < chunks; ++c, staged += kChunkBytes, out += kChunkGroups * kTruncatedGroupBytes) {
-    const __m256i packed = _mm256_permute4x64_epi64(CombineShiftedBytes(FourRecords(staged), kTruncatedTerms), 0x08);
+  for (unsigned c = 0; c < chunks;
+       ++c, staged += kChunkBytes, out += kChunkGroups * kTruncatedGroupBytes) {
+    const __m256i packed =
+        _mm256_permute4x64_epi64(CombineShiftedBytes(FourRecords(staged), kTruncatedTerms), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
   }
 }
 
 VAVIRAVE_AVX2 void EncodePackedRow(const uint8_t* staged, uint8_t* out, unsigned chunks) {
-  for (unsigned c = 0; c < chunks; ++c, staged += kChunkBytes, out += kChunkGroups * kPackedGroupBytes) {
+  for (unsigned c = 0; c < chunks;
+       ++c, staged += kChunkBytes, out += kChunkGroups * kPackedGroupBytes) {
     const __m256i packed = CombineShiftedBytes(FourRecords(staged), kPackedTerms);
     // Twelve bytes per lane: the second lane's overwrite the first's spare four.
     const __m128i second = _mm256_extracti128_si256(packed, 1);
@@ -132,7 +138,8 @@ void EncodeTruncatedPackedAvx2(uint8_t* staging, uint8_t* output, uint16_t width
     output += groupBytes * kChunkGroups * chunks;
     if (rest != 0) {
       const auto restWidth = static_cast<uint16_t>(kPixelsPerGroup * rest);
-      EncodeTruncatedPacked(staged + kChunkBytes * chunks, output, restWidth, 1, restWidth, variant);
+      EncodeTruncatedPacked(staged + kChunkBytes * chunks, output, restWidth, 1, restWidth,
+                            variant);
       output += groupBytes * rest;
     }
   }

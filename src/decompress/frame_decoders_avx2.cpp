@@ -1,8 +1,9 @@
 // AVX2 twins of the frame decoders. Vector code forms the table indices
 // (the Compressed running sums as prefix sums over a vector of steps) and
-// plain loads read the table; the unpackers are byte shuffles. Groups that do not fill a whole vector go
-// through a small copy on the stack or the plain routine, so that nothing is
-// read or written outside the caller's buffers.
+// plain loads read the table; the unpackers are byte shuffles. Groups that
+// do not fill a whole vector go through a small copy on the stack or the
+// plain routine, so that nothing is read or written outside the caller's
+// buffers.
 #include "decompress/frame_decoders_avx2.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
@@ -32,7 +33,8 @@ constexpr ByteTable Moves(const int (&from)[8], int inBytes, int secondLaneStart
     for (int group = 0; group < 2; ++group) {
       for (int p = 0; p < 8; ++p) {
         const int source = lane * secondLaneStart + group * inBytes + from[p];
-        table.bytes[16 * lane + 8 * group + p] = static_cast<int8_t>(from[p] == kNone ? kShuffleZero : source);
+        table.bytes[16 * lane + 8 * group + p] =
+            static_cast<int8_t>(from[p] == kNone ? kShuffleZero : source);
       }
     }
   }
@@ -58,7 +60,8 @@ VAVIRAVE_AVX2 inline __m256i PackWords(__m256i first, __m256i second) {
 void LookUp(uint8_t* out, const uint16_t* table, const uint16_t* indices, size_t count) {
   for (size_t k = 0; k < count; k += kPixelsPerGroup) {
     const uint64_t pixels = uint64_t{table[indices[k]]} | uint64_t{table[indices[k + 1]]} << 16 |
-                            uint64_t{table[indices[k + 2]]} << 32 | uint64_t{table[indices[k + 3]]} << 48;
+                            uint64_t{table[indices[k + 2]]} << 32 |
+                            uint64_t{table[indices[k + 3]]} << 48;
     std::memcpy(out + 2 * k, &pixels, sizeof pixels);
   }
 }
@@ -87,19 +90,21 @@ struct CompressedDeltas {
 
 // Four groups (12 bytes of `in`, which must hold 16) to the table indices
 // of their 16 pixels.
-VAVIRAVE_AVX2 inline void DecodeFourGroups(const uint8_t* in, uint16_t* indices, const CompressedDeltas& deltas,
-                                          CompressedRun& run, bool first) {
+VAVIRAVE_AVX2 inline void DecodeFourGroups(const uint8_t* in, uint16_t* indices,
+                                           const CompressedDeltas& deltas, CompressedRun& run,
+                                           bool first) {
   const __m128i nibbleMask = _mm_set1_epi8(0x0F);
   const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   // Luma codes: low nibbles of bytes 0, 1 and 2 of each group, then the high nibble of byte 2.
   const __m128i lumaBytes =
       _mm_shuffle_epi8(src, _mm_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11));
   const __m128i lumaCodes = _mm_blendv_epi8(
-      _mm_and_si128(lumaBytes, nibbleMask),
-      _mm_and_si128(_mm_srli_epi16(lumaBytes, 4), nibbleMask),
+      _mm_and_si128(lumaBytes, nibbleMask), _mm_and_si128(_mm_srli_epi16(lumaBytes, 4), nibbleMask),
       _mm_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1));
   __m128i y = _mm_shuffle_epi8(deltas.luma, lumaCodes);
-  if (first) y = _mm_and_si128(y, _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  // A row's first group holds Y0, U and V as absolute values: no steps of their own.
+  const __m128i all = _mm_set1_epi8(-1);
+  if (first) y = _mm_and_si128(y, _mm_insert_epi8(all, 0, 0));
   y = _mm_add_epi8(y, _mm_slli_si128(y, 1));
   y = _mm_add_epi8(y, _mm_slli_si128(y, 2));
   y = _mm_add_epi8(y, _mm_slli_si128(y, 4));
@@ -110,23 +115,28 @@ VAVIRAVE_AVX2 inline void DecodeFourGroups(const uint8_t* in, uint16_t* indices,
   // Chroma codes: the high nibbles of bytes 0 (U) and 1 (V) of each group.
   const __m128i chromaBytes =
       _mm_shuffle_epi8(src, _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, -1, -1, -1, -1, -1, -1, -1, -1));
-  __m128i uv = _mm_shuffle_epi8(deltas.chroma, _mm_and_si128(_mm_srli_epi16(chromaBytes, 4), nibbleMask));
-  if (first) uv = _mm_and_si128(uv, _mm_setr_epi8(0, -1, -1, -1, 0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0));
+  __m128i uv =
+      _mm_shuffle_epi8(deltas.chroma, _mm_and_si128(_mm_srli_epi16(chromaBytes, 4), nibbleMask));
+  if (first) uv = _mm_and_si128(uv, _mm_insert_epi8(_mm_insert_epi8(all, 0, 0), 0, 4));
   // Prefix sums within each 32-bit lane: U in lane 0, V in lane 1.
   uv = _mm_add_epi8(uv, _mm_slli_epi32(uv, 8));
   uv = _mm_add_epi8(uv, _mm_slli_epi32(uv, 16));
   uv = _mm_add_epi8(uv, run.uv);
-  run.uv = _mm_shuffle_epi8(uv, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
+  run.uv =
+      _mm_shuffle_epi8(uv, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
 
   // Offset-128 chroma to the five top bits of its two's complement.
-  const __m128i top5 = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(uv, _mm_set1_epi8(-128)), 3),
-                                     _mm_set1_epi8(0x1F));
-  const __m128i u = _mm_shuffle_epi8(top5, _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
-  const __m128i v = _mm_shuffle_epi8(top5, _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7));
+  const __m128i top5 =
+      _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(uv, _mm_set1_epi8(-128)), 3), _mm_set1_epi8(0x1F));
+  const __m128i u =
+      _mm_shuffle_epi8(top5, _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+  const __m128i v =
+      _mm_shuffle_epi8(top5, _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7));
   const __m256i lumaIndex =
       _mm256_slli_epi16(_mm256_and_si256(_mm256_cvtepu8_epi16(y), _mm256_set1_epi16(0xF8)), 7);
   const __m256i index = _mm256_or_si256(
-      lumaIndex, _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(u), 5), _mm256_cvtepu8_epi16(v)));
+      lumaIndex,
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(u), 5), _mm256_cvtepu8_epi16(v)));
   StoreIndices(indices, index);
 }
 
@@ -147,12 +157,14 @@ VAVIRAVE_AVX2 void DecodeCompressedRow(uint8_t* out, const uint8_t* in, uint32_t
     const uint32_t end = std::min(groups, batch + kBatchGroups);
     uint32_t g = batch;
     for (; g < end && kCompressedGroupBytes * (groups - g) >= kLoadBytes; g += kChunkGroups) {
-      DecodeFourGroups(in + kCompressedGroupBytes * g, indices + 4 * (g - batch), deltas, run, g == 0);
+      DecodeFourGroups(in + kCompressedGroupBytes * g, indices + 4 * (g - batch), deltas, run,
+                       g == 0);
     }
     // The row's last groups through a copy; a partial chunk is always the last.
     for (; g < end; g += kChunkGroups) {
       uint8_t codes[kLoadBytes] = {};
-      std::memcpy(codes, in + kCompressedGroupBytes * g, kCompressedGroupBytes * std::min(kChunkGroups, groups - g));
+      std::memcpy(codes, in + kCompressedGroupBytes * g,
+                  kCompressedGroupBytes * std::min(kChunkGroups, groups - g));
       DecodeFourGroups(codes, indices + 4 * (g - batch), deltas, run, g == 0);
     }
     LookUp(out + 8 * batch, table, indices, 4 * (end - batch));
@@ -164,22 +176,31 @@ VAVIRAVE_AVX2 void DecodeCompressedRow(uint8_t* out, const uint8_t* in, uint32_t
 // Truncated: Y bits 7-3 in the low five bits of each code, chroma nibble bits
 // gathered from the top three bits of the four codes (words Y, nibble << 4).
 constexpr ShiftedBytes kTruncatedTerms[] = {
-    {Moves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8), Masks({0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0}), 3},
+    {Moves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8),
+     Masks({0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0}), 3},
     // The chroma nibbles of words 0 to 2, term by term of the same shift.
-    {Moves({kNone, 1, kNone, 0, kNone, kNone, kNone, kNone}, 4, 8), Masks({0, 0xC0, 0, 0x20, 0, 0, 0, 0}), 0},
-    {Moves({kNone, 0, kNone, kNone, kNone, kNone, kNone, kNone}, 4, 8), Masks({0, 0xC0, 0, 0, 0, 0, 0, 0}), -2},
-    {Moves({kNone, kNone, kNone, 1, kNone, kNone, kNone, kNone}, 4, 8), Masks({0, 0, 0, 0x20, 0, 0, 0, 0}), 2},
-    {Moves({kNone, kNone, kNone, 3, kNone, 2, kNone, kNone}, 4, 8), Masks({0, 0, 0, 0x80, 0, 0x60, 0, 0}), -1},
-    {Moves({kNone, kNone, kNone, 2, kNone, kNone, kNone, kNone}, 4, 8), Masks({0, 0, 0, 0x80, 0, 0, 0, 0}), -3},
-    {Moves({kNone, kNone, kNone, kNone, kNone, 3, kNone, kNone}, 4, 8), Masks({0, 0, 0, 0, 0, 0x60, 0, 0}), 1},
+    {Moves({kNone, 1, kNone, 0, kNone, kNone, kNone, kNone}, 4, 8),
+     Masks({0, 0xC0, 0, 0x20, 0, 0, 0, 0}), 0},
+    {Moves({kNone, 0, kNone, kNone, kNone, kNone, kNone, kNone}, 4, 8),
+     Masks({0, 0xC0, 0, 0, 0, 0, 0, 0}), -2},
+    {Moves({kNone, kNone, kNone, 1, kNone, kNone, kNone, kNone}, 4, 8),
+     Masks({0, 0, 0, 0x20, 0, 0, 0, 0}), 2},
+    {Moves({kNone, kNone, kNone, 3, kNone, 2, kNone, kNone}, 4, 8),
+     Masks({0, 0, 0, 0x80, 0, 0x60, 0, 0}), -1},
+    {Moves({kNone, kNone, kNone, 2, kNone, kNone, kNone, kNone}, 4, 8),
+     Masks({0, 0, 0, 0x80, 0, 0, 0, 0}), -3},
+    {Moves({kNone, kNone, kNone, kNone, kNone, 3, kNone, kNone}, 4, 8),
+     Masks({0, 0, 0, 0, 0, 0x60, 0, 0}), 1},
 };
 
 constexpr size_t kTruncatedChunkBytes = 16;
 
 VAVIRAVE_AVX2 void UnpackTruncatedGroups(const uint8_t* in, uint16_t* out, size_t chunks) {
   for (size_t c = 0; c < chunks; ++c, in += kTruncatedChunkBytes, out += 16) {
-    const __m256i source = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), CombineShiftedBytes(source, kTruncatedTerms));
+    const __m256i source =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        CombineShiftedBytes(source, kTruncatedTerms));
   }
 }
 
@@ -199,9 +220,11 @@ VAVIRAVE_AVX2 void UnpackPackedGroups(const uint8_t* in, uint16_t* out, size_t c
     const __m256i source = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
-    const __m256i pairs = _mm256_srli_epi16(_mm256_shuffle_epi8(source, LoadByteTable(kPackedPairs)), 4);
-    const __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(source, LoadByteTable(kPackedStored)),
-                                          _mm256_shuffle_epi8(pairs, LoadByteTable(kPackedShifted)));
+    const __m256i pairs =
+        _mm256_srli_epi16(_mm256_shuffle_epi8(source, LoadByteTable(kPackedPairs)), 4);
+    const __m256i words =
+        _mm256_or_si256(_mm256_shuffle_epi8(source, LoadByteTable(kPackedStored)),
+                        _mm256_shuffle_epi8(pairs, LoadByteTable(kPackedShifted)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
   }
 }
@@ -214,10 +237,12 @@ VAVIRAVE_AVX2 void UnpackPackedGroups(const uint8_t* in, uint16_t* out, size_t c
 VAVIRAVE_AVX2 inline __m256i EightIndices(__m128i words) {
   const __m256i w = _mm256_cvtepu16_epi32(words);
   const __m256i nibble = _mm256_srli_epi32(w, 12);
-  const __m256i uShare = _mm256_sllv_epi32(_mm256_and_si256(nibble, _mm256_setr_epi32(0xC, 0xC, 0x8, 0, 0xC, 0xC, 0x8, 0)),
-                                           _mm256_setr_epi32(7, 5, 3, 0, 7, 5, 3, 0));
-  const __m256i vShare = _mm256_sllv_epi32(_mm256_and_si256(nibble, _mm256_setr_epi32(3, 3, 2, 0, 3, 3, 2, 0)),
-                                           _mm256_setr_epi32(4, 2, 0, 0, 4, 2, 0, 0));
+  const __m256i uShare = _mm256_sllv_epi32(
+      _mm256_and_si256(nibble, _mm256_setr_epi32(0xC, 0xC, 0x8, 0, 0xC, 0xC, 0x8, 0)),
+      _mm256_setr_epi32(7, 5, 3, 0, 7, 5, 3, 0));
+  const __m256i vShare =
+      _mm256_sllv_epi32(_mm256_and_si256(nibble, _mm256_setr_epi32(3, 3, 2, 0, 3, 3, 2, 0)),
+                        _mm256_setr_epi32(4, 2, 0, 0, 4, 2, 0, 0));
   // Each 128-bit lane is one group: fold its four shares into every word.
   __m256i twice = _mm256_or_si256(uShare, vShare);
   twice = _mm256_or_si256(twice, _mm256_shuffle_epi32(twice, 0xB1));
@@ -272,18 +297,21 @@ void UnpackTruncatedFrameAvx2(const uint8_t* source, uint16_t* destination, uint
   UnpackTruncatedGroups(source, destination, chunks);
   const size_t done = chunks * kChunkGroups;
   const auto rest = static_cast<uint16_t>(kPixelsPerGroup * (groups - done));
-  UnpackTruncatedFrame(source + kTruncatedGroupBytes * done, destination + kPixelsPerGroup * done, rest, 1);
+  UnpackTruncatedFrame(source + kTruncatedGroupBytes * done, destination + kPixelsPerGroup * done,
+                       rest, 1);
 }
 
 void UnpackPackedFrameAvx2(const uint8_t* source, uint16_t* destination, uint16_t width,
                            uint16_t height) {
   const size_t groups = size_t{width / kPixelsPerGroup} * height;
   const size_t bytes = kPackedGroupBytes * groups;
-  const size_t chunks = bytes < kPackedChunkReads ? 0 : (bytes - kPackedChunkReads) / kPackedChunkBytes + 1;
+  const size_t chunks =
+      bytes < kPackedChunkReads ? 0 : (bytes - kPackedChunkReads) / kPackedChunkBytes + 1;
   UnpackPackedGroups(source, destination, chunks);
   const size_t done = chunks * kChunkGroups;
   const auto rest = static_cast<uint16_t>(kPixelsPerGroup * (groups - done));
-  UnpackPackedFrame(source + kPackedGroupBytes * done, destination + kPixelsPerGroup * done, rest, 1);
+  UnpackPackedFrame(source + kPackedGroupBytes * done, destination + kPixelsPerGroup * done, rest,
+                    1);
 }
 
 void ConvertUnpackedFrameAvx2(uint8_t* destination, const uint16_t* source, const uint16_t* table,

@@ -24,8 +24,12 @@ const uint16_t* Table() {
   return table.data();
 }
 
-size_t BitmapBytes(twin_cases::Size size) { return size_t{BitmapStride16(size.width)} * size.height; }
-size_t UnpackedWords(twin_cases::Size size) { return size_t{UnpackedRowWords(size.width)} * size.height; }
+size_t BitmapBytes(twin_cases::Size size) {
+  return size_t{BitmapStride16(size.width)} * size.height;
+}
+size_t UnpackedWords(twin_cases::Size size) {
+  return size_t{UnpackedRowWords(size.width)} * size.height;
+}
 
 // Every twin of one table against the plain routine, on every case.
 template <class Run>
@@ -55,9 +59,11 @@ TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
         std::memcpy(frame.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
       }
       Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
-      PlainDecoders().decodeCompressedFrame(plain.data(), frame.data(), Table(), size.width, size.height);
+      PlainDecoders().decodeCompressedFrame(plain.data(), frame.data(), Table(), size.width,
+                                            size.height);
       fast.decodeCompressedFrame(vector.data(), frame.data(), Table(), size.width, size.height);
-      ExpectSame(plain, vector, twin_cases::Name(size, fill) + (standardDeltas ? " standard deltas" : ""));
+      ExpectSame(plain, vector,
+                 twin_cases::Name(size, fill) + (standardDeltas ? " standard deltas" : ""));
     }
   });
 }
@@ -74,7 +80,8 @@ TEST(DecoderTwins, UnpackersWriteThePlainWords) {
       Guarded plain(2 * UnpackedWords(size)), vector(2 * UnpackedWords(size));
       unpack(PlainDecoders(), plain.words());
       unpack(fast, vector.words());
-      ExpectSame(plain, vector, twin_cases::Name(size, fill) + (variant == Truncated ? " Truncated" : " Packed"));
+      ExpectSame(plain, vector,
+                 twin_cases::Name(size, fill) + (variant == Truncated ? " Truncated" : " Packed"));
     }
   });
 }
@@ -87,8 +94,10 @@ TEST(DecoderTwins, ConvertUnpackedFrameWritesThePlainBitmap) {
     if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
     const uint32_t rowBytes = 2 * UnpackedRowWords(size.width);
     Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
-    PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), Table(), size.width, size.height, rowBytes);
-    fast.convertUnpackedFrame(vector.data(), words.data(), Table(), size.width, size.height, rowBytes);
+    PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), Table(), size.width,
+                                         size.height, rowBytes);
+    fast.convertUnpackedFrame(vector.data(), words.data(), Table(), size.width, size.height,
+                              rowBytes);
     ExpectSame(plain, vector, twin_cases::Name(size, fill));
   });
 }
@@ -105,8 +114,10 @@ TEST(DecoderTwins, ReachEveryTableEntry) {
     words[i] = static_cast<uint16_t>(((i / 4) & 1 ? 0xF000u : 0u) | (i % 256));
   }
   const uint16_t width = 4 * 64, height = 4;
-  Guarded plain(size_t{BitmapStride16(width)} * height), vector(size_t{BitmapStride16(width)} * height);
-  PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), table.data(), width, height, 2 * width);
+  Guarded plain(size_t{BitmapStride16(width)} * height),
+      vector(size_t{BitmapStride16(width)} * height);
+  PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), table.data(), width, height,
+                                       2 * width);
   fast->convertUnpackedFrame(vector.data(), words.data(), table.data(), width, height, 2 * width);
   ExpectSame(plain, vector, "all luma, chroma 15 and 0");
 }

@@ -65,7 +65,8 @@ class Guarded {
 // start, or -1 when the two buffers are equal.
 inline long FirstDifference(const Guarded& plain, const Guarded& fast) {
   for (size_t i = 0; i < plain.all().size(); ++i) {
-    if (plain.all()[i] != fast.all()[i]) return static_cast<long>(i) - static_cast<long>(kGuardBytes);
+    if (plain.all()[i] != fast.all()[i])
+      return static_cast<long>(i) - static_cast<long>(kGuardBytes);
   }
   return plain.all().size() == fast.all().size() ? -1 : 0;
 }
