@@ -24,11 +24,12 @@ build: deps
 demo: build
 	./build/default/tools/vavirave demo --output demo-out
 
-# Every test: the optimised build, again under ASan + UBSan, and the
-# Windows DLLs inside Wine's Video for Windows.
+# Every test: the optimised build, again under ASan + UBSan, the bounded
+# fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
 test: build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) asan
+	$(MAKE) fuzz
 	$(MAKE) win32-test
 
 asan: deps
