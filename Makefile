@@ -1,7 +1,7 @@
 # One command each does all set-up on a fresh Debian 12 machine (as root)
 # and then runs: `make demo`, `make test`, `make bench`.
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev tmux
 BENCH_PACKAGES := libyuv-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.

@@ -109,4 +109,29 @@ TEST(ConfigureInTmuxTest, ChoosingAVariantAndOkStoresItAndCancelStoresNothing) {
   }
 }
 
+// A Windows directory that cannot be made (its parent is a file): OK is
+// reported as not stored, with exit status 1, and nothing is written.
+TEST(ConfigureInTmuxTest, OkWithAnUnwritableWindowsDirectoryIsReported) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path program = ToolProgram();
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+  TempFolder folder;
+  const std::string blocker = folder.File("plain-file");
+  std::ofstream(blocker) << "not a folder\n";
+  const std::string windows = blocker + "/windows";
+  const std::string status = folder.File("status");
+  const std::string errors = folder.File("errors");
+  const TmuxServer tmux;
+  const std::string script = folder.File("run.sh");
+  std::ofstream(script) << "VAVIRAVE_WINDIR='" << windows << "' '" << program.string() << "' configure 2>'"
+                        << errors << "'\necho $? > '" << status << "'\nsleep 10\n";
+  ASSERT_EQ(tmux.Run("new-session -d -s tool -x 80 -y 25 sh '" + script + "'"), 0);
+  ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("YUV Packed") != std::string::npos; })) << tmux.Pane();
+  for (const char* key : {"p", "Enter"}) ASSERT_EQ(tmux.Run(std::string("send-keys -t tool ") + key), 0);
+  ASSERT_TRUE(WaitFor([&] { return !ReadText(status).empty(); })) << tmux.Pane();
+  EXPECT_EQ(std::atoi(ReadText(status).c_str()), 1);
+  EXPECT_NE(ReadText(errors).find("the settings cannot be written"), std::string::npos) << ReadText(errors);
+  EXPECT_FALSE(std::filesystem::exists(windows));
+}
+
 }  // namespace
