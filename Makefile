@@ -71,7 +71,7 @@ WIN32_CONFIGURE := -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS)
 .PHONY: win32 win32-test
 
 win32:
-	@sh win32/install-packages.sh $(WIN32_PACKAGES)
+	@sh scripts/install-packages.sh --no-recommends $(WIN32_PACKAGES)
 	cmake -S . -B build/win64 --toolchain cmake/mingw-w64-x86_64.cmake $(WIN32_CONFIGURE)
 	cmake --build build/win64 -j $(JOBS)
 	cmake -S . -B build/win32 --toolchain cmake/mingw-w64-i686.cmake $(WIN32_CONFIGURE)
@@ -82,7 +82,7 @@ win32:
 	cp build/win32/win32/vavirave.dll build/vavirave-windows/vavirave32.dll
 
 win32-test: win32 deps
-	@sh win32/install-packages.sh $(WINE_PACKAGES)
+	@sh scripts/install-packages.sh --no-recommends $(WINE_PACKAGES)
 	cmake --preset default $(CONFIGURE_FLAGS)
 	cmake --build --preset default -j $(JOBS) --target vavirave_wine_reference vavirave
 	win32/run-wine-tests.sh build/win64 build/win32 build/default build/wine-artifacts

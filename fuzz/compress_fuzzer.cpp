@@ -1,32 +1,25 @@
 // The compressor through DRIVERPROC: any input header, colour table and
 // pixels under each compression setting, run as a correct caller runs them —
 // the output header and frame buffer the sizes the driver asked for.
-#include "frame_case.h"
+#include "frame_caller.h"
 #include "fuzzed_codec.h"
 
 namespace {
 
-constexpr uint8_t kSentinel = 0x88;
+constexpr FormatCalls kCompressFormats = {vfw::ICCompressQuery, vfw::ICCompressGetFormat,
+                                          vfw::ICCompressGetFormatSize};
 
 void Run(const FrameCase& c) {
-  const size_t inputBytes = CallerHeaderBytes(c.header);
-  if (inputBytes == 0) return;
-  HeaderBlock input(inputBytes);
-  FillRepeating(input.bytes, c.payload);  // the colour table
-  StoreHeader(c.header, *input.Header());
+  std::optional<HeaderBlock> inputBlock = CaseInputHeader(c);
+  if (!inputBlock) return;
+  HeaderBlock& input = *inputBlock;
 
   UseCompressionSetting(c.setting);
   FuzzedCodec codec;
   vfw::Compressor* ic = codec.get();
-  if (vfw::ICCompressQuery(ic, input.Header(), nullptr) != ICERR_OK) {
-    if (vfw::ICCompressGetFormat(ic, input.Header(), nullptr) >= 0)
-      Violation("GetFormat answered for an input the query refused");
-    return;
-  }
-  const LRESULT formatBytes = vfw::ICCompressGetFormatSize(ic, input.Header());
-  if (formatBytes <= 0 || static_cast<size_t>(formatBytes) > kLargestHeaderBlock) return;
-  HeaderBlock output(static_cast<size_t>(formatBytes));  // exactly what the driver asked for
-  if (vfw::ICCompressGetFormat(ic, input.Header(), output.Header()) != ICERR_OK) return;
+  std::optional<HeaderBlock> outputBlock = CallerOutputFormat(ic, input.Header(), kCompressFormats);
+  if (!outputBlock) return;
+  HeaderBlock& output = *outputBlock;
   const LRESULT largest = vfw::ICCompressGetSize(ic, input.Header(), output.Header());
   const uint64_t pixelBytes = input.Header()->biSizeImage != 0
                                   ? input.Header()->biSizeImage
@@ -53,9 +46,6 @@ void Run(const FrameCase& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool prepared = (PrepareFuzzedSystem(), true);
-  (void)prepared;
-  FuzzReader in({data, size});
-  Run(ReadFrameCase(in));
+  RunFrameCase(data, size, Run);
   return 0;
 }

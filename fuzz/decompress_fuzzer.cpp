@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "compress/zyuv_formats.h"
-#include "frame_case.h"
+#include "frame_caller.h"
 #include "fuzzed_codec.h"
 
 namespace {
 
-constexpr uint8_t kSentinel = 0x88;
+constexpr FormatCalls kDecompressFormats = {vfw::ICDecompressQuery, vfw::ICDecompressGetFormat,
+                                            vfw::ICDecompressGetFormatSize};
 
 // What a caller hands over for a frame: biSizeImage bytes, or with none
 // stated, as many as the format occupies.
@@ -22,23 +23,15 @@ uint64_t CallerFrameBytes(const BITMAPINFOHEADER& input, size_t payload) {
 }
 
 void Run(const FrameCase& c) {
-  const size_t inputBytes = CallerHeaderBytes(c.header);
-  if (inputBytes == 0) return;
-  HeaderBlock input(inputBytes);
-  FillRepeating(input.bytes, c.payload);
-  StoreHeader(c.header, *input.Header());
+  std::optional<HeaderBlock> inputBlock = CaseInputHeader(c);
+  if (!inputBlock) return;
+  HeaderBlock& input = *inputBlock;
 
   FuzzedCodec codec;
   vfw::Compressor* ic = codec.get();
-  if (vfw::ICDecompressQuery(ic, input.Header(), nullptr) != ICERR_OK) {
-    if (vfw::ICDecompressGetFormat(ic, input.Header(), nullptr) >= 0)
-      Violation("GetFormat answered for an input the query refused");
-    return;
-  }
-  const LRESULT formatBytes = vfw::ICDecompressGetFormatSize(ic, input.Header());
-  if (formatBytes <= 0 || static_cast<size_t>(formatBytes) > kLargestHeaderBlock) return;
-  HeaderBlock output(static_cast<size_t>(formatBytes));  // exactly what the driver asked for
-  if (vfw::ICDecompressGetFormat(ic, input.Header(), output.Header()) != ICERR_OK) return;
+  std::optional<HeaderBlock> outputBlock = CallerOutputFormat(ic, input.Header(), kDecompressFormats);
+  if (!outputBlock) return;
+  HeaderBlock& output = *outputBlock;
   const BITMAPINFOHEADER& proposed = *output.Header();
   const uint64_t pictureBytes = proposed.biSizeImage != 0
                                     ? proposed.biSizeImage
@@ -61,9 +54,6 @@ void Run(const FrameCase& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool prepared = (PrepareFuzzedSystem(), true);
-  (void)prepared;
-  FuzzReader in({data, size});
-  Run(ReadFrameCase(in));
+  RunFrameCase(data, size, Run);
   return 0;
 }

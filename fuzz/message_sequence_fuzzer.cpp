@@ -201,6 +201,16 @@ Shape TakeRgbShape(FuzzReader& in, WORD& bitCount) {
 
 // The caller's side of a new compression sequence: formats and sizes asked
 // of the driver under the setting in force now. False when it refuses.
+// A frame may begin a sequence by itself when none is open, and moves the
+// count of open sequences no other way.
+bool FrameKeptTheCount(int before, int after) { return after >= before && after <= before + (before == 0 ? 1 : 0); }
+
+// An End with no sequence open is refused and changes nothing; any other
+// is answered OK and undoes one Begin.
+bool EndKeptTheCount(int before, LRESULT result, int after) {
+  return before == 0 ? result == ICERR_ERROR && after == 0 : result == ICERR_OK && after == before - 1;
+}
+
 bool PrepareCompress(Program& program, Slot& slot, FuzzReader& in) {
   WORD bitCount = 0;
   const Shape shape = TakeRgbShape(in, bitCount);
@@ -243,8 +253,7 @@ void CompressFrame(Program& program, Slot& slot, FuzzReader& in, int) {
                    nullptr, nullptr};
   const LRESULT result = program.Send(slot, ICM_COMPRESS, P(&frame), sizeof frame);
   const Program::Counts after = program.CountsOf(slot);
-  if (after.compress < before.compress || after.compress > before.compress + (before.compress == 0 ? 1 : 0))
-    Violation("Compress moved its counter wrongly");
+  if (!FrameKeptTheCount(before.compress, after.compress)) Violation("Compress moved its counter wrongly");
   if (result == ICERR_OK && caller.output.Header()->biSizeImage > caller.frame.size())
     Violation("a frame's stated size is more than the buffer the driver asked for");
   if (after.compress == 0) slot.compress.reset();
@@ -254,8 +263,7 @@ void CompressEnd(Program& program, Slot& slot, FuzzReader&, int) {
   const int before = program.CountsOf(slot).compress;
   const LRESULT result = program.Send(slot, ICM_COMPRESS_END, 0, 0);
   const int after = program.CountsOf(slot).compress;
-  if (before == 0 ? (result != ICERR_ERROR || after != 0) : (result != ICERR_OK || after != before - 1))
-    Violation("CompressEnd answered or counted wrongly");
+  if (!EndKeptTheCount(before, result, after)) Violation("CompressEnd answered or counted wrongly");
   if (after == 0) slot.compress.reset();
 }
 
@@ -304,9 +312,7 @@ void DecompressFrame(Program& program, Slot& slot, FuzzReader& in, int) {
                      caller.picture.data(), 0};
   program.Send(slot, ICM_DECOMPRESS, P(&frame), sizeof frame);
   const Program::Counts after = program.CountsOf(slot);
-  if (after.decompress < before.decompress ||
-      after.decompress > before.decompress + (before.decompress == 0 ? 1 : 0))
-    Violation("Decompress moved its counter wrongly");
+  if (!FrameKeptTheCount(before.decompress, after.decompress)) Violation("Decompress moved its counter wrongly");
   if (after.decompress == 0) slot.decompress.reset();
 }
 
@@ -314,8 +320,7 @@ void DecompressEnd(Program& program, Slot& slot, FuzzReader&, int) {
   const int before = program.CountsOf(slot).decompress;
   const LRESULT result = program.Send(slot, ICM_DECOMPRESS_END, 0, 0);
   const int after = program.CountsOf(slot).decompress;
-  if (before == 0 ? (result != ICERR_ERROR || after != 0) : (result != ICERR_OK || after != before - 1))
-    Violation("DecompressEnd answered or counted wrongly");
+  if (!EndKeptTheCount(before, result, after)) Violation("DecompressEnd answered or counted wrongly");
   if (after == 0) slot.decompress.reset();
 }
 

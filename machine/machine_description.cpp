@@ -88,6 +88,58 @@ bool ParseScreen(std::string_view text, int16_t& width, int16_t& height) {
   return true;
 }
 
+// A number up to `largest`, stored in a field of its own width.
+template <typename Field>
+bool ApplyNumber(std::string_view text, uint64_t largest, Field& field) {
+  uint64_t number = 0;
+  if (!ParseNumber(text, number) || number > largest) return false;
+  field = static_cast<Field>(number);
+  return true;
+}
+
+bool ApplyBoard(MachineDescription& d, std::string_view value) {
+  if (EqualsIgnoringCase(value, "present")) {
+    d.board.present = true;
+  } else if (EqualsIgnoringCase(value, "absent")) {
+    d.board.present = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ApplyMemory(MachineDescription& d, std::string_view value) {
+  uint64_t address = 0;
+  if (!ParseMemory(value, address) || !ValidMemoryAddress(address)) return false;
+  d.board.memoryAddress = static_cast<uint32_t>(address);
+  return true;
+}
+
+// A key of the section: how its value is applied (false when the value
+// cannot be), and what the message says the value should have been.
+struct MachineKey {
+  std::string_view name;
+  bool (*apply)(MachineDescription&, std::string_view value);
+  const char* expected;
+};
+
+constexpr MachineKey kMachineKeys[] = {
+    {"board", ApplyBoard, "expected present or absent"},
+    {"port", [](MachineDescription& d, std::string_view v) { return ApplyNumber(v, 0xFFFE, d.board.port); },
+     "expected a port below 0xFFFF"},
+    {"interrupt", [](MachineDescription& d, std::string_view v) { return ApplyNumber(v, 15, d.board.interrupt); },
+     "expected an interrupt from 0 to 15"},
+    {"memory", ApplyMemory, "expected a 16-byte aligned address below 0xF0000, or one at or above 1 MB"},
+    {"latency",
+     [](MachineDescription& d, std::string_view v) { return ApplyNumber(v, 1000000, d.board.statusLatency); },
+     "expected a number of status reads up to 1000000"},
+    {"display", [](MachineDescription& d, std::string_view v) { return ParseDisplayMode(v, d.display.mode); },
+     "expected 4, 8, 555, 565, 664, 24 or 32"},
+    {"screen",
+     [](MachineDescription& d, std::string_view v) { return ParseScreen(v, d.display.width, d.display.height); },
+     "expected WIDTHxHEIGHT, each from 1 to 4096"},
+};
+
 }  // namespace
 
 bool ApplyMachineOption(MachineDescription& description, std::string_view key,
@@ -95,55 +147,14 @@ bool ApplyMachineOption(MachineDescription& description, std::string_view key,
   key = Trim(key);
   value = Trim(value);
   const std::string what = std::string(key) + " = " + std::string(value) + ": ";
-  uint64_t number = 0;
-  if (EqualsIgnoringCase(key, "board")) {
-    if (EqualsIgnoringCase(value, "present")) {
-      description.board.present = true;
-    } else if (EqualsIgnoringCase(value, "absent")) {
-      description.board.present = false;
-    } else {
-      error = what + "expected present or absent";
-      return false;
-    }
-  } else if (EqualsIgnoringCase(key, "port")) {
-    if (!ParseNumber(value, number) || number >= 0xFFFF) {
-      error = what + "expected a port below 0xFFFF";
-      return false;
-    }
-    description.board.port = static_cast<uint16_t>(number);
-  } else if (EqualsIgnoringCase(key, "interrupt")) {
-    if (!ParseNumber(value, number) || number > 15) {
-      error = what + "expected an interrupt from 0 to 15";
-      return false;
-    }
-    description.board.interrupt = static_cast<uint8_t>(number);
-  } else if (EqualsIgnoringCase(key, "memory")) {
-    if (!ParseMemory(value, number) || !ValidMemoryAddress(number)) {
-      error = what + "expected a 16-byte aligned address below 0xF0000, or one at or above 1 MB";
-      return false;
-    }
-    description.board.memoryAddress = static_cast<uint32_t>(number);
-  } else if (EqualsIgnoringCase(key, "latency")) {
-    if (!ParseNumber(value, number) || number > 1000000) {
-      error = what + "expected a number of status reads up to 1000000";
-      return false;
-    }
-    description.board.statusLatency = static_cast<uint32_t>(number);
-  } else if (EqualsIgnoringCase(key, "display")) {
-    if (!ParseDisplayMode(value, description.display.mode)) {
-      error = what + "expected 4, 8, 555, 565, 664, 24 or 32";
-      return false;
-    }
-  } else if (EqualsIgnoringCase(key, "screen")) {
-    if (!ParseScreen(value, description.display.width, description.display.height)) {
-      error = what + "expected WIDTHxHEIGHT, each from 1 to 4096";
-      return false;
-    }
-  } else {
-    error = what + "unknown key";
+  for (const MachineKey& known : kMachineKeys) {
+    if (!EqualsIgnoringCase(key, known.name)) continue;
+    if (known.apply(description, value)) return true;
+    error = what + known.expected;
     return false;
   }
-  return true;
+  error = what + "unknown key";
+  return false;
 }
 
 bool ParseMachineSection(std::string_view text, MachineDescription& description,

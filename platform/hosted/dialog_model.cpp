@@ -7,6 +7,15 @@
 
 namespace {
 
+// A place in dialog units, as the template gives it.
+template <typename To, typename From>
+void CopyPlace(const From& from, To& to) {
+  to.x = from.x;
+  to.y = from.y;
+  to.cx = from.cx;
+  to.cy = from.cy;
+}
+
 bool DescribeButton(DWORD style, DialogItem& item) {
   switch (style & BS_TYPEMASK) {
     case BS_DEFPUSHBUTTON: item.isDefault = true; [[fallthrough]];
@@ -40,10 +49,7 @@ std::optional<DialogItem> MakeItem(const DialogControl& control) {
   DialogItem item;
   item.id = control.id;
   item.text = control.text;
-  item.x = control.x;
-  item.y = control.y;
-  item.cx = control.cx;
-  item.cy = control.cy;
+  CopyPlace(control, item);
   item.groupStart = (control.style & WS_GROUP) != 0;
   item.tabStop = (control.style & WS_TABSTOP) != 0;
   item.enabled = (control.style & WS_DISABLED) == 0;
@@ -73,10 +79,7 @@ std::optional<DialogWindow> MakeDialogWindow(const DialogTemplate& dialogTemplat
   DialogWindow dialog;
   dialog.templateId = dialogTemplate.id;
   dialog.caption = dialogTemplate.caption;
-  dialog.x = dialogTemplate.x;
-  dialog.y = dialogTemplate.y;
-  dialog.cx = dialogTemplate.cx;
-  dialog.cy = dialogTemplate.cy;
+  CopyPlace(dialogTemplate, dialog);
   dialog.procedure = procedure;
   for (const DialogControl& control : dialogTemplate.controls) {
     std::optional<DialogItem> item = MakeItem(control);

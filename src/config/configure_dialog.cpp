@@ -15,30 +15,18 @@ constexpr int kCancelled = 2;
 }  // namespace
 
 BOOL Configuredlgproc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (EndWithoutChange(dialog, message, wParam, kCancelled)) return AnswerFor(message);
   DriverGlobals& g = Globals();
-  switch (message) {
-    case WM_INITDIALOG:
-      ShowVersionLine(dialog);
-      g.formatChoice = g.formatVariant;
-      CheckRadioButton(dialog, kTruncatedButton, kCompressedButton,
-                       kTruncatedButton + g.formatChoice);
-      break;
-    case WM_COMMAND:
-      if (wParam >= kTruncatedButton && wParam <= kCompressedButton) {
-        g.formatChoice = static_cast<uint8_t>(wParam - kTruncatedButton);
-      } else if (wParam == IDOK) {
-        g.formatVariant = g.formatChoice;
-        AR_SaveConfig();
-        EndDialog(dialog, kConfirmed);
-      } else if (wParam == IDCANCEL) {
-        EndDialog(dialog, kCancelled);
-      }
-      break;
-    case WM_ENDSESSION:
-      if (wParam != 0) EndDialog(dialog, kCancelled);
-      break;
-    default:
-      break;
+  if (message == WM_INITDIALOG) {
+    ShowVersionLine(dialog);
+    g.formatChoice = g.formatVariant;
+    CheckRadioButton(dialog, kTruncatedButton, kCompressedButton, kTruncatedButton + g.formatChoice);
+  } else if (message == WM_COMMAND && wParam >= kTruncatedButton && wParam <= kCompressedButton) {
+    g.formatChoice = static_cast<uint8_t>(wParam - kTruncatedButton);
+  } else if (message == WM_COMMAND && wParam == IDOK) {
+    g.formatVariant = g.formatChoice;
+    AR_SaveConfig();
+    EndDialog(dialog, kConfirmed);
   }
   return AnswerFor(message);
 }

@@ -11,6 +11,10 @@ constexpr int kDialogTextBytes = 80;
 
 void ShowVersionLine(HWND dialog);
 
+// Cancel, and the end of the Windows session, close a dialog with `result`
+// and leave the settings as they were; true when `message` was one of them.
+bool EndWithoutChange(HWND dialog, UINT message, WPARAM wParam, int result);
+
 // A dialog procedure answers 1 for the messages it takes, whether it acted on
 // them or not, and 0 for every other message.
 constexpr BOOL AnswerFor(UINT message) {

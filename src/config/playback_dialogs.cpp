@@ -61,22 +61,14 @@ void RegisterDrawHandler(bool registered) {
 namespace board_absent {
 
 BOOL DriverConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      ShowVersionLine(dialog);
-      EnableWindow(GetDlgItem(dialog, kAllFilesButton), 0);
-      EnableWindow(GetDlgItem(dialog, kOverlayButton), 0);
-      ShowPlaybackChoice(dialog);
-      break;
-    case WM_COMMAND:
-      if (wParam == IDOK) EndDialog(dialog, kConfirmed);
-      else if (wParam == IDCANCEL) EndDialog(dialog, kClosed);
-      break;
-    case WM_ENDSESSION:
-      if (wParam != 0) EndDialog(dialog, kClosed);
-      break;
-    default:
-      break;
+  if (EndWithoutChange(dialog, message, wParam, kClosed)) return AnswerFor(message);
+  if (message == WM_INITDIALOG) {
+    ShowVersionLine(dialog);
+    EnableWindow(GetDlgItem(dialog, kAllFilesButton), 0);
+    EnableWindow(GetDlgItem(dialog, kOverlayButton), 0);
+    ShowPlaybackChoice(dialog);
+  } else if (message == WM_COMMAND && wParam == IDOK) {
+    EndDialog(dialog, kConfirmed);
   }
   return AnswerFor(message);
 }
@@ -86,30 +78,19 @@ BOOL DriverConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 namespace board_present {
 
 BOOL DriverConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (EndWithoutChange(dialog, message, wParam, kClosed)) return AnswerFor(message);
   DriverGlobals& g = Globals();
-  switch (message) {
-    case WM_INITDIALOG:
-      ShowVersionLine(dialog);
-      ShowBoardResources(dialog);
-      ShowPlaybackChoice(dialog);
-      break;
-    case WM_COMMAND:
-      if (wParam >= kVgaButton && wParam <= kAllFilesButton) {
-        g.playbackChoice = static_cast<uint8_t>(wParam - kVgaButton);
-      } else if (wParam == IDOK) {
-        g.playbackMode = g.playbackChoice;
-        AR_SaveConfig();
-        RegisterDrawHandler(g.playbackMode == kPlayAllThroughOverlay);
-        EndDialog(dialog, kConfirmed);
-      } else if (wParam == IDCANCEL) {
-        EndDialog(dialog, kClosed);
-      }
-      break;
-    case WM_ENDSESSION:
-      if (wParam != 0) EndDialog(dialog, kClosed);
-      break;
-    default:
-      break;
+  if (message == WM_INITDIALOG) {
+    ShowVersionLine(dialog);
+    ShowBoardResources(dialog);
+    ShowPlaybackChoice(dialog);
+  } else if (message == WM_COMMAND && wParam >= kVgaButton && wParam <= kAllFilesButton) {
+    g.playbackChoice = static_cast<uint8_t>(wParam - kVgaButton);
+  } else if (message == WM_COMMAND && wParam == IDOK) {
+    g.playbackMode = g.playbackChoice;
+    AR_SaveConfig();
+    RegisterDrawHandler(g.playbackMode == kPlayAllThroughOverlay);
+    EndDialog(dialog, kConfirmed);
   }
   return AnswerFor(message);
 }

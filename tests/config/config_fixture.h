@@ -4,15 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver/module_image.h"
+#include "support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 // The steps the user takes in each dialog, in the order the dialogs appear.
@@ -38,33 +36,32 @@ class ScriptedUser {
   std::deque<hosted::DialogUser> steps_;
 };
 
+// The bit count the compressor proposes for a 24-bit picture: names the
+// variant in force.
+inline WORD ProposedBitCount(vfw::Compressor* ic) {
+  BITMAPINFOHEADER input{sizeof(BITMAPINFOHEADER), 64, 48, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  BITMAPINFOHEADER output{};
+  vfw::ICCompressGetFormat(ic, &input, &output);
+  return output.biBitCount;
+}
+
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hosted::Reset();
-    windowsDirectory_ = std::filesystem::temp_directory_path() /
-                        ("vavirave-config-" + std::to_string(::getpid()) + "-" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(windowsDirectory_);
-    std::filesystem::create_directories(windowsDirectory_);
-    hosted::SetWindowsDirectory(windowsDirectory_.string());
+    ASSERT_TRUE(windowsDirectory_.Make("vavirave-config"));
   }
 
   void TearDown() override {
     hosted::Reset();
-    std::filesystem::remove_all(windowsDirectory_);
+    windowsDirectory_.Remove();
   }
 
   // Installs the module; the settings are read when it loads.
   void Install(const ModuleImage& image = kVaviraveModule) { ASSERT_TRUE(manager_.Install(image)); }
 
-  void WriteSystemIni(const std::string& text) {
-    std::ofstream(windowsDirectory_ / "system.ini", std::ios::binary) << text;
-  }
-  std::string ReadSystemIni() const {
-    std::ifstream in(windowsDirectory_ / "system.ini", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void WriteSystemIni(const std::string& text) { windowsDirectory_.Write("system.ini", text); }
+  std::string ReadSystemIni() const { return windowsDirectory_.Read("system.ini"); }
   // A key as the system reads it; "(none)" when it is absent.
   static std::string Setting(const char* section, const char* key) {
     char value[64];
@@ -85,6 +82,6 @@ class ConfigTest : public ::testing::Test {
     return result;
   }
 
-  std::filesystem::path windowsDirectory_;
+  test_support::TempWindowsDirectory windowsDirectory_;
   vfw::DriverManager manager_;
 };

@@ -26,13 +26,6 @@ Opened LookAt(const hosted::DialogSession& dialog) {
   return seen;
 }
 
-WORD CompressedBitCount(vfw::Compressor* ic) {
-  BITMAPINFOHEADER input{sizeof(BITMAPINFOHEADER), 64, 48, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  BITMAPINFOHEADER output{};
-  vfw::ICCompressGetFormat(ic, &input, &output);
-  return output.biBitCount;
-}
-
 TEST_F(ConfigTest, ConfigureOpensOnTheVariantInUseAndCancelStoresNothing) {
   const std::string file = "; kept as it is\n[VAVIRAVE.DRV]\nCompression=1\nPlayback=2\n";
   WriteSystemIni(file);
@@ -54,7 +47,7 @@ TEST_F(ConfigTest, ConfigureOpensOnTheVariantInUseAndCancelStoresNothing) {
   EXPECT_EQ(seen.caption, "Configure");
   EXPECT_EQ(result, 2);
   EXPECT_EQ(ReadSystemIni(), file);
-  EXPECT_EQ(CompressedBitCount(ic), kBitCountPacked) << "Cancel changed the variant in use";
+  EXPECT_EQ(ProposedBitCount(ic), kBitCountPacked) << "Cancel changed the variant in use";
   vfw::ICClose(ic);
 }
 
@@ -83,7 +76,7 @@ TEST_F(ConfigTest, OkStoresTheChosenVariantAndThePlaybackInMemory) {
     EXPECT_EQ(vfw::ICConfigure(ic, 0), 1) << c.name;
     EXPECT_EQ(Setting("VAVIRAVE.DRV", "Compression"), c.compression) << c.name;
     EXPECT_EQ(Setting("VAVIRAVE.DRV", "Playback"), "2") << c.name;
-    EXPECT_EQ(CompressedBitCount(ic), c.bitCount) << c.name;
+    EXPECT_EQ(ProposedBitCount(ic), c.bitCount) << c.name;
     vfw::ICClose(ic);
   }
 }
@@ -114,9 +107,9 @@ TEST_F(ConfigTest, OtherCallsWhileConfigureIsOpenSeeTheChoiceOnlyAfterOk) {
   ScriptedUser user;
   user.Then([&](hosted::DialogSession& d) {
     d.Click(201);
-    beforeOk = CompressedBitCount(other);
+    beforeOk = ProposedBitCount(other);
     d.Click(IDOK);
-    afterOk = CompressedBitCount(other);
+    afterOk = ProposedBitCount(other);
   });
   vfw::Compressor* ic = OpenCodec();
   EXPECT_EQ(vfw::ICConfigure(ic, 0), 1);
@@ -138,7 +131,7 @@ TEST_F(ConfigTest, AFailedWriteKeepsTheChoiceInMemoryAndTheFileWhole) {
   });
   vfw::Compressor* ic = OpenCodec();
   EXPECT_EQ(vfw::ICConfigure(ic, 0), 1);
-  EXPECT_EQ(CompressedBitCount(ic), kBitCountPacked);
+  EXPECT_EQ(ProposedBitCount(ic), kBitCountPacked);
   // The first write failed; the second (Playback, unchanged) went through.
   EXPECT_EQ(Setting("VAVIRAVE.DRV", "Compression"), "2");
   EXPECT_EQ(Setting("other", "key"), "value");

@@ -2,22 +2,16 @@
 // OK still puts the choice in force for every instance while the module is
 // loaded, and whatever file is there stays as it was.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "compress/zyuv_formats.h"
 #include "config_fixture.h"
 
 namespace {
 
-WORD ProposedBitCount(vfw::Compressor* ic) {
-  BITMAPINFOHEADER input{sizeof(BITMAPINFOHEADER), 64, 48, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  BITMAPINFOHEADER output{};
-  vfw::ICCompressGetFormat(ic, &input, &output);
-  return output.biBitCount;
-}
-
 TEST_F(ConfigTest, OkWithAnUnwritableWindowsDirectoryKeepsTheChoiceInMemory) {
   const std::string file = "[VAVIRAVE.DRV]\nCompression=1\nPlayback=0\n[other]\nkey=value\n";
-  const std::filesystem::path plainFile = windowsDirectory_ / "plain-file";
+  const std::filesystem::path plainFile = windowsDirectory_.Path() / "plain-file";
   const struct {
     const char* name;
     bool needsPermissions;  // the superuser writes into read-only directories
@@ -25,14 +19,14 @@ TEST_F(ConfigTest, OkWithAnUnwritableWindowsDirectoryKeepsTheChoiceInMemory) {
     WORD bitCountAtLoad;
   } cases[] = {
       {"missing, and cannot be made", false, plainFile / "windows", kBitCountCompressed},
-      {"read-only", true, windowsDirectory_ / "read-only", kBitCountPacked},
+      {"read-only", true, windowsDirectory_.Path() / "read-only", kBitCountPacked},
   };
   for (const auto& c : cases) {
     if (c.needsPermissions && ::geteuid() == 0) continue;
     std::ofstream(plainFile) << "";
-    std::filesystem::create_directories(windowsDirectory_ / "read-only");
-    std::ofstream(windowsDirectory_ / "read-only" / "system.ini", std::ios::binary) << file;
-    ::chmod((windowsDirectory_ / "read-only").c_str(), 0555);
+    std::filesystem::create_directories(windowsDirectory_.Path() / "read-only");
+    std::ofstream(windowsDirectory_.Path() / "read-only" / "system.ini", std::ios::binary) << file;
+    ::chmod((windowsDirectory_.Path() / "read-only").c_str(), 0555);
     hosted::SetWindowsDirectory(c.directory.string());
     vfw::DriverManager manager;
     ASSERT_TRUE(manager.Install(kVaviraveModule));
@@ -53,12 +47,12 @@ TEST_F(ConfigTest, OkWithAnUnwritableWindowsDirectoryKeepsTheChoiceInMemory) {
     EXPECT_EQ(ProposedBitCount(other), kBitCountTruncated) << c.name << ": another instance";
     vfw::ICClose(other);
     vfw::ICClose(ic);
-    ::chmod((windowsDirectory_ / "read-only").c_str(), 0755);
-    std::ifstream in(windowsDirectory_ / "read-only" / "system.ini", std::ios::binary);
+    ::chmod((windowsDirectory_.Path() / "read-only").c_str(), 0755);
+    std::ifstream in(windowsDirectory_.Path() / "read-only" / "system.ini", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file) << c.name;
   }
   EXPECT_FALSE(std::filesystem::exists(plainFile / "windows"));
-  hosted::SetWindowsDirectory(windowsDirectory_.string());
+  hosted::SetWindowsDirectory(windowsDirectory_.Path().string());
 }
 
 }  // namespace

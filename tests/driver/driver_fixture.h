@@ -4,41 +4,30 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "compress/zyuv_formats.h"
 #include "driver/module_image.h"
+#include "support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hosted::Reset();
-    windowsDirectory_ = std::filesystem::temp_directory_path() /
-                        ("vavirave-test-" + std::to_string(::getpid()) + "-" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(windowsDirectory_);
-    std::filesystem::create_directories(windowsDirectory_);
-    hosted::SetWindowsDirectory(windowsDirectory_.string());
+    ASSERT_TRUE(windowsDirectory_.Make("vavirave-test"));
     ASSERT_TRUE(manager_.Install(kVaviraveModule));
   }
 
   void TearDown() override {
     hosted::Reset();
-    std::filesystem::remove_all(windowsDirectory_);
+    windowsDirectory_.Remove();
   }
 
   // Writes system.ini before the driver is loaded (settings are read at DRV_LOAD).
-  void WriteSystemIni(const std::string& text) {
-    std::ofstream(windowsDirectory_ / "system.ini", std::ios::binary) << text;
-  }
-  std::string ReadSystemIni() const {
-    std::ifstream in(windowsDirectory_ / "system.ini", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void WriteSystemIni(const std::string& text) { windowsDirectory_.Write("system.ini", text); }
+  std::string ReadSystemIni() const { return windowsDirectory_.Read("system.ini"); }
   void UseVariant(int variant) {
     WriteSystemIni("[VAVIRAVE.DRV]\nCompression=" + std::to_string(variant) + "\n");
   }
@@ -48,7 +37,7 @@ class DriverTest : public ::testing::Test {
   }
   const vfw::InstalledDriver& Driver() const { return manager_.Installed().front(); }
 
-  std::filesystem::path windowsDirectory_;
+  test_support::TempWindowsDirectory windowsDirectory_;
   vfw::DriverManager manager_;
 };
 

@@ -14,6 +14,13 @@ BITMAPINFOHEADER Header(DWORD size, LONG width, LONG height, WORD bitCount, DWOR
   return {size, width, height, 1, bitCount, compression, 0, 0, 0, clrUsed, 0};
 }
 
+// A picture size and what the driver answers for it.
+struct PictureSizeCase {
+  const char* name;
+  LONG width, height;
+  LRESULT expected;
+};
+
 // The format sizes are answered in 16 bits: a header (and colour table) that
 // does not fit would be copied into the smaller block the answer asks for.
 TEST_F(DriverTest, HeadersLongerThanTheFormatSizeCanStateAreRefused) {
@@ -52,11 +59,7 @@ TEST_F(DriverTest, HeadersLongerThanTheFormatSizeCanStateAreRefused) {
 // GetFormat proposes in 32 bits. Sizes where the two part are refused.
 TEST_F(DriverTest, FrameSizesTheProposedBitmapCannotHoldAreRefused) {
   vfw::Compressor* ic = OpenCodec();
-  const struct {
-    const char* name;
-    LONG width, height;
-    LRESULT expected;
-  } cases[] = {
+  const PictureSizeCase cases[] = {
       {"width -1 (decoded as 65535, proposed as 0 bytes)", -1, 1, ICERR_BADFORMAT},
       {"height -1", 16, -1, ICERR_BADFORMAT},
       {"width past 16 bits", 0x10004, 2, ICERR_BADFORMAT},
@@ -79,11 +82,7 @@ TEST_F(DriverTest, FrameSizesTheProposedBitmapCannotHoldAreRefused) {
 // picture into a buffer whose size wrapped.
 TEST_F(DriverTest, PicturesTheEncodersCannotCountAreRefused) {
   vfw::Compressor* ic = OpenCodec();
-  const struct {
-    const char* name;
-    LONG width, height;
-    LRESULT expected;
-  } cases[] = {
+  const PictureSizeCase cases[] = {
       {"width past 16 bits (coded as 4)", 0x10004, 2, ICERR_BADFORMAT},
       {"height past 16 bits (coded as 1)", 16, 0x10001, ICERR_BADFORMAT},
       {"staging buffer wrapping to 65516 bytes", 65532, 21847, ICERR_BADFORMAT},

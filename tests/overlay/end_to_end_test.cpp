@@ -136,7 +136,7 @@ class EndToEndTest : public OverlayTest {
       EXPECT_EQ(pc_->faults.faults, std::vector<machine::MachineFault>{});
       if (mode == machine::DisplayMode::Rgb24) {
         std::string error;
-        EXPECT_TRUE(machine::SaveScreenshot(*pc_, (windowsDirectory_ / (name + ".png")).string(), error))
+        EXPECT_TRUE(machine::SaveScreenshot(*pc_, (windowsDirectory_.Path() / (name + ".png")).string(), error))
             << error;
       }
       EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);

@@ -4,11 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "compress/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "machine/machine.h"
+#include "support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 namespace overlay_test {
@@ -103,12 +101,7 @@ class OverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hosted::Reset();
-    windowsDirectory_ = std::filesystem::temp_directory_path() /
-                        ("vavirave-overlay-" + std::to_string(::getpid()) + "-" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(windowsDirectory_);
-    std::filesystem::create_directories(windowsDirectory_);
-    hosted::SetWindowsDirectory(windowsDirectory_.string());
+    ASSERT_TRUE(windowsDirectory_.Make("vavirave-overlay"));
     ASSERT_TRUE(manager_.Install(kVaviraveModule));
   }
 
@@ -117,12 +110,10 @@ class OverlayTest : public ::testing::Test {
     opened_.clear();
     hosted::AttachMachine(nullptr);
     hosted::Reset();
-    std::filesystem::remove_all(windowsDirectory_);
+    windowsDirectory_.Remove();
   }
 
-  void WriteSystemIni(const std::string& text) {
-    std::ofstream(windowsDirectory_ / "system.ini", std::ios::binary) << text;
-  }
+  void WriteSystemIni(const std::string& text) { windowsDirectory_.Write("system.ini", text); }
 
   // A PC as described, with the playback window shown at kClient.
   machine::Machine& Fit(const machine::MachineDescription& description = {}) {
@@ -190,7 +181,7 @@ class OverlayTest : public ::testing::Test {
     return info.dwFlags;
   }
 
-  std::filesystem::path windowsDirectory_;
+  test_support::TempWindowsDirectory windowsDirectory_;
   vfw::DriverManager manager_;
   std::unique_ptr<machine::Machine> pc_;
   HWND window_ = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosted/hosted_system.h"
+#include "support/temp_windows_directory.h"
 
 namespace {
 
@@ -23,38 +24,37 @@ std::string Bytes(const char (&text)[N]) {
   return std::string(text, N - 1);
 }
 
+// `text` with the first `from` in it replaced by `to`.
+std::string With(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 class ProfileFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "profile-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    hosted::SetWindowsDirectory(directory_);
+    ASSERT_TRUE(windowsDirectory_.Make("profile", ::testing::TempDir()));
     hosted::FailProfileWriteAt(0);
   }
   void TearDown() override {
     hosted::SetWindowsDirectory("");
     hosted::FailProfileWriteAt(0);
-    std::filesystem::permissions(directory_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(directory_);
+    std::filesystem::permissions(windowsDirectory_.Path(), std::filesystem::perms::owner_all);
+    windowsDirectory_.Remove();
   }
 
-  std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string PathOf(const std::string& name) const { return windowsDirectory_.PathOf(name); }
+  void Put(const std::string& name, const std::string& bytes) const { windowsDirectory_.Write(name, bytes); }
+  std::string Get(const std::string& name) const { return windowsDirectory_.Read(name); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory_))
+    for (const auto& entry : std::filesystem::directory_iterator(windowsDirectory_.Path()))
       names.push_back(entry.path().filename().string());
     return names;
   }
 
-  std::string directory_;
+  test_support::TempWindowsDirectory windowsDirectory_;
 };
 
 struct WriteCase {
@@ -83,47 +83,13 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheLinesTheyTouch) {
       "timer=timer.drv";
   const WriteCase cases[] = {
       {"a value is replaced, its key's spelling and spacing kept", system, "vavirave.drv",
-       "COMPRESSION", "0",
-       "; system settings\r\n"
-       "[boot]\r\n"
-       "shell=progman.exe\r\n"
-       "\r\n"
-       "[VAVIRAVE.DRV]\r\n"
-       "Compression = 0\r\n"
-       "Playback=1\r\n"
-       "\r\n"
-       "; draw handlers\r\n"
-       "[drivers]\r\n"
-       "VIDS.DRAW=VAVIRAVE.DRV\r\n"
-       "timer=timer.drv"},
+       "COMPRESSION", "0", With(system, "Compression = 2\r\n", "Compression = 0\r\n")},
       {"a new key follows the section's last key", system, "VAVIRAVE.DRV", "Extra", "5",
-       "; system settings\r\n"
-       "[boot]\r\n"
-       "shell=progman.exe\r\n"
-       "\r\n"
-       "[VAVIRAVE.DRV]\r\n"
-       "Compression = 2\r\n"
-       "Playback=1\r\n"
-       "Extra=5\r\n"
-       "\r\n"
-       "; draw handlers\r\n"
-       "[drivers]\r\n"
-       "VIDS.DRAW=VAVIRAVE.DRV\r\n"
-       "timer=timer.drv"},
+       With(system, "Playback=1\r\n", "Playback=1\r\nExtra=5\r\n")},
       {"a new section goes at the end, the unended last line ended", system, "new", "k", "v",
        system + "\r\n\r\n[new]\r\nk=v\r\n"},
       {"a null value deletes the key only", system, "DRIVERS", "vids.draw", nullptr,
-       "; system settings\r\n"
-       "[boot]\r\n"
-       "shell=progman.exe\r\n"
-       "\r\n"
-       "[VAVIRAVE.DRV]\r\n"
-       "Compression = 2\r\n"
-       "Playback=1\r\n"
-       "\r\n"
-       "; draw handlers\r\n"
-       "[drivers]\r\n"
-       "timer=timer.drv"},
+       With(system, "VIDS.DRAW=VAVIRAVE.DRV\r\n", "")},
       {"a null key deletes the section", system, "vavirave.drv", nullptr, nullptr,
        "; system settings\r\n[boot]\r\nshell=progman.exe\r\n\r\n[drivers]\r\n"
        "VIDS.DRAW=VAVIRAVE.DRV\r\ntimer=timer.drv"},
@@ -261,7 +227,7 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
   Put("plain-file", "");
   hosted::SetWindowsDirectory(PathOf("plain-file/windows"));
   EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"));
-  hosted::SetWindowsDirectory(directory_);
+  hosted::SetWindowsDirectory(windowsDirectory_.Path().string());
 
   // A file that is there but cannot be read is never replaced.
   std::filesystem::create_directory(PathOf("dir.ini"));
@@ -269,10 +235,10 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("dir.ini")));
 
   if (::geteuid() != 0) {  // permissions do not stop the superuser
-    ::chmod(directory_.c_str(), 0555);
+    ::chmod(windowsDirectory_.Path().c_str(), 0555);
     EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"))
         << "unwritable directory";
-    ::chmod(directory_.c_str(), 0755);
+    ::chmod(windowsDirectory_.Path().c_str(), 0755);
     EXPECT_EQ(Get("system.ini"), original);
     ::chmod(PathOf("system.ini").c_str(), 0);
     EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"))

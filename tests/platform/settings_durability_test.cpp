@@ -12,31 +12,24 @@
 
 #include "hosted/hosted_system.h"
 #include "hosted/whole_file.h"
+#include "support/temp_windows_directory.h"
 
 namespace {
 
 class SettingsDurabilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "durability-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    hosted::SetWindowsDirectory(directory_);
+    ASSERT_TRUE(windowsDirectory_.Make("durability", ::testing::TempDir()));
     hosted::FailProfileWriteAt(0);
   }
   void TearDown() override {
     hosted::SetWindowsDirectory("");
-    std::filesystem::remove_all(directory_);
+    windowsDirectory_.Remove();
   }
-  void Put(const std::string& bytes) const {
-    std::ofstream(directory_ + "/system.ini", std::ios::binary) << bytes;
-  }
-  std::string Get() const {
-    std::ifstream in(directory_ + "/system.ini", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void Put(const std::string& bytes) const { windowsDirectory_.Write("system.ini", bytes); }
+  std::string Get() const { return windowsDirectory_.Read("system.ini"); }
 
-  std::string directory_;
+  test_support::TempWindowsDirectory windowsDirectory_;
 };
 
 ReplaceStep dieAt;

@@ -1,9 +1,6 @@
 #include "whole_run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "compress/zyuv_formats.h"
 #include "driver/module_image.h"
@@ -86,11 +83,6 @@ std::string Outputs(const std::vector<uint8_t>& buffer, size_t outputBytes) {
   return Hash(buffer) + (untouched ? ", tails untouched" : ", tails written");
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 WholeRun::WholeRun(const machine::MachineDescription& board) : board_(board) {
@@ -100,13 +92,9 @@ WholeRun::WholeRun(const machine::MachineDescription& board) : board_(board) {
   // Every session saves settings a few dozen times, each flushed to disk:
   // a memory file system, where there is one, keeps the sweeps fast.
   const std::filesystem::path memory = "/dev/shm";
-  windowsDirectory_ =
-      (std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path()) /
-      ("vavirave-reliability-" + std::to_string(::getpid()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(windowsDirectory_);
-  std::filesystem::create_directories(windowsDirectory_);
-  hosted::SetWindowsDirectory(windowsDirectory_.string());
+  EXPECT_TRUE(windowsDirectory_.Make(
+      "vavirave-reliability",
+      std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path()));
   EXPECT_TRUE(manager_.Install(kVaviraveModule));
   rgbFormat_ = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   rgbPixels_.resize(static_cast<size_t>(kWidth * kHeight * 3));
@@ -133,18 +121,14 @@ WholeRun::WholeRun(const machine::MachineDescription& board) : board_(board) {
   PrepareFrames();
 }
 
-WholeRun::~WholeRun() {
-  hosted::Reset();
-  std::filesystem::remove_all(windowsDirectory_);
-}
+WholeRun::~WholeRun() { hosted::Reset(); }
 
 // One frame of each variant from the driver itself, for the decompression
 // and drawing steps, so that they do not depend on a compression step that
 // a fault has failed.
 void WholeRun::PrepareFrames() {
   for (int variant = 0; variant < 3; ++variant) {
-    std::ofstream(windowsDirectory_ / "system.ini", std::ios::binary)
-        << "[VAVIRAVE.DRV]\nCompression=" << variant << "\n";
+    windowsDirectory_.Write("system.ini", "[VAVIRAVE.DRV]\nCompression=" + std::to_string(variant) + "\n");
     vfw::Compressor* ic = vfw::ICOpen(manager_, kVidc, kFourccZyuv, ICMODE_COMPRESS);
     ASSERT_NE(ic, nullptr);
     BITMAPINFOHEADER& format = zyuvFormats_[variant];
@@ -180,7 +164,7 @@ Session WholeRun::RunSession(const Arming& arming) {
   pc_ = std::make_unique<machine::Machine>(board_);
   hosted::AttachMachine(pc_.get());
   window_ = machine::AddWindow(*pc_, kClient, true);
-  std::ofstream(windowsDirectory_ / "system.ini", std::ios::binary) << kStartingSettings;
+  windowsDirectory_.Write("system.ini", kStartingSettings);
 
   Session session;
   arming.arm(*pc_);
@@ -209,7 +193,7 @@ RunRecord WholeRun::Run() {
   DrawSequence("draw zyuv", &zyuvFormats_[Packed], zyuvFrames_[Packed], 0, true, record);
   DrawSequence("draw rgb full screen", &rgbFormat_, rgbPixels_, ICDRAW_FULLSCREEN, false, record);
   record.push_back(AboutBox());
-  record.push_back({"settings file", ICERR_OK, ReadFile(windowsDirectory_ / "system.ini"), {}});
+  record.push_back({"settings file", ICERR_OK, windowsDirectory_.Read("system.ini"), {}});
   return record;
 }
 

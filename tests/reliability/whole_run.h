@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 namespace reliability {
@@ -64,7 +65,7 @@ class WholeRun {
 
   Session RunSession(const Arming& arming = {});
   machine::Machine& Pc() { return *pc_; }
-  const std::filesystem::path& WindowsDirectory() const { return windowsDirectory_; }
+  const std::filesystem::path& WindowsDirectory() const { return windowsDirectory_.Path(); }
 
  private:
   RunRecord Run();
@@ -80,7 +81,7 @@ class WholeRun {
   void PrepareFrames();
 
   machine::MachineDescription board_;
-  std::filesystem::path windowsDirectory_;
+  test_support::TempWindowsDirectory windowsDirectory_;
   vfw::DriverManager manager_;
   std::unique_ptr<machine::Machine> pc_;
   HWND window_ = 0;

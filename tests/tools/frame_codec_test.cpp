@@ -53,15 +53,6 @@ Bitmap Uniform(uint16_t width, uint16_t height, uint16_t bitCount, uint8_t blue,
   return Paint(width, height, bitCount, [=](uint32_t, uint32_t) { return Colour{blue, green, red}; });
 }
 
-BitmapInfoHeader FrameFormat(FormatVariant variant, uint16_t width, uint16_t height) {
-  BitmapInfoHeader format;
-  format.biWidth = width;
-  format.biHeight = height;
-  format.biBitCount = BitCountOfVariant(variant);
-  format.biCompression = kFourccZyuv;
-  return format;
-}
-
 // A session whose driver was loaded with `variant` as its setting.
 std::unique_ptr<CodecSession> SessionFor(FormatVariant variant) {
   const VariantForThisRun setting(variant);
@@ -94,7 +85,7 @@ TEST(FrameCodec, CompressAndDecompressEqualTheCoreForEveryDepthAndWidth) {
           // Columns past the last group keep what the bitmap held.
           Bitmap decoded = MakeBitmap(width, height, 16);
           std::fill(decoded.pixels.begin(), decoded.pixels.end(), kSentinel);
-          session->Decompress(FrameFormat(variant, width, height), frame, decoded);
+          session->Decompress(ZyuvFrameFormat(variant, width, height), frame, decoded);
           EXPECT_EQ(decoded.pixels, CoreDecode(frame, variant, width, height, kSentinel).pixels) << name;
         }
       }
@@ -123,7 +114,7 @@ TEST(FrameCodec, ASessionFollowsChangesOfShapeAndDepth) {
       const auto w = static_cast<uint16_t>(picture.width & ~3);
       const std::vector<uint8_t> frame = CoreEncode(picture, variant);
       Bitmap decoded;
-      session->Decompress(FrameFormat(variant, w, picture.height), frame, decoded);
+      session->Decompress(ZyuvFrameFormat(variant, w, picture.height), frame, decoded);
       EXPECT_EQ(decoded.pixels, CoreDecode(frame, variant, w, picture.height).pixels) << VariantName(variant);
     }
   }
@@ -147,7 +138,7 @@ TEST(FrameCodec, GreyDecodesToGreyAndColumnsPastTheGroupsStayBlack) {
     const auto session = SessionFor(variant);
     const uint16_t width = 10, height = 3;
     Bitmap decoded;
-    session->Decompress(FrameFormat(variant, width, height),
+    session->Decompress(ZyuvFrameFormat(variant, width, height),
                         Encode(*session, Uniform(width, height, 24, 128, 128, 128)), decoded);
     ASSERT_EQ(decoded.bitCount, 16);
     for (uint32_t row = 0; row < height; ++row) {
@@ -165,22 +156,22 @@ TEST(FrameCodec, RefusesWhatTheDriverWouldMisreadOrPassOffAsAPicture) {
     const auto frame = CoreEncode(Uniform(8, 2, 24, 1, 2, 3), variant);
     Bitmap decoded;
     const std::vector<uint8_t> shorter(frame.begin(), frame.end() - 1);
-    EXPECT_THROW(session.Decompress(FrameFormat(variant, 8, 2), shorter, decoded), FormatError) << VariantName(variant);
-    EXPECT_THROW(session.Decompress(FrameFormat(variant, 8, 2), {}, decoded), FormatError) << VariantName(variant);
-    EXPECT_NO_THROW(session.Decompress(FrameFormat(variant, 8, 2), frame, decoded)) << VariantName(variant);
+    EXPECT_THROW(session.Decompress(ZyuvFrameFormat(variant, 8, 2), shorter, decoded), FormatError) << VariantName(variant);
+    EXPECT_THROW(session.Decompress(ZyuvFrameFormat(variant, 8, 2), {}, decoded), FormatError) << VariantName(variant);
+    EXPECT_NO_THROW(session.Decompress(ZyuvFrameFormat(variant, 8, 2), frame, decoded)) << VariantName(variant);
   }
   const std::vector<uint8_t> frame(64, 0);
   Bitmap decoded;
-  BitmapInfoHeader noVariant = FrameFormat(Packed, 8, 2);
+  BitmapInfoHeader noVariant = ZyuvFrameFormat(Packed, 8, 2);
   noVariant.biBitCount = 24;  // the driver takes it, and then decodes nothing
   EXPECT_TRUE(session.AcceptsFormat(noVariant));
   EXPECT_THROW(session.Decompress(noVariant, frame, decoded), FormatError);
-  BitmapInfoHeader rgb = FrameFormat(Packed, 8, 2);
+  BitmapInfoHeader rgb = ZyuvFrameFormat(Packed, 8, 2);
   rgb.biCompression = kBiRgb;
   EXPECT_FALSE(session.AcceptsFormat(rgb));
   EXPECT_THROW(session.Decompress(rgb, frame, decoded), FormatError);
   // A colour table the header claims but does not have is never read.
-  BitmapInfoHeader claims = FrameFormat(Truncated, 8, 2);
+  BitmapInfoHeader claims = ZyuvFrameFormat(Truncated, 8, 2);
   claims.biClrUsed = 0x40000000;
   claims.biSize = 4000;
   EXPECT_NO_THROW(session.Decompress(claims, frame, decoded));
@@ -191,7 +182,7 @@ TEST(FrameCodec, ZudaFramesDecodeAsZyuvFrames) {
   CodecSession session;
   for (FormatVariant variant : kAllVariants) {
     const auto frame = CoreEncode(PatternBitmap(12, 4, 24), variant);
-    BitmapInfoHeader zuda = FrameFormat(variant, 12, 4);
+    BitmapInfoHeader zuda = ZyuvFrameFormat(variant, 12, 4);
     zuda.biCompression = kFourccZuda;
     Bitmap decoded;
     session.Decompress(zuda, frame, decoded);

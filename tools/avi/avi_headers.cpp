@@ -1,64 +1,84 @@
 #include "avi/avi_headers.h"
 
+#include <concepts>
+#include <type_traits>
+
 #include "common/little_endian.h"
 
-AviMainHeader LoadAviMainHeader(const uint8_t* b) {
-  AviMainHeader h;
-  h.microSecPerFrame = LoadLe32(b);
-  h.maxBytesPerSec = LoadLe32(b + 4);
-  h.paddingGranularity = LoadLe32(b + 8);
-  h.flags = LoadLe32(b + 12);
-  h.totalFrames = LoadLe32(b + 16);
-  h.initialFrames = LoadLe32(b + 20);
-  h.streams = LoadLe32(b + 24);
-  h.suggestedBufferSize = LoadLe32(b + 28);
-  h.width = LoadLe32(b + 32);
-  h.height = LoadLe32(b + 36);
-  return h;  // bytes 40 to 55 are reserved
-}
+namespace {
 
-void AppendAviMainHeader(std::vector<uint8_t>& out, const AviMainHeader& h) {
-  for (uint32_t field : {h.microSecPerFrame, h.maxBytesPerSec, h.paddingGranularity, h.flags, h.totalFrames,
-                         h.initialFrames, h.streams, h.suggestedBufferSize, h.width, h.height, 0u, 0u, 0u, 0u}) {
-    AppendLe32(out, field);
+// The fields of each header in the order the file holds them, so that
+// reading and writing cannot disagree about the layout.
+template <typename Header, typename Visit>
+  requires std::same_as<std::remove_const_t<Header>, AviMainHeader>
+void ForEachField(Header& h, Visit visit) {
+  for (auto* field : {&h.microSecPerFrame, &h.maxBytesPerSec, &h.paddingGranularity, &h.flags, &h.totalFrames,
+                      &h.initialFrames, &h.streams, &h.suggestedBufferSize, &h.width, &h.height}) {
+    visit(*field);
   }
 }
 
-AviStreamHeader LoadAviStreamHeader(const uint8_t* b, uint32_t size) {
-  AviStreamHeader h;
-  h.fccType = LoadLe32(b);
-  h.fccHandler = LoadLe32(b + 4);
-  h.flags = LoadLe32(b + 8);
-  h.priority = LoadLe16(b + 12);
-  h.language = LoadLe16(b + 14);
-  h.initialFrames = LoadLe32(b + 16);
-  h.scale = LoadLe32(b + 20);
-  h.rate = LoadLe32(b + 24);
-  h.start = LoadLe32(b + 28);
-  h.length = LoadLe32(b + 32);
-  h.suggestedBufferSize = LoadLe32(b + 36);
-  h.quality = LoadLe32(b + 40);
-  h.sampleSize = LoadLe32(b + 44);
-  if (size >= kAviStreamHeaderBytes) {
-    h.frameLeft = static_cast<int16_t>(LoadLe16(b + 48));
-    h.frameTop = static_cast<int16_t>(LoadLe16(b + 50));
-    h.frameRight = static_cast<int16_t>(LoadLe16(b + 52));
-    h.frameBottom = static_cast<int16_t>(LoadLe16(b + 54));
+template <typename Header, typename Visit>
+  requires std::same_as<std::remove_const_t<Header>, AviStreamHeader>
+void ForEachField(Header& h, Visit visit) {
+  visit(h.fccType);
+  visit(h.fccHandler);
+  visit(h.flags);
+  visit(h.priority);
+  visit(h.language);
+  for (auto* field : {&h.initialFrames, &h.scale, &h.rate, &h.start, &h.length, &h.suggestedBufferSize, &h.quality,
+                      &h.sampleSize}) {
+    visit(*field);
   }
+  for (auto* edge : {&h.frameLeft, &h.frameTop, &h.frameRight, &h.frameBottom}) visit(*edge);
+}
+
+// The fields that lie wholly within the first `size` bytes; the rest keep
+// their defaults.
+template <typename Header>
+Header LoadFields(const uint8_t* bytes, uint32_t size) {
+  Header h;
+  uint32_t at = 0;
+  ForEachField(h, [&](auto& field) {
+    using Field = std::remove_reference_t<decltype(field)>;
+    if (at + sizeof(Field) <= size) {
+      if constexpr (sizeof(Field) == 4) {
+        field = static_cast<Field>(LoadLe32(bytes + at));
+      } else {
+        field = static_cast<Field>(LoadLe16(bytes + at));
+      }
+    }
+    at += sizeof(Field);
+  });
   return h;
 }
 
-void AppendAviStreamHeader(std::vector<uint8_t>& out, const AviStreamHeader& h) {
-  AppendLe32(out, h.fccType);
-  AppendLe32(out, h.fccHandler);
-  AppendLe32(out, h.flags);
-  AppendLe16(out, h.priority);
-  AppendLe16(out, h.language);
-  for (uint32_t field : {h.initialFrames, h.scale, h.rate, h.start, h.length, h.suggestedBufferSize, h.quality,
-                         h.sampleSize}) {
-    AppendLe32(out, field);
-  }
-  for (int16_t edge : {h.frameLeft, h.frameTop, h.frameRight, h.frameBottom}) {
-    AppendLe16(out, static_cast<uint16_t>(edge));
-  }
+template <typename Header>
+void AppendFields(std::vector<uint8_t>& out, const Header& h) {
+  ForEachField(h, [&](const auto& field) {
+    if constexpr (sizeof field == 4) {
+      AppendLe32(out, static_cast<uint32_t>(field));
+    } else {
+      AppendLe16(out, static_cast<uint16_t>(field));
+    }
+  });
 }
+
+}  // namespace
+
+AviMainHeader LoadAviMainHeader(const uint8_t* bytes) {
+  return LoadFields<AviMainHeader>(bytes, kAviMainHeaderBytes);  // bytes 40 to 55 are reserved
+}
+
+void AppendAviMainHeader(std::vector<uint8_t>& out, const AviMainHeader& header) {
+  AppendFields(out, header);
+  for (int reserved = 0; reserved < 4; ++reserved) AppendLe32(out, 0);
+}
+
+// The frame rectangle is read whole or not at all.
+AviStreamHeader LoadAviStreamHeader(const uint8_t* bytes, uint32_t size) {
+  return LoadFields<AviStreamHeader>(bytes,
+                                     size >= kAviStreamHeaderBytes ? kAviStreamHeaderBytes : kAviStreamHeaderMinBytes);
+}
+
+void AppendAviStreamHeader(std::vector<uint8_t>& out, const AviStreamHeader& header) { AppendFields(out, header); }

@@ -146,10 +146,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
                     damage + "; the " + std::to_string(written) + " frames read intact are in " + output.path);
   }
   if (quiet) return;
-  FormatVariant variant = Compressed;
-  VariantOfBitCount(input.Format().biBitCount, variant);
   streams.out << output.path << ": " << written << (written == 1 ? " frame" : " frames") << " of "
-              << input.Format().biWidth << "x" << input.Format().biHeight << " from a " << VariantName(variant)
+              << input.Format().biWidth << "x" << input.Format().biHeight << " from a " << VariantNameOfBitCount(input.Format().biBitCount)
               << " stream, " << (output.png ? 24 : output.depth) << "-bit\n";
 }
 

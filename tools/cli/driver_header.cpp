@@ -1,22 +1,15 @@
 #include "cli/driver_header.h"
 
-BITMAPINFOHEADER ToDriver(const BitmapInfoHeader& h) {
+namespace {
+
+// The two headers have the same fields of the same types in the same order.
+template <typename To, typename From>
+To FieldForField(const From& h) {
   return {h.biSize,      h.biWidth,         h.biHeight,        h.biPlanes,  h.biBitCount,    h.biCompression,
           h.biSizeImage, h.biXPelsPerMeter, h.biYPelsPerMeter, h.biClrUsed, h.biClrImportant};
 }
 
-BitmapInfoHeader FromDriver(const BITMAPINFOHEADER& h) {
-  BitmapInfoHeader out;
-  out.biSize = h.biSize;
-  out.biWidth = h.biWidth;
-  out.biHeight = h.biHeight;
-  out.biPlanes = h.biPlanes;
-  out.biBitCount = h.biBitCount;
-  out.biCompression = h.biCompression;
-  out.biSizeImage = h.biSizeImage;
-  out.biXPelsPerMeter = h.biXPelsPerMeter;
-  out.biYPelsPerMeter = h.biYPelsPerMeter;
-  out.biClrUsed = h.biClrUsed;
-  out.biClrImportant = h.biClrImportant;
-  return out;
-}
+}  // namespace
+
+BITMAPINFOHEADER ToDriver(const BitmapInfoHeader& header) { return FieldForField<BITMAPINFOHEADER>(header); }
+BitmapInfoHeader FromDriver(const BITMAPINFOHEADER& header) { return FieldForField<BitmapInfoHeader>(header); }

@@ -35,11 +35,9 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   const EncodeRun run =
       EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
   if (quiet) return;
-  FormatVariant written = Compressed;
-  VariantOfBitCount(run.format.biBitCount, written);
   const double pixels = static_cast<double>(run.format.biWidth) * run.format.biHeight * static_cast<double>(run.frames);
   streams.out << output << ": " << run.frames << " frames of " << run.format.biWidth << "x" << run.format.biHeight
-              << ", " << VariantName(written) << ", " << std::fixed << std::setprecision(2)
+              << ", " << VariantNameOfBitCount(run.format.biBitCount) << ", " << std::fixed << std::setprecision(2)
               << 8.0 * static_cast<double>(run.frameBytes) / pixels << " bits per pixel\n";
 }
 

@@ -22,6 +22,16 @@ struct CompressedFrameInfo {
   FormatVariant variant = Compressed;  // what the output header names
 };
 
+// The header of a zyuv frame of this variant and shape, its size unstated.
+inline BitmapInfoHeader ZyuvFrameFormat(FormatVariant variant, uint16_t width, uint16_t height) {
+  BitmapInfoHeader format;
+  format.biWidth = width;
+  format.biHeight = height;
+  format.biBitCount = BitCountOfVariant(variant);
+  format.biCompression = kFourccZyuv;
+  return format;
+}
+
 class CodecSession {
  public:
   // Loads the driver, which reads its settings (system.ini) now. Throws

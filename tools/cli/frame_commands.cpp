@@ -51,11 +51,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   const std::string& output = line.operands[1];
   CheckOutput(output, {input}, line.Flag("force"));
   const std::vector<uint8_t> frame = ReadFileBytes(input);
-  BitmapInfoHeader format;
-  format.biWidth = width;
-  format.biHeight = height;
-  format.biBitCount = BitCountOfVariant(variant);
-  format.biCompression = kFourccZyuv;
+  const BitmapInfoHeader format = ZyuvFrameFormat(variant, width, height);
   CodecSession session;
   Bitmap picture;
   try {

@@ -11,6 +11,12 @@ std::string_view VariantName(FormatVariant variant) {
   return "unknown";
 }
 
+std::string_view VariantNameOfBitCount(uint16_t bitCount) {
+  FormatVariant variant = Compressed;
+  VariantOfBitCount(bitCount, variant);
+  return VariantName(variant);
+}
+
 std::optional<FormatVariant> VariantFromName(std::string_view name) {
   for (FormatVariant variant : kAllVariants) {
     if (VariantName(variant) == name) return variant;
