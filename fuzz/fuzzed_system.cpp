@@ -53,10 +53,10 @@ void PrepareFuzzedSystem() {
   UseCompressionSetting(2);
 }
 
-void UseCompressionSetting(uint8_t choice) {
+void UseCompressionSetting(uint8_t choice, uint8_t playback) {
   const int value = kSettingChoices[choice % sizeof kSettingChoices];
   std::ofstream(directory / "system.ini", std::ios::binary | std::ios::trunc)
-      << "[VAVIRAVE.DRV]\r\nCompression=" << value << "\r\nPlayback=0\r\n";
+      << "[VAVIRAVE.DRV]\r\nCompression=" << value << "\r\nPlayback=" << int{playback} << "\r\n";
 }
 
 void Violation(const char* what) {

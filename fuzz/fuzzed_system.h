@@ -12,8 +12,9 @@
 // Once per process: a fresh system and a Windows directory of its own.
 void PrepareFuzzedSystem();
 // Writes system.ini afresh (so no input sees what another stored) with the
-// compression setting the next load reads: 0 to 2, or a hand-edited 7.
-void UseCompressionSetting(uint8_t choice);
+// compression setting the next load reads (0 to 2, or a hand-edited 7) and
+// the playback mode.
+void UseCompressionSetting(uint8_t choice, uint8_t playback = 0);
 
 // A broken invariant: reported with its name and turned into a crash so the
 // fuzzer keeps the input.

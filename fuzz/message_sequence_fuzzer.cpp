@@ -1,11 +1,10 @@
 // A byte string read as a program of driver messages across up to four
-// instances — opens, closes, begins, frames, ends, settings changes through
-// the Configure dialog (with other calls arriving while it is open), state
-// and info queries, and armed allocation failures — run as a correct caller
-// runs them, with the invariants of the instance records and of the module
-// checked after every message.
-//
-// The draw messages are not in the table yet; a kind is one row of kOps.
+// instances — opens, closes, begins, frames, ends, draws through the
+// overlay of a simulated PC, settings changes through the Configure and
+// Playback Setup dialogs (with other calls arriving while they are open),
+// state and info queries, and armed allocation failures — run as a correct
+// caller runs them, with the invariants of the instance records and of the
+// module checked after every message. A kind is one row of kOps.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "fuzz_bytes.h"
 #include "fuzzed_system.h"
 #include "local_heap.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -27,6 +27,8 @@ constexpr size_t kSlots = 4;
 constexpr int kMaxOperations = 64;
 constexpr int kMaxNestedOperations = 3;
 constexpr int kVariantButtons = 201;
+constexpr int kPlaybackButtons = 101;  // in the Playback Setup dialog with the board present
+constexpr int kBoardPresentDialog = 300;
 constexpr uint8_t kSentinel = 0x88;
 
 LPARAM P(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
@@ -62,12 +64,20 @@ struct DecompressCaller {
   std::vector<uint8_t> picture;
 };
 
+// The same for drawing: the format given to DrawBegin (with room for a
+// colour table) and a frame of exactly the size that format needs.
+struct DrawCaller {
+  HeaderBlock format{sizeof(BITMAPINFOHEADER) + 1024};
+  std::vector<uint8_t> frame;
+};
+
 struct Slot {
   DWORD_PTR id = 0;  // 0 while the slot holds no open
   HDRVR handle = 0;
   bool inDialog = false;  // its own task is inside the Configure dialog
   std::optional<CompressCaller> compress;
   std::optional<DecompressCaller> decompress;
+  std::optional<DrawCaller> draw;  // the format of its latest DrawBegin
 };
 
 class Program;
@@ -78,7 +88,10 @@ struct OpKind {
 
 class Program {
  public:
-  explicit Program(FuzzReader& in) : in_(in) {
+  explicit Program(FuzzReader& in) : in_(in), pc_(Board()) {
+    pc_.trace.enabled = false;  // nothing reads it, and it grows with every frame
+    hosted::AttachMachine(&pc_);
+    window_ = machine::AddWindow(pc_, {8, 8, 120, 80}, true);
     module_ = LoadedModule::Load(kVaviraveModule);
     if (!module_) Violation("the module entry refused the load");
     Send(0, 0, DRV_LOAD, 0, 0);
@@ -93,6 +106,7 @@ class Program {
     Send(0, 0, DRV_FREE, 0, 0);
     module_.reset();
     hosted::SetDialogUser(nullptr);
+    hosted::AttachMachine(nullptr);
     ExpectNoGlobalBlocks("a global block outlived the module");
   }
   Program(const Program&) = delete;
@@ -114,7 +128,7 @@ class Program {
     return read();
   }
   struct Counts {
-    int compress, decompress;
+    int compress, decompress, draw;
   };
   Counts CountsOf(const Slot& slot) {
     return Inspect([&] {
@@ -122,7 +136,7 @@ class Program {
       if (instance == nullptr) Violation("an open instance has no record");
       if (instance->compressActive < 0 || instance->decompressActive < 0 || instance->drawActive < 0)
         Violation("a sequence counter went negative");
-      return Counts{instance->compressActive, instance->decompressActive};
+      return Counts{instance->compressActive, instance->decompressActive, instance->drawActive};
     });
   }
 
@@ -141,19 +155,33 @@ class Program {
     int depth = 0;
   } dialogPlan;
 
+  HWND Window() const { return window_; }
+
  private:
+  // A small screen: every input paints it afresh.
+  static machine::MachineDescription Board() {
+    machine::MachineDescription description;
+    description.display.width = 160;
+    description.display.height = 120;
+    return description;
+  }
   void WorkDialog(hosted::DialogSession& dialog);
   void ExpectModuleIdle();
 
   FuzzReader& in_;
+  machine::Machine pc_;
+  HWND window_ = 0;
   std::unique_ptr<LoadedModule> module_;
   std::array<Slot, kSlots> slots_{};
   HDRVR lastHandle_ = 0;
 };
 
 void Program::OpenSlot(Slot& slot, DWORD type) {
-  ICOPEN open{sizeof(ICOPEN), type, mmioFOURCC('z', 'y', 'u', 'v'), ICVERSION, ICMODE_COMPRESS, 0};
+  const DWORD mode = type == mmioFOURCC('v', 'i', 'd', 's') ? ICMODE_DRAW : ICMODE_COMPRESS;
+  ICOPEN open{sizeof(ICOPEN), type, mmioFOURCC('z', 'y', 'u', 'v'), ICVERSION, mode, 0};
   lastHandle_ = static_cast<HDRVR>(lastHandle_ + 1);
+  // The tick count at the open is the instance's identity for the arbiter.
+  hosted::SetTickCount(static_cast<DWORD>(1000 * lastHandle_));
   const LRESULT id = Send(0, lastHandle_, DRV_OPEN, 0, P(&open));
   if (id == 0) return;
   slot = Slot{};
@@ -179,6 +207,8 @@ void Program::ExpectModuleIdle() {
       Violation("a shared buffer is still held after the last close");
     return 0;
   });
+  if (!(machine::CountLive(pc_) == machine::LiveCounts{}))
+    Violation("a selector, brush, DC or board handle outlived the last close");
 }
 
 // The user picks a variant and confirms or cancels; meanwhile other tasks
@@ -186,7 +216,8 @@ void Program::ExpectModuleIdle() {
 void Program::WorkDialog(hosted::DialogSession& dialog) {
   const DialogPlan plan = dialogPlan;
   Run(plan.depth + 1, plan.nested);
-  dialog.Click(kVariantButtons + plan.choice % 3);
+  const bool playback = dialog.TemplateId() == kBoardPresentDialog;
+  dialog.Click((playback ? kPlaybackButtons : kVariantButtons) + plan.choice % 3);
   dialog.Click(plan.ok ? IDOK : IDCANCEL);
 }
 
@@ -324,15 +355,131 @@ void DecompressEnd(Program& program, Slot& slot, FuzzReader&, int) {
   if (after == 0) slot.decompress.reset();
 }
 
-void Configure(Program& program, Slot& slot, FuzzReader& in, int depth) {
+// One dialog at a time: the nested calls come from other tasks.
+bool PlanDialog(Program& program, FuzzReader& in, int depth) {
   const uint8_t how = in.Take<uint8_t>();
-  // One dialog at a time: the nested calls come from other tasks.
-  if (depth > 0) return;
+  if (depth > 0) return false;
   program.dialogPlan = {static_cast<uint8_t>(how & 3), (how & 4) != 0,
                         (how >> 3) % (kMaxNestedOperations + 1), depth};
+  return true;
+}
+
+void Configure(Program& program, Slot& slot, FuzzReader& in, int depth) {
+  if (!PlanDialog(program, in, depth)) return;
   slot.inDialog = true;
   program.Send(slot, ICM_CONFIGURE, 0, 0);
   slot.inDialog = false;
+}
+
+// Playback Setup, as the system's driver set-up sends it on a
+// configuration-only open (driver id 1), whatever the instances are doing.
+void PlaybackSetup(Program& program, Slot& slot, FuzzReader& in, int depth) {
+  if (!PlanDialog(program, in, depth)) return;
+  program.Send(1, slot.handle, DRV_CONFIGURE, 0, 0);
+}
+
+// ---- Drawing ----
+
+// A drawable format or one of its neighbours: the zyuv variants under
+// either FourCC, and RGB at the depths a program draws.
+DrawCaller TakeDrawFormat(FuzzReader& in) {
+  const Shape shape = TakeShape(in);
+  const uint8_t kind = in.Take<uint8_t>();
+  DrawCaller caller;
+  FillPattern(caller.format.bytes, kind);  // the colour table
+  BITMAPINFOHEADER& format = *caller.format.Header();
+  format = {sizeof(BITMAPINFOHEADER), shape.width, shape.height, 1, 0, BI_RGB, 0, 0, 0, 0, 0};
+  constexpr FormatVariant kVariants[] = {Truncated, Packed, Compressed};
+  constexpr WORD kDepths[] = {8, 16, 24, 32};
+  const unsigned choice = kind % 7u;
+  if (choice < 3) {
+    const FormatVariant variant = kVariants[choice];
+    format.biBitCount = BitCountOfVariant(variant);
+    format.biCompression = (kind & 0x80) ? kFourccZuda : kFourccZyuv;
+    caller.frame.resize(FrameBytesOccupied(variant, static_cast<uint16_t>(shape.width),
+                                           static_cast<uint16_t>(shape.height)));
+  } else {
+    format.biBitCount = kDepths[choice - 3];
+    caller.frame.resize(DibBytes(shape.width, shape.height, format.biBitCount));
+  }
+  format.biSizeImage = static_cast<DWORD>(caller.frame.size());
+  FillPattern(caller.frame, in.Take<uint8_t>());
+  return caller;
+}
+
+void DrawQueryOp(Program& program, Slot& slot, FuzzReader& in, int) {
+  DrawCaller caller = TakeDrawFormat(in);
+  program.Send(slot, ICM_DRAW_QUERY, P(caller.format.Header()), 0);
+}
+
+void DrawSuggestFormatOp(Program& program, Slot& slot, FuzzReader& in, int) {
+  DrawCaller caller = TakeDrawFormat(in);
+  ICDRAWSUGGEST suggest{caller.format.Header(), nullptr, 0, 0, 0, 0, 0};
+  const LRESULT bytes = program.Send(slot, ICM_DRAW_SUGGESTFORMAT, P(&suggest), sizeof suggest);
+  if (bytes <= 0 || static_cast<size_t>(bytes) > kLargestHeaderBlock) return;
+  HeaderBlock suggested(static_cast<size_t>(bytes));
+  suggest.lpbiSuggest = suggested.Header();
+  program.Send(slot, ICM_DRAW_SUGGESTFORMAT, P(&suggest), sizeof suggest);
+}
+
+// A destination inside, across or outside the window, full screen or in
+// it, or only asked about.
+void DrawBeginOp(Program& program, Slot& slot, FuzzReader& in, int) {
+  const int before = program.CountsOf(slot).draw;
+  DrawCaller caller = TakeDrawFormat(in);
+  const uint8_t flagBits = in.Take<uint8_t>();
+  const DWORD flags = ((flagBits & 1) ? ICDRAW_QUERY : 0u) | ((flagBits & 2) ? ICDRAW_FULLSCREEN : 0u);
+  const auto x = static_cast<int16_t>(in.Take<int8_t>());
+  const auto y = static_cast<int16_t>(in.Take<int8_t>());
+  const auto dx = static_cast<int16_t>(in.Take<uint8_t>());
+  const auto dy = static_cast<int16_t>(in.Take<uint8_t>());
+  BITMAPINFOHEADER* format = caller.format.Header();
+  const auto w = static_cast<int16_t>(format->biWidth);
+  const auto h = static_cast<int16_t>(format->biHeight);
+  ICDRAWBEGIN begin{flags, 0, program.Window(), 0, x, y, dx, dy, format, 0, 0, w, h, 1, 30};
+  const LRESULT result = program.Send(slot, ICM_DRAW_BEGIN, P(&begin), sizeof begin);
+  const int raised = program.CountsOf(slot).draw - before;
+  if (raised != (result == ICERR_OK && !(flags & ICDRAW_QUERY) ? 1 : 0))
+    Violation("DrawBegin moved its counter wrongly");
+  if (raised == 1) slot.draw = std::move(caller);
+}
+
+// A frame of the latest DrawBegin's format; without a sequence, one of a
+// format of its own, which must be refused.
+void DrawOp(Program& program, Slot& slot, FuzzReader& in, int) {
+  const int before = program.CountsOf(slot).draw;
+  const uint8_t flagBits = in.Take<uint8_t>();
+  DrawCaller unbegun;
+  if (!slot.draw) unbegun = TakeDrawFormat(in);
+  DrawCaller& caller = slot.draw ? *slot.draw : unbegun;
+  const DWORD flags = ((flagBits & 1) ? ICDRAW_HURRYUP : 0u) | ((flagBits & 2) ? ICDRAW_PREROLL : 0u) |
+                      ((flagBits & 4) ? ICDRAW_UPDATE : 0u);
+  ICDRAW frame{flags, caller.format.Header(), caller.frame.data(), static_cast<DWORD>(caller.frame.size()), 0};
+  const LRESULT result = program.Send(slot, ICM_DRAW, P(&frame), sizeof frame);
+  if (program.CountsOf(slot).draw != before) Violation("Draw moved its counter");
+  if (before == 0 && result == ICERR_OK) Violation("a Draw with no sequence was answered OK");
+}
+
+void DrawEndOp(Program& program, Slot& slot, FuzzReader&, int) {
+  const int before = program.CountsOf(slot).draw;
+  const LRESULT result = program.Send(slot, ICM_DRAW_END, 0, 0);
+  const int after = program.CountsOf(slot).draw;
+  if (!EndKeptTheCount(before, result, after)) Violation("DrawEnd answered or counted wrongly");
+  if (after == 0) slot.draw.reset();
+}
+
+// The window moved, resized or hidden (an empty rectangle).
+void DrawWindowOp(Program& program, Slot& slot, FuzzReader& in, int) {
+  const uint8_t how = in.Take<uint8_t>();
+  const auto left = static_cast<int16_t>(in.Take<int8_t>());
+  const auto top = static_cast<int16_t>(in.Take<int8_t>());
+  RECT window{0, 0, 0, 0};
+  if (how & 1) window = {left, top, static_cast<int16_t>(left + 1 + how), static_cast<int16_t>(top + 1 + (how >> 1))};
+  program.Send(slot, ICM_DRAW_WINDOW, P(&window), sizeof window);
+}
+
+void DrawRealizeOp(Program& program, Slot& slot, FuzzReader& in, int) {
+  program.Send(slot, ICM_DRAW_REALIZE, 0, in.Take<uint8_t>() & 1);
 }
 
 // State and information, with buffers exactly as large as the caller says.
@@ -368,6 +515,14 @@ constexpr OpKind kOps[] = {
     {"configure", Configure},
     {"state and info", StateAndInfo},
     {"fail an allocation", FailAllocation},
+    {"draw query", DrawQueryOp},
+    {"draw begin", DrawBeginOp},
+    {"draw", DrawOp},
+    {"draw end", DrawEndOp},
+    {"draw window", DrawWindowOp},
+    {"draw realize", DrawRealizeOp},
+    {"draw suggest format", DrawSuggestFormatOp},
+    {"playback setup", PlaybackSetup},
 };
 constexpr size_t kOpCount = sizeof kOps / sizeof kOps[0];
 
@@ -405,7 +560,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool prepared = (PrepareFuzzedSystem(), true);
   (void)prepared;
   FuzzReader in({data, size});
-  UseCompressionSetting(in.Take<uint8_t>());
+  const uint8_t settings = in.Take<uint8_t>();
+  UseCompressionSetting(settings, static_cast<uint8_t>((settings >> 2) % 3));
   Program program(in);
   program.Run(0, kMaxOperations);
   return 0;

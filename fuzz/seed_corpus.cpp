@@ -98,7 +98,11 @@ void CompressSeeds(const fs::path& folder) {
 // Operation codes: slot + 4 x kind (see kOps); on an empty slot the code opens it.
 void MessageSequenceSeeds(const fs::path& folder) {
   enum : uint8_t { kClose, kCompressBegin, kCompressFrame, kCompressEnd, kDecompressBegin,
-                   kDecompressFrame, kDecompressEnd, kConfigure, kStateAndInfo, kFailAllocation };
+                   kDecompressFrame, kDecompressEnd, kConfigure, kStateAndInfo, kFailAllocation,
+                   kDrawQuery, kDrawBegin, kDraw, kDrawEnd, kDrawWindow, kDrawRealize,
+                   kDrawSuggestFormat, kPlaybackSetup };
+  constexpr uint8_t kOpenVids = 1;
+  constexpr uint8_t kPlaybackThroughOverlay = 1 << 2;  // in the first byte, beside the compression choice
   const auto op = [](uint8_t kind, uint8_t slot) { return static_cast<uint8_t>(kind * 4 + slot); };
   const struct {
     const char* name;
@@ -115,6 +119,15 @@ void MessageSequenceSeeds(const fs::path& folder) {
       {"failed-allocations",
        {1, op(0, 2), op(kFailAllocation, 2), 0, op(kDecompressBegin, 2), 4, 4, 1, 3,
         op(kDecompressFrame, 2), op(kFailAllocation, 2), 1, op(kCompressFrame, 2), 8, 8, 0, 1}},
+      {"draw-sequence",
+       {kPlaybackThroughOverlay, op(kOpenVids, 0), op(kDrawQuery, 0), 16, 8, 2, 1, op(kDrawBegin, 0), 16, 8, 2, 5,
+        0, 10, 10, 64, 32, op(kDraw, 0), 0, op(kDraw, 0), 0, op(kDrawWindow, 0), 9, 5, 5, op(kDrawWindow, 0), 0, 0,
+        0, op(kDrawRealize, 0), 0, op(kDrawEnd, 0), op(kClose, 0)}},
+      {"two-drawers-full-screen-and-setup",
+       {kPlaybackThroughOverlay | 1, op(kOpenVids, 0), op(kOpenVids, 1), op(kDrawBegin, 0), 20, 6, 5, 3, 2, 0, 0,
+        80, 40, op(kDraw, 0), 1, op(kDrawBegin, 1), 8, 4, 3, 7, 1, 4, 4, 30, 20, op(kDraw, 0), 0,
+        op(kPlaybackSetup, 1), 1 | 4 | (2 << 3), op(kDraw, 0), 0, op(kDrawSuggestFormat, 1), 4, 4, 0x80, 2,
+        op(kClose, 0), op(kDrawEnd, 1), op(kClose, 1)}},
   };
   for (const auto& seed : seeds) Save(folder, seed.name, seed.program);
 }

@@ -60,6 +60,9 @@ struct DriverGlobals {
   uint16_t width4 = 0;
   uint16_t uploadFormat = 0;
   DWORD activeDrawInstance = 0;
+  // Draw sequences open across all instances: with none, a closing
+  // instance takes down the connection a query or a refused begin left open.
+  int16_t drawSequences = 0;
 
   // Compression: the staging buffer and the bytes it holds.
   uint8_t* compressBuffer = nullptr;

@@ -107,6 +107,7 @@ LRESULT DrawBegin(CodecInstance* instance, const ICDRAWBEGIN* begin) {
   g.windowProgrammed = 0;
   MakeTranslationTable(begin->lpbi, g.uploadTable);
   ++instance->drawActive;
+  ++g.drawSequences;
   return ICERR_OK;
 }
 
@@ -139,6 +140,7 @@ LRESULT DrawEnd(CodecInstance* instance) {
   }
   GiveUpOverlayIfOwner(instance);
   if (instance->drawActive <= 0) return ICERR_ERROR;
+  --g.drawSequences;
   if (--instance->drawActive <= 0) {
     g.activeDrawInstance = AR_GetDrawInstance();
     DrawDeInitialize();
@@ -180,5 +182,12 @@ LRESULT DrawSuggestFormat(CodecInstance*, ICDRAWSUGGEST* suggest) {
 }
 
 void ReleaseOverlay(CodecInstance* instance) {
-  if (Globals().boardOpen) GiveUpOverlayIfOwner(instance);
+  DriverGlobals& g = Globals();
+  if (g.boardOpen) GiveUpOverlayIfOwner(instance);
+  // Nothing draws any more: the connection, its selector, brush and table
+  // would otherwise outlive every instance, and the module.
+  if (g.drawSequences <= 0 && (g.boardOpen || g.uploadTable != nullptr || g.keyBrush)) {
+    g.activeDrawInstance = AR_GetDrawInstance();
+    DrawDeInitialize();
+  }
 }
