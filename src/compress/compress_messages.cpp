@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compress/dib_pixels.h"
 #include "compress/encoder_routines.h"
 #include "compress/zyuv_formats.h"
 #include "driver/locked_block.h"
@@ -24,15 +25,13 @@ FormatVariant SequenceVariant(const CodecInstance* instance) {
 // be copied into the block that answer makes the caller allocate.
 constexpr DWORD kLargestHeaderBytes = 0x7FFF;
 
-DWORD DibStride(uint16_t width, uint16_t bitCount) {
-  return ((uint32_t{width} * bitCount + 31u) / 32u) * 4u;
-}
-
 // The encoders need at least one group of four pixels and one row; a
 // top-down (negative height) DIB is not taken. They take the low 16 bits of
 // the sizes, and the staging buffer (larger than any frame) is counted in 32
 // bits: a larger picture would be coded as another one, into a buffer whose
 // size had wrapped.
+bool DepthTaken(WORD bitCount) { return bitCount == 8 || bitCount == 16 || bitCount == 24; }
+
 bool Codable(const BITMAPINFOHEADER* input) {
   if (input->biWidth < static_cast<LONG>(kPixelsPerGroup) || input->biHeight <= 0) return false;
   if (input->biWidth > 0xFFFF || input->biHeight > 0xFFFF) return false;
@@ -44,7 +43,7 @@ bool Codable(const BITMAPINFOHEADER* input) {
 // the encoder read past the caller's pixels.
 bool HoldsWholeFrame(const BITMAPINFOHEADER* input) {
   const uint64_t needed =
-      uint64_t{DibStride(Low16(input->biWidth), input->biBitCount)} * Low16(input->biHeight);
+      DibRowBytes(Low16(input->biWidth), input->biBitCount) * Low16(input->biHeight);
   return input->biSizeImage == 0 || input->biSizeImage >= needed;
 }
 
@@ -93,8 +92,7 @@ LRESULT CompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
                       const BITMAPINFOHEADER* output) {
   if (input == nullptr) return ICERR_BADFORMAT;
   if (input->biSize < sizeof(BITMAPINFOHEADER)) return ICERR_BADFORMAT;
-  if (input->biBitCount != 8 && input->biBitCount != 16 && input->biBitCount != 24)
-    return ICERR_BADFORMAT;
+  if (!DepthTaken(input->biBitCount)) return ICERR_BADFORMAT;
   if (input->biCompression != BI_RGB) return ICERR_BADFORMAT;
   if (!Codable(input)) return ICERR_BADFORMAT;
   if (output == nullptr) return ICERR_OK;
@@ -162,10 +160,9 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
   const FormatVariant variant = SequenceVariant(instance);
-  const bool depthTaken = input->biBitCount == 8 || input->biBitCount == 16 || input->biBitCount == 24;
-  if (depthTaken) {
+  if (DepthTaken(input->biBitCount)) {
     // The staging buffer may be missing or too small here: another instance
-    // released it, the input grew, or the variant changed mid-sequence.
+    // released it, or the input grew.
     if (variant != Compressed && !EnsureStagingBuffer(input)) return ICERR_MEMORY;
     // The header names what the frame holds, whatever the caller passed.
     const uint16_t outputWidth = variant == Compressed ? width : Low16(output->biWidth);

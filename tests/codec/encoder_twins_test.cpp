@@ -12,23 +12,14 @@
 namespace {
 
 using twin_cases::Fill;
+using twin_cases::ExpectSame;
 using twin_cases::Guarded;
 
 constexpr uint16_t kDepths[] = {8, 16, 24};
 
 template <class Run>
 void ForEveryCase(Run run) {
-  const EncoderRoutines* fast = VectorEncoders();
-  if (fast == nullptr) GTEST_SKIP() << "no vector twins on this processor";
-  uint32_t seed = 1;
-  for (const twin_cases::Size size : twin_cases::Sizes()) {
-    for (const Fill fill : twin_cases::kFills) run(*fast, size, fill, seed++);
-  }
-}
-
-void ExpectSame(const Guarded& plain, const Guarded& fast, const std::string& name) {
-  const long at = twin_cases::FirstDifference(plain, fast);
-  ASSERT_EQ(at, -1) << name << ": first differing byte at offset " << at;
+  twin_cases::ForEveryCase(VectorEncoders(), run);
 }
 
 TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {

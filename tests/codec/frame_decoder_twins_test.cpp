@@ -9,20 +9,13 @@
 #include "decompress/decoder_routines.h"
 #include "decompress/yuv_to_rgb_tables.h"
 #include "twin_cases.h"
+#include "decoder_test_support.h"
 
 namespace {
 
 using twin_cases::Fill;
+using twin_cases::ExpectSame;
 using twin_cases::Guarded;
-
-const uint16_t* Table() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> filled(kYuvToRgbEntries);
-    FillYuvToRgbTable(filled.data());
-    return filled;
-  }();
-  return table.data();
-}
 
 size_t BitmapBytes(twin_cases::Size size) {
   return size_t{BitmapStride16(size.width)} * size.height;
@@ -34,17 +27,7 @@ size_t UnpackedWords(twin_cases::Size size) {
 // Every twin of one table against the plain routine, on every case.
 template <class Run>
 void ForEveryCase(Run run) {
-  const DecoderRoutines* fast = VectorDecoders();
-  if (fast == nullptr) GTEST_SKIP() << "no vector twins on this processor";
-  uint32_t seed = 1;
-  for (const twin_cases::Size size : twin_cases::Sizes()) {
-    for (const Fill fill : twin_cases::kFills) run(*fast, size, fill, seed++);
-  }
-}
-
-void ExpectSame(const Guarded& plain, const Guarded& fast, const std::string& name) {
-  const long at = twin_cases::FirstDifference(plain, fast);
-  ASSERT_EQ(at, -1) << name << ": first differing byte at offset " << at;
+  twin_cases::ForEveryCase(VectorDecoders(), run);
 }
 
 TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
@@ -59,9 +42,9 @@ TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
         std::memcpy(frame.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
       }
       Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
-      PlainDecoders().decodeCompressedFrame(plain.data(), frame.data(), Table(), size.width,
+      PlainDecoders().decodeCompressedFrame(plain.data(), frame.data(), StandardYuvToRgbTable(), size.width,
                                             size.height);
-      fast.decodeCompressedFrame(vector.data(), frame.data(), Table(), size.width, size.height);
+      fast.decodeCompressedFrame(vector.data(), frame.data(), StandardYuvToRgbTable(), size.width, size.height);
       ExpectSame(plain, vector,
                  twin_cases::Name(size, fill) + (standardDeltas ? " standard deltas" : ""));
     }
@@ -94,9 +77,9 @@ TEST(DecoderTwins, ConvertUnpackedFrameWritesThePlainBitmap) {
     if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
     const uint32_t rowBytes = 2 * UnpackedRowWords(size.width);
     Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
-    PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), Table(), size.width,
+    PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), StandardYuvToRgbTable(), size.width,
                                          size.height, rowBytes);
-    fast.convertUnpackedFrame(vector.data(), words.data(), Table(), size.width, size.height,
+    fast.convertUnpackedFrame(vector.data(), words.data(), StandardYuvToRgbTable(), size.width, size.height,
                               rowBytes);
     ExpectSame(plain, vector, twin_cases::Name(size, fill));
   });
@@ -107,7 +90,7 @@ TEST(DecoderTwins, ConvertUnpackedFrameWritesThePlainBitmap) {
 TEST(DecoderTwins, ReachEveryTableEntry) {
   const DecoderRoutines* fast = VectorDecoders();
   if (fast == nullptr) GTEST_SKIP() << "no vector twins on this processor";
-  const std::vector<uint16_t> table(Table(), Table() + kYuvToRgbEntries);
+  const std::vector<uint16_t> table(StandardYuvToRgbTable(), StandardYuvToRgbTable() + kYuvToRgbEntries);
   // Luma 0 to 255 in every group, with chroma nibbles 15 and 0 in turn.
   std::vector<uint16_t> words(4 * 256);
   for (unsigned i = 0; i < words.size(); ++i) {

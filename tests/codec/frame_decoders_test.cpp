@@ -9,30 +9,13 @@
 
 #include "compress/zyuv_formats.h"
 #include "decompress/yuv_to_rgb_tables.h"
+#include "decoder_test_support.h"
 
 namespace {
 
 constexpr uint8_t kSentinel = 0x88;
 constexpr uint16_t kSentinelWord = 0x8888;
 constexpr size_t kGuardBytes = 32;
-
-const char* VariantName(FormatVariant variant) {
-  switch (variant) {
-    case Truncated: return "Truncated";
-    case Packed: return "Packed";
-    case Compressed: return "Compressed";
-  }
-  return "?";
-}
-
-const uint16_t* Table() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> filled(kYuvToRgbEntries);
-    FillYuvToRgbTable(filled.data());
-    return filled;
-  }();
-  return table.data();
-}
 
 // What a pixel of these samples must show: the entry of their 5-bit buckets.
 // u and v are two's complement.
@@ -101,7 +84,7 @@ GuardedBitmap Decode(FormatVariant variant, const std::vector<uint8_t>& frame, u
                      uint16_t height) {
   GuardedBitmap bitmap(width, height);
   if (variant == Compressed) {
-    DecodeCompressedFrame(bitmap.pixels(), frame.data(), Table(), width, height);
+    DecodeCompressedFrame(bitmap.pixels(), frame.data(), StandardYuvToRgbTable(), width, height);
     return bitmap;
   }
   const size_t words = size_t{UnpackedRowWords(width)} * height;
@@ -116,7 +99,7 @@ GuardedBitmap Decode(FormatVariant variant, const std::vector<uint8_t>& frame, u
   }
   const std::vector<uint16_t> unpacked(guarded.begin(),
                                        guarded.begin() + static_cast<ptrdiff_t>(words));
-  ConvertUnpackedFrame(bitmap.pixels(), unpacked.data(), Table(), width, height,
+  ConvertUnpackedFrame(bitmap.pixels(), unpacked.data(), StandardYuvToRgbTable(), width, height,
                        2 * UnpackedRowWords(width));
   return bitmap;
 }

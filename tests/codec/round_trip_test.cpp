@@ -10,29 +10,12 @@
 #include "compress/zyuv_formats.h"
 #include "decompress/frame_decoders.h"
 #include "decompress/yuv_to_rgb_tables.h"
+#include "decoder_test_support.h"
 
 namespace {
 
 constexpr uint8_t kSentinel = 0x88;
 constexpr size_t kGuardBytes = 32;
-
-const char* VariantName(FormatVariant variant) {
-  switch (variant) {
-    case Truncated: return "Truncated";
-    case Packed: return "Packed";
-    case Compressed: return "Compressed";
-  }
-  return "?";
-}
-
-const uint16_t* Table() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> filled(kYuvToRgbEntries);
-    FillYuvToRgbTable(filled.data());
-    return filled;
-  }();
-  return table.data();
-}
 
 // 0 up to 255 and back down, one step per unit.
 uint8_t Triangle(unsigned t) {
@@ -113,7 +96,7 @@ Decoded Decode(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_
   decoded.bytes.assign(2 * kGuardBytes + decoded.Stride() * height, kSentinel);
   uint8_t* pixels = decoded.bytes.data() + kGuardBytes;
   if (variant == Compressed) {
-    DecodeCompressedFrame(pixels, frame.data(), Table(), width, height);
+    DecodeCompressedFrame(pixels, frame.data(), StandardYuvToRgbTable(), width, height);
     return decoded;
   }
   std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
@@ -122,7 +105,7 @@ Decoded Decode(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_
   } else {
     UnpackPackedFrame(frame.data(), unpacked.data(), width, height);
   }
-  ConvertUnpackedFrame(pixels, unpacked.data(), Table(), width, height,
+  ConvertUnpackedFrame(pixels, unpacked.data(), StandardYuvToRgbTable(), width, height,
                        2 * UnpackedRowWords(width));
   return decoded;
 }

@@ -4,6 +4,8 @@
 // all-255 bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -69,6 +71,22 @@ inline long FirstDifference(const Guarded& plain, const Guarded& fast) {
       return static_cast<long>(i) - static_cast<long>(kGuardBytes);
   }
   return plain.all().size() == fast.all().size() ? -1 : 0;
+}
+
+// Runs `run(fast, size, fill, seed)` on every case, each with its own seed;
+// skips when the processor has no twins of this table.
+template <class Routines, class Run>
+void ForEveryCase(const Routines* fast, Run run) {
+  if (fast == nullptr) GTEST_SKIP() << "no vector twins on this processor";
+  uint32_t seed = 1;
+  for (const Size size : Sizes()) {
+    for (const Fill fill : kFills) run(*fast, size, fill, seed++);
+  }
+}
+
+inline void ExpectSame(const Guarded& plain, const Guarded& fast, const std::string& name) {
+  const long at = FirstDifference(plain, fast);
+  ASSERT_EQ(at, -1) << name << ": first differing byte at offset " << at;
 }
 
 }  // namespace twin_cases

@@ -112,7 +112,7 @@ TEST_F(AviCommandsTest, PicturesFoldersPatternsAndAviFilesOfEveryDepthAreTaken) 
   // A top-down file: its first row in memory is the picture's top row.
   const Bitmap upright = PatternBitmap(kWidth, kHeight, 24);
   std::vector<uint8_t> flipped;
-  const size_t stride = DibStride(kWidth, 24);
+  const size_t stride = DibRowBytes(kWidth, 24);
   for (size_t row = kHeight; row-- > 0;) {
     flipped.insert(flipped.end(), upright.pixels.begin() + static_cast<ptrdiff_t>(row * stride),
                    upright.pixels.begin() + static_cast<ptrdiff_t>((row + 1) * stride));

@@ -52,7 +52,7 @@ TEST(BmpFile, TopDownFileComesBackBottomUp) {
   const Bitmap original = PatternBitmap(5, 4, 24);
   std::vector<uint8_t> file = SerializeBmp(original);
   StoreLe32(file.data() + kHeight, static_cast<uint32_t>(-4));
-  const size_t stride = DibStride(5, 24);
+  const size_t stride = DibRowBytes(5, 24);
   const size_t pixels = LoadLe32(file.data() + kPixelOffset);
   for (size_t row = 0; row < 4; ++row) {
     std::copy_n(original.pixels.begin() + static_cast<ptrdiff_t>((3 - row) * stride), stride,

@@ -28,7 +28,7 @@ struct Colour {
 template <typename ColourAt>
 Bitmap Paint(uint16_t width, uint16_t height, uint16_t bitCount, ColourAt colourAt) {
   Bitmap bitmap = MakeBitmap(width, height, bitCount);
-  const uint64_t stride = DibStride(width, bitCount);
+  const uint64_t stride = DibRowBytes(width, bitCount);
   for (uint32_t row = 0; row < height; ++row) {
     uint8_t* p = bitmap.pixels.data() + row * stride;
     for (uint32_t x = 0; x < width; ++x) {
@@ -143,7 +143,7 @@ TEST(FrameCodec, GreyDecodesToGreyAndColumnsPastTheGroupsStayBlack) {
     ASSERT_EQ(decoded.bitCount, 16);
     for (uint32_t row = 0; row < height; ++row) {
       for (uint32_t x = 0; x < width; ++x) {
-        const uint16_t pixel = LoadLe16(decoded.pixels.data() + row * DibStride(width, 16) + 2 * x);
+        const uint16_t pixel = LoadLe16(decoded.pixels.data() + row * DibRowBytes(width, 16) + 2 * x);
         EXPECT_EQ(pixel, x < 8 ? kGrey128 : 0) << VariantName(variant) << " row " << row << " column " << x;
       }
     }

@@ -39,8 +39,8 @@ Area WindowOf(const std::string& out) {
 // The area of a screenshot (any depth) as a 24-bit bitmap of its own.
 Bitmap Cut(const Bitmap& screen, const Area& area) {
   Bitmap cut = MakeBitmap(static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), 24);
-  const uint64_t from = DibStride(screen.width, 24);
-  const uint64_t to = DibStride(cut.width, 24);
+  const uint64_t from = DibRowBytes(screen.width, 24);
+  const uint64_t to = DibRowBytes(cut.width, 24);
   for (int y = 0; y < area.height; ++y) {
     const uint64_t screenRow = static_cast<uint64_t>(screen.height - 1 - (area.y + y));
     const uint64_t cutRow = static_cast<uint64_t>(area.height - 1 - y);
@@ -52,7 +52,7 @@ Bitmap Cut(const Bitmap& screen, const Area& area) {
 
 // The screen with the area painted black: what lies outside it.
 Bitmap Outside(Bitmap screen, const Area& area) {
-  const uint64_t stride = DibStride(screen.width, 24);
+  const uint64_t stride = DibRowBytes(screen.width, 24);
   for (int y = area.y; y < area.y + area.height; ++y) {
     const uint64_t row = static_cast<uint64_t>(screen.height - 1 - y);
     std::fill_n(screen.pixels.begin() + static_cast<ptrdiff_t>(row * stride + 3u * static_cast<uint64_t>(area.x)),

@@ -12,7 +12,7 @@ constexpr uint16_t kDibDepths[] = {8, 16, 24};
 // as files store it.
 inline Bitmap PatternBitmap(uint16_t width, uint16_t height, uint16_t bitCount) {
   Bitmap bitmap = MakeBitmap(width, height, bitCount);
-  const uint64_t stride = DibStride(width, bitCount);
+  const uint64_t stride = DibRowBytes(width, bitCount);
   const uint32_t rowBytes = uint32_t{width} * bitCount / 8;
   for (uint64_t row = 0; row < height; ++row) {
     for (uint32_t i = 0; i < rowBytes; ++i) {

@@ -61,7 +61,7 @@ AviWriterSettings DecodedStream(const AviInput& input, uint16_t depth) {
   header.biWidth = input.Format().biWidth;
   header.biHeight = input.Format().biHeight;
   header.biBitCount = depth;
-  header.biSizeImage = static_cast<uint32_t>(DibStride(static_cast<uint32_t>(header.biWidth), depth) *
+  header.biSizeImage = static_cast<uint32_t>(DibRowBytes(static_cast<uint32_t>(header.biWidth), depth) *
                                              static_cast<uint32_t>(header.biHeight));
   const FrameRate rate = input.Rate();
   settings.rate = rate.rate;

@@ -52,9 +52,9 @@ std::vector<Bitmap> MakeClip(uint16_t width, uint16_t height, uint32_t frames) {
 
 Bitmap SideBySide(const Bitmap& left, const Bitmap& right) {
   Bitmap both = MakeBitmap(static_cast<uint16_t>(left.width + right.width), left.height, 24);
-  const uint64_t leftStride = DibStride(left.width, 24);
-  const uint64_t rightStride = DibStride(right.width, 24);
-  const uint64_t bothStride = DibStride(both.width, 24);
+  const uint64_t leftStride = DibRowBytes(left.width, 24);
+  const uint64_t rightStride = DibRowBytes(right.width, 24);
+  const uint64_t bothStride = DibRowBytes(both.width, 24);
   for (uint64_t row = 0; row < both.height; ++row) {
     std::copy_n(left.pixels.begin() + static_cast<ptrdiff_t>(row * leftStride), 3 * left.width,
                 both.pixels.begin() + static_cast<ptrdiff_t>(row * bothStride));

@@ -112,7 +112,7 @@ void CodecSession::BeginCompression(const Bitmap& picture) {
   input.biWidth = width;
   input.biHeight = picture.height;
   input.biBitCount = picture.bitCount;
-  input.biSizeImage = static_cast<uint32_t>(DibStride(width, picture.bitCount) * picture.height);
+  input.biSizeImage = static_cast<uint32_t>(DibRowBytes(width, picture.bitCount) * picture.height);
   input.biClrUsed = picture.bitCount == 8 ? kColourTableEntries : 0;
   d.compressInput.header = ToDriver(input);
   d.pictureWidth = picture.width;
@@ -140,7 +140,7 @@ BitmapInfoHeader CodecSession::CompressedFormat(const Bitmap& picture) {
 }
 
 CompressedFrameInfo CodecSession::Compress(const Bitmap& picture, std::vector<uint8_t>& frame, uint32_t frameNumber) {
-  if (picture.pixels.size() < DibStride(picture.width, picture.bitCount) * picture.height) {
+  if (picture.pixels.size() < DibRowBytes(picture.width, picture.bitCount) * picture.height) {
     throw std::invalid_argument("CodecSession::Compress: the bitmap holds fewer pixels than its size");
   }
   BeginCompression(picture);
@@ -148,8 +148,8 @@ CompressedFrameInfo CodecSession::Compress(const Bitmap& picture, std::vector<ui
   const uint8_t* pixels = picture.pixels.data();
   const uint16_t width = GroupWidth(picture.width);
   if (width != picture.width) {
-    const uint64_t from = DibStride(picture.width, picture.bitCount);
-    const uint64_t to = DibStride(width, picture.bitCount);
+    const uint64_t from = DibRowBytes(picture.width, picture.bitCount);
+    const uint64_t to = DibRowBytes(width, picture.bitCount);
     for (uint64_t row = 0; row < picture.height; ++row) {
       std::memcpy(cropped_.data() + row * to, pixels + row * from, static_cast<size_t>(to));
     }

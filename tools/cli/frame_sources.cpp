@@ -110,7 +110,7 @@ void AviFrames::Read(size_t index, Bitmap& picture) const {
   avi_.Read(*chunk, picture.pixels);
   picture.colourTable = colourTable_;
   if (topDown_) {
-    const uint64_t stride = DibStride(width_, bitCount);
+    const uint64_t stride = DibRowBytes(width_, bitCount);
     for (uint64_t top = 0, bottom = height_ - 1u; top < bottom; ++top, --bottom) {
       std::swap_ranges(picture.pixels.begin() + static_cast<ptrdiff_t>(top * stride),
                        picture.pixels.begin() + static_cast<ptrdiff_t>((top + 1) * stride),

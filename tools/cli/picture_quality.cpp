@@ -10,7 +10,7 @@ uint64_t SquaredErrorRgb24(const Bitmap& a, const Bitmap& b) {
   if (a.width != b.width || a.height != b.height || a.bitCount != 24 || b.bitCount != 24) {
     throw std::invalid_argument("SquaredErrorRgb24: pictures differ in size or are not 24-bit");
   }
-  const uint64_t stride = DibStride(a.width, 24);
+  const uint64_t stride = DibRowBytes(a.width, 24);
   uint64_t squares = 0;
   for (uint64_t row = 0; row < a.height; ++row) {
     for (uint64_t i = 0; i < 3u * a.width; ++i) {

@@ -131,7 +131,7 @@ void PlayThroughOverlay(const EncodedFrameSource& input, const PlaybackSettings&
 
 // The driver's bottom-up 5-5-5 picture as the monitor's rows.
 void ToScreenImage(const Bitmap& picture, machine::Image& image) {
-  const uint64_t stride = DibStride(picture.width, 16);
+  const uint64_t stride = DibRowBytes(picture.width, 16);
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* row = picture.pixels.data() + static_cast<uint64_t>(image.height - 1 - y) * stride;
     for (int32_t x = 0; x < image.width; ++x) {

@@ -7,7 +7,7 @@
 
 void WriteScreenshot(const std::string& path, const machine::Image& screen) {
   Bitmap bitmap = MakeBitmap(static_cast<uint16_t>(screen.width), static_cast<uint16_t>(screen.height), 24);
-  const uint64_t stride = DibStride(bitmap.width, 24);
+  const uint64_t stride = DibRowBytes(bitmap.width, 24);
   for (int32_t y = 0; y < screen.height; ++y) {
     uint8_t* row = bitmap.pixels.data() + static_cast<uint64_t>(screen.height - 1 - y) * stride;
     for (int32_t x = 0; x < screen.width; ++x) {

@@ -95,7 +95,7 @@ Rgb PixelAt(int x, int y, int width, int height, int t) {
 
 Bitmap MakeTestPicture(uint16_t width, uint16_t height, uint32_t frame) {
   Bitmap picture = MakeBitmap(width, height, 24);
-  const uint64_t stride = DibStride(width, 24);
+  const uint64_t stride = DibRowBytes(width, 24);
   for (int y = 0; y < height; ++y) {
     // y counts from the top; the DIB stores the bottom row first.
     uint8_t* bgr = picture.pixels.data() + (height - 1 - y) * stride;

@@ -5,7 +5,7 @@ Bitmap MakeBitmap(uint16_t width, uint16_t height, uint16_t bitCount) {
   bitmap.width = width;
   bitmap.height = height;
   bitmap.bitCount = bitCount;
-  bitmap.pixels.assign(DibStride(width, bitCount) * height, 0);
+  bitmap.pixels.assign(DibRowBytes(width, bitCount) * height, 0);
   if (bitCount == 8) bitmap.colourTable.assign(kColourTableBytes, 0);
   return bitmap;
 }

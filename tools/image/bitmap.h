@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "compress/dib_pixels.h"
+
 // 256 entries of blue, green, red, reserved: an 8-bit pixel may hold any
 // index, so the table is always complete (unused entries are black).
 constexpr size_t kColourTableEntries = 256;
@@ -15,13 +17,9 @@ struct Bitmap {
   uint16_t width = 0;
   uint16_t height = 0;
   uint16_t bitCount = 24;  // 8 (with colourTable), 16 (5-5-5) or 24
-  std::vector<uint8_t> pixels;       // height rows of DibStride bytes, bottom row first
+  std::vector<uint8_t> pixels;       // height rows of DibRowBytes bytes, bottom row first
   std::vector<uint8_t> colourTable;  // kColourTableBytes for 8-bit, else empty
 };
-
-constexpr uint64_t DibStride(uint32_t width, uint32_t bitCount) {
-  return (uint64_t{width} * bitCount + 31) / 32 * 4;
-}
 
 // A zero-filled bitmap of the given shape.
 Bitmap MakeBitmap(uint16_t width, uint16_t height, uint16_t bitCount);

@@ -67,7 +67,7 @@ Bitmap ParseBmp(std::span<const uint8_t> file) {
   }
   if (pixelOffset < headersEnd) Refuse("pixel data offset " + std::to_string(pixelOffset) + " lies inside the headers");
 
-  const uint64_t stride = DibStride(bitmap.width, bitmap.bitCount);
+  const uint64_t stride = DibRowBytes(bitmap.width, bitmap.bitCount);
   const uint64_t pixelBytes = stride * bitmap.height;
   if (pixelOffset > file.size() || pixelBytes > file.size() - pixelOffset) {
     Refuse("pixel data of " + std::to_string(pixelBytes) + " bytes at offset " + std::to_string(pixelOffset) +

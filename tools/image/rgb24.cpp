@@ -16,8 +16,8 @@ void ToRgb24(const Bitmap& bitmap, Bitmap& out) {
   if (out.width != bitmap.width || out.height != bitmap.height || out.bitCount != 24) {
     out = MakeBitmap(bitmap.width, bitmap.height, 24);
   }
-  const uint64_t inStride = DibStride(bitmap.width, bitmap.bitCount);
-  const uint64_t outStride = DibStride(bitmap.width, 24);
+  const uint64_t inStride = DibRowBytes(bitmap.width, bitmap.bitCount);
+  const uint64_t outStride = DibRowBytes(bitmap.width, 24);
   for (uint32_t row = 0; row < bitmap.height; ++row) {
     const uint8_t* in = bitmap.pixels.data() + row * inStride;
     uint8_t* bgr = out.pixels.data() + row * outStride;
