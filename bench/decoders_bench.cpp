@@ -154,20 +154,18 @@ void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
   SetDecoderCounters(state, width, height);
 }
 
-// Unpack and convert together, as a Truncated or Packed frame is decoded.
-void BM_UnpackAndConvert(benchmark::State& state, FormatVariant variant, FrameSource source,
+// A Truncated or Packed frame, as the message layer decodes it.
+void BM_DecodeTruncatedPacked(benchmark::State& state, FormatVariant variant, FrameSource source,
                          const DecoderRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = BenchFrame(variant, source, width, height);
   std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  const auto unpack =
-      variant == Truncated ? routines->unpackTruncatedFrame : routines->unpackPackedFrame;
+  const auto decode =
+      variant == Truncated ? routines->decodeTruncatedFrame : routines->decodePackedFrame;
   for (auto _ : state) {
-    unpack(frame.data(), unpacked.data(), width, height);
-    routines->convertUnpackedFrame(bitmap.data(), unpacked.data(), Table(), width, height,
-                                   2 * UnpackedRowWords(width));
+    decode(bitmap.data(), frame.data(), unpacked.data(), Table(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   }
@@ -204,21 +202,21 @@ BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/plain, FrameSource::Random, &
 BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/fast, FrameSource::Random, VectorDecoders())->Apply(FrameSizes);
 BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/plain, FrameSource::Picture, &PlainDecoders())->Apply(FrameSizes);
 BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast, FrameSource::Picture, VectorDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/random/plain, Truncated, FrameSource::Random, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/plain, Truncated, FrameSource::Random, &PlainDecoders())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/random/fast, Truncated, FrameSource::Random, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/fast, Truncated, FrameSource::Random, VectorDecoders())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/picture/plain, Truncated, FrameSource::Picture, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/plain, Truncated, FrameSource::Picture, &PlainDecoders())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Truncated/picture/fast, Truncated, FrameSource::Picture, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/fast, Truncated, FrameSource::Picture, VectorDecoders())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/random/plain, Packed, FrameSource::Random, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/plain, Packed, FrameSource::Random, &PlainDecoders())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/random/fast, Packed, FrameSource::Random, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/fast, Packed, FrameSource::Random, VectorDecoders())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/picture/plain, Packed, FrameSource::Picture, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/plain, Packed, FrameSource::Picture, &PlainDecoders())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/picture/fast, Packed, FrameSource::Picture, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSource::Picture, VectorDecoders())
     ->Apply(FrameSizes);
 // All cores at once, each thread decoding frames of its own as the tool's
 // --threads does: the rates of all threads together, against one memcpy.
@@ -227,7 +225,7 @@ void AllCores(benchmark::internal::Benchmark* benchmark) {
 }
 BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast/all_cores, FrameSource::Picture, VectorDecoders())
     ->Apply(AllCores);
-BENCHMARK_CAPTURE(BM_UnpackAndConvert, Packed/picture/fast/all_cores, Packed, FrameSource::Picture,
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast/all_cores, Packed, FrameSource::Picture,
                   VectorDecoders())
     ->Apply(AllCores);
 #ifdef VAVIRAVE_HAVE_LIBYUV

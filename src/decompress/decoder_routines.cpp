@@ -4,15 +4,15 @@
 #include "decompress/frame_decoders_avx2.h"
 
 const DecoderRoutines& PlainDecoders() {
-  static constexpr DecoderRoutines plain{DecodeCompressedFrame, UnpackTruncatedFrame,
-                                         UnpackPackedFrame, ConvertUnpackedFrame};
+  static constexpr DecoderRoutines plain{DecodeCompressedFrame, DecodeTruncatedFrame,
+                                         DecodePackedFrame};
   return plain;
 }
 
 const DecoderRoutines* VectorDecoders() {
 #ifdef VAVIRAVE_AVX2_TWINS
-  static constexpr DecoderRoutines avx2{DecodeCompressedFrameAvx2, UnpackTruncatedFrameAvx2,
-                                        UnpackPackedFrameAvx2, ConvertUnpackedFrameAvx2};
+  static constexpr DecoderRoutines avx2{DecodeCompressedFrameAvx2, DecodeTruncatedFrameAvx2,
+                                        DecodePackedFrameAvx2};
   if (ProcessorHasAvx2()) return &avx2;
 #endif
   return nullptr;

@@ -6,9 +6,8 @@
 
 struct DecoderRoutines {
   decltype(&DecodeCompressedFrame) decodeCompressedFrame;
-  decltype(&UnpackTruncatedFrame) unpackTruncatedFrame;
-  decltype(&UnpackPackedFrame) unpackPackedFrame;
-  decltype(&ConvertUnpackedFrame) convertUnpackedFrame;
+  decltype(&DecodeTruncatedFrame) decodeTruncatedFrame;
+  decltype(&DecodePackedFrame) decodePackedFrame;
 };
 
 // The routines of frame_decoders.h.

@@ -40,11 +40,15 @@ void DecodeFrame(FormatVariant variant, const uint8_t* source, uint8_t* destinat
     case Compressed:
       decoders.decodeCompressedFrame(destination, source, g.yuvToRgbTable, width, height);
       return;
-    case Truncated: decoders.unpackTruncatedFrame(source, g.decompressBuffer, width, height); break;
-    case Packed: decoders.unpackPackedFrame(source, g.decompressBuffer, width, height); break;
+    case Truncated:
+      decoders.decodeTruncatedFrame(destination, source, g.decompressBuffer, g.yuvToRgbTable, width,
+                                    height);
+      return;
+    case Packed:
+      decoders.decodePackedFrame(destination, source, g.decompressBuffer, g.yuvToRgbTable, width,
+                                 height);
+      return;
   }
-  decoders.convertUnpackedFrame(destination, g.decompressBuffer, g.yuvToRgbTable, width, height,
-                                2u * UnpackedRowWords(width));
 }
 
 // The bitmap GetFormat proposes: the width rounded up to whole groups.

@@ -174,3 +174,15 @@ void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const ui
                        groups, table);
   }
 }
+
+void DecodeTruncatedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
+                          const uint16_t* table, uint16_t width, uint16_t height) {
+  UnpackTruncatedFrame(source, words, width, height);
+  ConvertUnpackedFrame(destination, words, table, width, height, 2u * UnpackedRowWords(width));
+}
+
+void DecodePackedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
+                       const uint16_t* table, uint16_t width, uint16_t height) {
+  UnpackPackedFrame(source, words, width, height);
+  ConvertUnpackedFrame(destination, words, table, width, height, 2u * UnpackedRowWords(width));
+}

@@ -21,3 +21,10 @@ void UnpackPackedFrame(const uint8_t* source, uint16_t* destination, uint16_t wi
 // sourceRowBytes: the distance between unpacked rows (2 x UnpackedRowWords).
 void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const uint16_t* table,
                           uint16_t width, uint16_t height, uint32_t sourceRowBytes);
+
+// A Truncated or Packed frame: unpacked into `words` (H x UnpackedRowWords
+// words), then converted.
+void DecodeTruncatedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
+                          const uint16_t* table, uint16_t width, uint16_t height);
+void DecodePackedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
+                       const uint16_t* table, uint16_t width, uint16_t height);

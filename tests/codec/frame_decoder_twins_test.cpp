@@ -7,6 +7,7 @@
 
 #include "compress/zyuv_formats.h"
 #include "decompress/decoder_routines.h"
+#include "decompress/yuv_to_rgb_avx2.h"
 #include "decompress/yuv_to_rgb_tables.h"
 #include "twin_cases.h"
 #include "decoder_test_support.h"
@@ -51,58 +52,57 @@ TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
   });
 }
 
-TEST(DecoderTwins, UnpackersWriteThePlainWords) {
+// The fused twins never store the unpacked words: their buffer stays as it was.
+TEST(DecoderTwins, DecodeTruncatedAndPackedFramesWriteThePlainBitmap) {
   ForEveryCase([](const DecoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     for (const FormatVariant variant : {Truncated, Packed}) {
       const std::vector<uint8_t> frame =
           twin_cases::Bytes(FrameBytesOccupied(variant, size.width, size.height), fill, seed);
-      const auto unpack = [&](const DecoderRoutines& routines, uint16_t* words) {
-        (variant == Truncated ? routines.unpackTruncatedFrame : routines.unpackPackedFrame)(
-            frame.data(), words, size.width, size.height);
+      const auto decode = [&](const DecoderRoutines& routines, Guarded& bitmap, Guarded& words) {
+        (variant == Truncated ? routines.decodeTruncatedFrame : routines.decodePackedFrame)(
+            bitmap.data(), frame.data(), words.words(), StandardYuvToRgbTable(), size.width,
+            size.height);
       };
-      Guarded plain(2 * UnpackedWords(size)), vector(2 * UnpackedWords(size));
-      unpack(PlainDecoders(), plain.words());
-      unpack(fast, vector.words());
-      ExpectSame(plain, vector,
-                 twin_cases::Name(size, fill) + (variant == Truncated ? " Truncated" : " Packed"));
+      Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
+      Guarded plainWords(2 * UnpackedWords(size)), vectorWords(2 * UnpackedWords(size));
+      decode(PlainDecoders(), plain, plainWords);
+      decode(fast, vector, vectorWords);
+      const std::string name = twin_cases::Name(size, fill) + (variant == Truncated ? " Truncated" : " Packed");
+      ExpectSame(plain, vector, name);
+      ExpectSame(Guarded(2 * UnpackedWords(size)), vectorWords, name + " words");
     }
   });
 }
 
-TEST(DecoderTwins, ConvertUnpackedFrameWritesThePlainBitmap) {
-  ForEveryCase([](const DecoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
-    // Any word: the bits that are not significant must not matter either.
-    const std::vector<uint8_t> bytes = twin_cases::Bytes(2 * UnpackedWords(size), fill, seed);
-    std::vector<uint16_t> words(UnpackedWords(size));
-    if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
-    const uint32_t rowBytes = 2 * UnpackedRowWords(size.width);
-    Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
-    PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), StandardYuvToRgbTable(), size.width,
-                                         size.height, rowBytes);
-    fast.convertUnpackedFrame(vector.data(), words.data(), StandardYuvToRgbTable(), size.width, size.height,
-                              rowBytes);
-    ExpectSame(plain, vector, twin_cases::Name(size, fill));
-  });
+#ifdef VAVIRAVE_AVX2_TWINS
+VAVIRAVE_AVX2 std::vector<uint16_t> ComputedEntries() {
+  std::vector<uint16_t> entries(kYuvToRgbEntries);
+  for (size_t i = 0; i < kYuvToRgbEntries; i += 16) {
+    // The index's three fields: Y bits 7-3 in place, U and V in bits 15-11.
+    alignas(32) int16_t fields[3][16];
+    for (size_t k = 0; k < 16; ++k) {
+      const size_t index = i + k;
+      fields[0][k] = static_cast<int16_t>(index >> 10 << 3);
+      fields[1][k] = static_cast<int16_t>(index >> 5 << 11);
+      fields[2][k] = static_cast<int16_t>(index << 11);
+    }
+    const auto* lanes = reinterpret_cast<const __m256i*>(fields);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries.data() + i),
+                        yuv_to_rgb_avx2::Rgb555(_mm256_load_si256(lanes), _mm256_load_si256(lanes + 1),
+                                                _mm256_load_si256(lanes + 2)));
+  }
+  return entries;
 }
 
-// Every entry of the table is reachable, the last one included, and the
-// twins read it without passing the table's end.
-TEST(DecoderTwins, ReachEveryTableEntry) {
-  const DecoderRoutines* fast = VectorDecoders();
-  if (fast == nullptr) GTEST_SKIP() << "no vector twins on this processor";
-  const std::vector<uint16_t> table(StandardYuvToRgbTable(), StandardYuvToRgbTable() + kYuvToRgbEntries);
-  // Luma 0 to 255 in every group, with chroma nibbles 15 and 0 in turn.
-  std::vector<uint16_t> words(4 * 256);
-  for (unsigned i = 0; i < words.size(); ++i) {
-    words[i] = static_cast<uint16_t>(((i / 4) & 1 ? 0xF000u : 0u) | (i % 256));
+// The twins compute the table instead of reading it: every entry, the
+// clamped corners included, must come out as the table holds it.
+TEST(DecoderTwins, ComputeEveryTableEntry) {
+  if (!ProcessorHasAvx2()) GTEST_SKIP() << "no vector twins on this processor";
+  const std::vector<uint16_t> entries = ComputedEntries();
+  for (size_t i = 0; i < kYuvToRgbEntries; ++i) {
+    ASSERT_EQ(entries[i], StandardYuvToRgbTable()[i]) << "index " << i;
   }
-  const uint16_t width = 4 * 64, height = 4;
-  Guarded plain(size_t{BitmapStride16(width)} * height),
-      vector(size_t{BitmapStride16(width)} * height);
-  PlainDecoders().convertUnpackedFrame(plain.data(), words.data(), table.data(), width, height,
-                                       2 * width);
-  fast->convertUnpackedFrame(vector.data(), words.data(), table.data(), width, height, 2 * width);
-  ExpectSame(plain, vector, "all luma, chroma 15 and 0");
 }
+#endif
 
 }  // namespace
