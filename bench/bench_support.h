@@ -15,19 +15,26 @@
 
 #include "compress/dib_pixels.h"
 
-// Average seconds per call of `work` over at least 0.2 s, after one warm-up call.
+// Seconds per call of `work` in the fastest of ten rounds of at least 20 ms,
+// after one warm-up call: a baseline timed once must not take the ratio of
+// every benchmark with it when another process briefly shares the core.
 inline double SecondsPerCall(const std::function<void()>& work) {
   using Clock = std::chrono::steady_clock;
   work();
-  const auto start = Clock::now();
-  Clock::duration elapsed{};
-  size_t calls = 0;
-  do {
-    work();
-    ++calls;
-    elapsed = Clock::now() - start;
-  } while (elapsed < std::chrono::milliseconds(200));
-  return std::chrono::duration<double>(elapsed).count() / static_cast<double>(calls);
+  double fastest = 0;
+  for (int round = 0; round < 10; ++round) {
+    const auto start = Clock::now();
+    Clock::duration elapsed{};
+    size_t calls = 0;
+    do {
+      work();
+      ++calls;
+      elapsed = Clock::now() - start;
+    } while (elapsed < std::chrono::milliseconds(20));
+    const double seconds = std::chrono::duration<double>(elapsed).count() / static_cast<double>(calls);
+    if (round == 0 || seconds < fastest) fastest = seconds;
+  }
+  return fastest;
 }
 
 // memcpy of `bytes` between two buffers, timed once per process for each size.

@@ -43,13 +43,20 @@ constexpr ByteTable Moves(const int (&from)[8], int inBytes, int secondLaneStart
 }
 
 // Groups go four at a time (16 pixels, 32 output bytes) while a whole
-// vector load stays inside the row; the rest of the row through small
+// vector load stays inside the frame; the rest of the row through small
 // copies on the stack.
 constexpr uint32_t kChunkGroups = 4;
 constexpr uint32_t kChunkPixels = kChunkGroups * kPixelsPerGroup;
 
 VAVIRAVE_AVX2 inline void StorePixels(uint8_t* out, __m256i pixels) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+}
+
+// The chunks of a row whose loads stay inside the frame: a load may read
+// past the row into the next stored one, never past the frame's end.
+constexpr uint32_t WholeChunks(uint32_t groups, size_t readable, unsigned groupBytes, unsigned readBytes) {
+  const size_t chunksRead = readable < readBytes ? 0 : (readable - readBytes) / (kChunkGroups * groupBytes) + 1;
+  return static_cast<uint32_t>(std::min<size_t>(groups / kChunkGroups, chunksRead));
 }
 
 // --- Compressed -----------------------------------------------------------
@@ -151,10 +158,10 @@ VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint
 
 constexpr unsigned kCompressedReadBytes = 16;
 
-// Two rows of `groups` groups; `second` may be `first` again, with `secondOut`
-// the same row of the bitmap.
+// Two rows of `groups` groups, the frame's rows ending at `end`; `second`
+// may be `first` again, with `secondOut` the same row of the bitmap.
 VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, const uint8_t* first,
-                                        const uint8_t* second, uint32_t groups,
+                                        const uint8_t* second, const uint8_t* end, uint32_t groups,
                                         const CompressedDeltas& deltas) {
   // The first group holds Y0, U and V as absolute top nibbles.
   const auto top = [](uint8_t code) { return static_cast<char>(code & 0xF0); };
@@ -163,15 +170,16 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
   CompressedRun run{_mm256_setr_m128i(_mm_set1_epi8(y0), _mm_set1_epi8(y1)),
                     _mm256_setr_epi8(u0, u0, u0, u0, v0, v0, v0, v0, 0, 0, 0, 0, 0, 0, 0, 0, u1, u1, u1, u1,
                                      v1, v1, v1, v1, 0, 0, 0, 0, 0, 0, 0, 0)};
+  const size_t readable = static_cast<size_t>(end - std::max(first, second));
+  const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kCompressedGroupBytes, kCompressedReadBytes);
   uint32_t g = 0;
-  for (; groups - g >= kChunkGroups && kCompressedGroupBytes * (groups - g) >= kCompressedReadBytes;
-       g += kChunkGroups) {
+  for (; g < whole; g += kChunkGroups) {
     const size_t at = size_t{kCompressedGroupBytes} * g;
     const PixelPair pixels = DecodeFourGroups(first + at, second + at, deltas, run, g == 0);
     StorePixels(firstOut + 2 * kPixelsPerGroup * g, pixels.first);
     StorePixels(secondOut + 2 * kPixelsPerGroup * g, pixels.second);
   }
-  // The last chunks: the loads above would pass the row's end.
+  // The last chunks: the loads above would pass the frame's end.
   for (; g < groups; g += kChunkGroups) {
     const uint32_t count = std::min(kChunkGroups, groups - g);
     const size_t at = size_t{kCompressedGroupBytes} * g;
@@ -262,11 +270,11 @@ VAVIRAVE_AVX2 void DecodeRows(uint8_t* destination, const uint8_t* source, uint1
   for (size_t r = 0; r < height; ++r) {
     uint8_t* out = destination + r * stride;
     const uint8_t* in = source + (height - 1 - r) * rowBytes;
+    const size_t readable = (r + 1) * rowBytes;
+    const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kGroupBytes, kReadBytes);
     uint32_t g = 0;
-    for (; groups - g >= kChunkGroups && kGroupBytes * (groups - g) >= kReadBytes; g += kChunkGroups) {
-      StorePixels(out + 2 * kPixelsPerGroup * g, kPixels(in + kGroupBytes * g));
-    }
-    // The last chunks: the loads above would pass the row's end.
+    for (; g < whole; g += kChunkGroups) StorePixels(out + 2 * kPixelsPerGroup * g, kPixels(in + kGroupBytes * g));
+    // The last chunks: the loads above would pass the frame's end.
     for (; g < groups; g += kChunkGroups) {
       const uint32_t count = std::min(kChunkGroups, groups - g);
       uint8_t codes[kReadBytes] = {};
@@ -291,8 +299,8 @@ VAVIRAVE_AVX2 void DecodeCompressedRowPairs(uint8_t* destination, const uint8_t*
   for (size_t r = 0; r < height; r += 2) {
     const size_t next = std::min<size_t>(r + 1, height - 1u);
     DecodeCompressedRows(destination + r * stride, destination + next * stride,
-                         rows + (height - 1 - r) * rowBytes, rows + (height - 1 - next) * rowBytes, groups,
-                         steps);
+                         rows + (height - 1 - r) * rowBytes, rows + (height - 1 - next) * rowBytes,
+                         rows + height * rowBytes, groups, steps);
   }
 }
 
