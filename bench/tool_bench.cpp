@@ -1,15 +1,20 @@
-// The tool's frames through the driver at 640x480, as encode and decode run
-// them: one CodecSession on one thread (every message through the driver's
-// entry, the sequence begun once), and the workers of EncodeFrames and
-// DecodeFrames on all the processor's cores, each with its own copy of the
-// driver. Counters are frames per second.
+// The tool's frames through the driver, as encode and decode run them: one
+// CodecSession on one thread at 640x480 (every message through the
+// driver's entry, the sequence begun once), and the workers of EncodeFrames
+// and DecodeFrames on all the processor's cores at 1920x1080, each with its
+// own copy of the driver. Counters are frames per second; the parallel
+// decode also as a multiple of memcpy's speed for its output, the bound
+// memory sets.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <span>
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "cli/decode_frames.h"
 #include "cli/encode_frames.h"
 #include "cli/frame_codec.h"
@@ -20,20 +25,24 @@
 
 namespace {
 
-constexpr uint16_t kWidth = 640;
-constexpr uint16_t kHeight = 480;
+struct FrameSize {
+  uint16_t width;
+  uint16_t height;
+};
+constexpr FrameSize kSessionSize{640, 480};
+constexpr FrameSize kParallelSize{1920, 1080};
 constexpr uint32_t kPictures = 8;  // the clip that the frames go round
 // A parallel run loads a copy of the driver for each worker, as a run of the
 // tool does; over this many frames the loading weighs little.
-constexpr size_t kFramesPerRun = 600;
+constexpr size_t kFramesPerRun = 240;
 constexpr FrameRate kRate{15, 1};
 
-const std::vector<Bitmap>& Clip() {
-  static const std::vector<Bitmap> clip = [] {
-    std::vector<Bitmap> pictures;
-    for (uint32_t t = 0; t < kPictures; ++t) pictures.push_back(MakeTestPicture(kWidth, kHeight, t * 5));
-    return pictures;
-  }();
+const std::vector<Bitmap>& Clip(FrameSize size) {
+  static std::map<std::pair<uint16_t, uint16_t>, std::vector<Bitmap>> clips;
+  std::vector<Bitmap>& clip = clips[{size.width, size.height}];
+  if (clip.empty()) {
+    for (uint32_t t = 0; t < kPictures; ++t) clip.push_back(MakeTestPicture(size.width, size.height, t * 5));
+  }
   return clip;
 }
 
@@ -45,10 +54,10 @@ struct EncodedClip {
   std::vector<std::vector<uint8_t>> frames;
 };
 
-EncodedClip Encode(CodecSession& session) {
+EncodedClip Encode(CodecSession& session, FrameSize size) {
   EncodedClip clip;
-  clip.format = session.CompressedFormat(Clip().front());
-  for (const Bitmap& picture : Clip()) {
+  clip.format = session.CompressedFormat(Clip(size).front());
+  for (const Bitmap& picture : Clip(size)) {
     clip.frames.emplace_back();
     session.Compress(picture, clip.frames.back());
   }
@@ -64,10 +73,10 @@ void BM_SessionEncode(benchmark::State& state) {
   const VariantForThisRun setting(VariantOf(state));
   CodecSession session;
   std::vector<uint8_t> frame;
-  session.Compress(Clip().front(), frame);  // begins the sequence
+  session.Compress(Clip(kSessionSize).front(), frame);  // begins the sequence
   size_t index = 0;
   for (auto _ : state) {
-    session.Compress(Clip()[index++ % kPictures], frame);
+    session.Compress(Clip(kSessionSize)[index++ % kPictures], frame);
     benchmark::DoNotOptimize(frame.data());
   }
   SetFramesPerSecond(state, 1);
@@ -76,7 +85,7 @@ void BM_SessionEncode(benchmark::State& state) {
 void BM_SessionDecode(benchmark::State& state) {
   const VariantForThisRun setting(VariantOf(state));
   CodecSession session;
-  const EncodedClip clip = Encode(session);
+  const EncodedClip clip = Encode(session, kSessionSize);
   Bitmap picture;
   session.Decompress(clip.format, clip.frames.front(), picture);  // begins the sequence
   size_t index = 0;
@@ -91,7 +100,7 @@ unsigned Threads(const benchmark::State& state) { return static_cast<unsigned>(s
 
 void BM_ParallelEncode(benchmark::State& state) {
   const VariantForThisRun setting(VariantOf(state));
-  const PictureList source(Clip(), kFramesPerRun, kRate);
+  const PictureList source(Clip(kParallelSize), kFramesPerRun, kRate);
   ProgressLine silent;
   for (auto _ : state) {
     EncodeFrames(
@@ -109,7 +118,7 @@ void BM_ParallelDecode(benchmark::State& state) {
   EncodedClip clip;
   {
     CodecSession session;
-    clip = Encode(session);
+    clip = Encode(session, kParallelSize);
   }
   const EncodedFrameList source(clip.format, clip.frames, kFramesPerRun);
   ProgressLine silent;
@@ -119,6 +128,8 @@ void BM_ParallelDecode(benchmark::State& state) {
         [](size_t, DecodeSlot& slot) { benchmark::DoNotOptimize(slot.decoded.pixels.data()); }, silent);
   }
   SetFramesPerSecond(state, kFramesPerRun);
+  const size_t outputBytes = size_t{DibRowBytes(kParallelSize.width, 16)} * kParallelSize.height;
+  SetBaselineRatio(state, "x_memcpy", static_cast<double>(kFramesPerRun) * MemcpySeconds(outputBytes));
 }
 
 void Variants(benchmark::internal::Benchmark* b) {
