@@ -1,6 +1,7 @@
 #include "machine/board.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace machine {
 namespace {
@@ -107,6 +108,32 @@ void ReceiveWindowWord(Board& board, uint16_t word) {
   if (++board.streamPosition == size_t{board.width4} * board.height) {
     board.streamPosition = 0;
     ++board.framesCompleted;
+  }
+}
+
+void ReceiveWindowWords(Board& board, const uint16_t* words, size_t count) {
+  board.wordsReceived += count;
+  if (!(board.registers[kRegisterControl] & kControlWindowEnable)) {
+    board.wordsDropped += count;
+    return;
+  }
+  const size_t frameWords = size_t{board.width4} * board.height;
+  while (count > 0) {
+    // Up to the end of the frame, where the stream wraps; a position already
+    // past it (the geometry shrank) never wraps.
+    const size_t run = board.streamPosition < frameWords ? std::min(count, frameWords - board.streamPosition) : count;
+    const size_t room =
+        board.streamPosition < board.frameBuffer.size() ? board.frameBuffer.size() - board.streamPosition : 0;
+    const size_t stored = std::min(run, room);
+    std::copy(words, words + stored, board.frameBuffer.begin() + static_cast<std::ptrdiff_t>(board.streamPosition));
+    board.wordsOverflowed += run - stored;
+    board.streamPosition += run;
+    words += run;
+    count -= run;
+    if (board.streamPosition == frameWords) {
+      board.streamPosition = 0;
+      ++board.framesCompleted;
+    }
   }
 }
 

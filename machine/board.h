@@ -95,6 +95,8 @@ uint8_t ReadBoardData(Board& board);
 
 // One word of the window's stream, placed at the next frame-buffer position.
 void ReceiveWindowWord(Board& board, uint16_t word);
+// count words of the stream at once, as count calls of ReceiveWindowWord.
+void ReceiveWindowWords(Board& board, const uint16_t* words, size_t count);
 
 // The board shows video: the library switched the display on and the
 // registers let the overlay through.

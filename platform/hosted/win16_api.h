@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 // ---- Types ----------------------------------------------------------------
@@ -344,6 +345,11 @@ struct FarAddress {
 };
 // One 16-bit store through a far address.
 void StoreFarWord(FarAddress address, WORD value);
+// count 16-bit stores one after another, all through the same far address.
+void StoreFarWords(FarAddress address, const WORD* words, size_t count);
+// count 16-bit stores through the address plus 0, 2, 4 and 6 in turn, then
+// from plus 0 again: groups of four words.
+void StoreFarWordGroups(FarAddress address, const WORD* words, size_t count);
 
 // ---- GDI and windows ----------------------------------------------------------
 using COLORREF = DWORD;

@@ -28,3 +28,5 @@ BOOL DpmiSegmentToDescriptor(WORD, WORD*) { return FALSE; }
 BOOL DpmiSetSegmentLimit(WORD, DWORD) { return FALSE; }
 BOOL DpmiMapPhysicalAddress(DWORD, DWORD, DWORD*) { return FALSE; }
 void StoreFarWord(FarAddress, WORD) {}
+void StoreFarWords(FarAddress, const WORD*, size_t) {}
+void StoreFarWordGroups(FarAddress, const WORD*, size_t) {}

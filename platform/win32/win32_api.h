@@ -31,6 +31,7 @@
 #undef LMEM_ZEROINIT
 #undef LPTR
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -87,3 +88,5 @@ struct FarAddress {
   WORD offset;
 };
 void StoreFarWord(FarAddress address, WORD value);
+void StoreFarWords(FarAddress address, const WORD* words, size_t count);
+void StoreFarWordGroups(FarAddress address, const WORD* words, size_t count);

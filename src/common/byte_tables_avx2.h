@@ -23,6 +23,31 @@ VAVIRAVE_AVX2 inline __m256i LoadByteTable(const ByteTable& table) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
 }
 
+// Shuffles for groups of 8 output bytes (four 16-bit lanes), two groups to
+// each 128-bit lane. Output byte p of every group takes source byte from[p]
+// of its group (a negative entry gives 0). Groups are inBytes apart; the
+// second lane's groups start at byte secondLaneStart of the lane's own 16
+// source bytes.
+constexpr ByteTable GroupMoves(const int (&from)[8], int inBytes, int secondLaneStart) {
+  ByteTable table{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int group = 0; group < 2; ++group) {
+      for (int p = 0; p < 8; ++p) {
+        const int source = lane * secondLaneStart + group * inBytes + from[p];
+        table.bytes[16 * lane + 8 * group + p] = static_cast<int8_t>(from[p] < 0 ? kShuffleZero : source);
+      }
+    }
+  }
+  return table;
+}
+
+// The same 8-byte mask for every group.
+constexpr ByteTable GroupMasks(const int (&mask)[8]) {
+  ByteTable table{};
+  for (int i = 0; i < 32; ++i) table.bytes[i] = static_cast<int8_t>(mask[i % 8]);
+  return table;
+}
+
 // Bytes moved by a shuffle, masked, then shifted by whole 16-bit words. The
 // mask keeps only bits that stay inside their byte when shifted, so the word
 // shift acts as a shift of every byte.

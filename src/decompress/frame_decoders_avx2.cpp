@@ -21,26 +21,8 @@
 
 namespace {
 
-// Byte shuffles for groups of 8 output bytes (a 16-bit lane per pixel),
-// two groups per 128-bit lane.
+// A source byte the shuffles leave out: the output byte is 0.
 constexpr int kNone = -1;
-
-// Output byte p of every group takes source byte from[p] of its group (kNone
-// gives 0). Groups are inBytes apart; the second lane's groups start at
-// byte secondLaneStart of the lane's own 16 source bytes.
-constexpr ByteTable Moves(const int (&from)[8], int inBytes, int secondLaneStart) {
-  ByteTable table{};
-  for (int lane = 0; lane < 2; ++lane) {
-    for (int group = 0; group < 2; ++group) {
-      for (int p = 0; p < 8; ++p) {
-        const int source = lane * secondLaneStart + group * inBytes + from[p];
-        table.bytes[16 * lane + 8 * group + p] =
-            static_cast<int8_t>(from[p] == kNone ? kShuffleZero : source);
-      }
-    }
-  }
-  return table;
-}
 
 // Groups go four at a time (16 pixels, 32 output bytes) while a whole
 // vector load stays inside the frame; the rest of the row through small
@@ -83,8 +65,8 @@ struct PixelPair {
 };
 
 // The U bytes (0-3) and V bytes (4-7) of four groups to their pixels' high bytes.
-constexpr ByteTable kSpreadU = Moves({kNone, 0, kNone, 0, kNone, 0, kNone, 0}, 1, 2);
-constexpr ByteTable kSpreadV = Moves({kNone, 4, kNone, 4, kNone, 4, kNone, 4}, 1, 2);
+constexpr ByteTable kSpreadU = GroupMoves({kNone, 0, kNone, 0, kNone, 0, kNone, 0}, 1, 2);
+constexpr ByteTable kSpreadV = GroupMoves({kNone, 4, kNone, 4, kNone, 4, kNone, 4}, 1, 2);
 
 VAVIRAVE_AVX2 inline __m256i Bytes(int8_t value) { return _mm256_set1_epi8(value); }
 
@@ -203,9 +185,9 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
 
 // Truncated: Y bits 7-3 in the low five bits of bytes 1, 0, 3, 2; U bits
 // 7-5 in byte 1 and 4-3 in byte 3, V likewise in bytes 0 and 2.
-constexpr ByteTable kTruncatedLuma = Moves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8);
-constexpr ByteTable kTruncatedU = Moves({3, 1, 3, 1, 3, 1, 3, 1}, 4, 8);
-constexpr ByteTable kTruncatedV = Moves({2, 0, 2, 0, 2, 0, 2, 0}, 4, 8);
+constexpr ByteTable kTruncatedLuma = GroupMoves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8);
+constexpr ByteTable kTruncatedU = GroupMoves({3, 1, 3, 1, 3, 1, 3, 1}, 4, 8);
+constexpr ByteTable kTruncatedV = GroupMoves({2, 0, 2, 0, 2, 0, 2, 0}, 4, 8);
 constexpr unsigned kTruncatedReadBytes = 16;
 
 // Bits of every lane moved left (right when negative), then masked.
@@ -232,9 +214,9 @@ VAVIRAVE_AVX2 inline __m256i TruncatedPixels(const uint8_t* in) {
 // Packed (bytes s0-s5): the luma of pixels 0 and 2 is bits 11-4 of s1:s0
 // and s2:s5, of pixels 1 and 3 the bytes s3 and s4. U is s1 bits 7-6, s0
 // bits 3-2, s2 bit 7; V is s1 bits 5-4, s0 bits 1-0, s2 bit 5.
-constexpr ByteTable kPackedLuma = Moves({0, 1, 3, kNone, 5, 2, 4, kNone}, 6, 0);
-constexpr ByteTable kPackedFirstWord = Moves({0, 1, 0, 1, 0, 1, 0, 1}, 6, 0);
-constexpr ByteTable kPackedThirdByte = Moves({kNone, 2, kNone, 2, kNone, 2, kNone, 2}, 6, 0);
+constexpr ByteTable kPackedLuma = GroupMoves({0, 1, 3, kNone, 5, 2, 4, kNone}, 6, 0);
+constexpr ByteTable kPackedFirstWord = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 6, 0);
+constexpr ByteTable kPackedThirdByte = GroupMoves({kNone, 2, kNone, 2, kNone, 2, kNone, 2}, 6, 0);
 // Four groups take 24 bytes; the two 16-byte loads read 28.
 constexpr unsigned kPackedReadBytes = 28;
 

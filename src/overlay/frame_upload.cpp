@@ -4,9 +4,8 @@
 #include "compress/zyuv_formats.h"
 #include "driver/driver_globals.h"
 #include "low_word.h"
-#include "rgb_uploads.h"
 #include "upload_format.h"
-#include "zyuv_uploads.h"
+#include "upload_routines.h"
 
 namespace {
 
@@ -42,14 +41,15 @@ void UploadFrame(const BITMAPINFOHEADER* format, const void* data) {
   const FarAddress window{g.frameBufferSelector, 0};
   const uint16_t width = Low16(format->biWidth);
   const uint16_t height = Low16(format->biHeight);
+  const UploadRoutines& u = Uploads();
   switch (g.uploadFormat) {
-    case kUploadCompressed: UploadCompressedFrame(window, format, data, g.uploadTable, g.width4); break;
-    case kUploadRgb8: UploadRgb8(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
-    case kUploadRgb16: UploadRgb16(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
-    case kUploadTruncated: UploadTruncatedFrame(data, window, width, height, g.width4); break;
-    case kUploadPacked: UploadPackedFrame(data, window, width, height, g.width4); break;
-    case kUploadRgb24: UploadRgb24(window, format, data, g.boardPort, g.width4); break;
-    case kUploadRgb32: UploadRgb32(window, format, data, g.boardPort, g.width4); break;
+    case kUploadCompressed: u.uploadCompressedFrame(window, format, data, g.uploadTable, g.width4); break;
+    case kUploadRgb8: u.uploadRgb8(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
+    case kUploadRgb16: u.uploadRgb16(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
+    case kUploadTruncated: u.uploadTruncatedFrame(data, window, width, height, g.width4); break;
+    case kUploadPacked: u.uploadPackedFrame(data, window, width, height, g.width4); break;
+    case kUploadRgb24: u.uploadRgb24(window, format, data, g.boardPort, g.width4); break;
+    case kUploadRgb32: u.uploadRgb32(window, format, data, g.boardPort, g.width4); break;
     default: break;
   }
 }
