@@ -13,10 +13,9 @@ const EncoderRoutines& PlainEncoders() {
 
 const EncoderRoutines* VectorEncoders() {
 #ifdef VAVIRAVE_AVX2_TWINS
-  // Staging from 24-bit input is a copy already, from 8-bit input one
-  // colour-table read per pixel.
+  // Staging from 8-bit input is one colour-table read per pixel.
   static constexpr EncoderRoutines avx2{EncodeCompressedAvx2, StageFrom8, StageFrom16Avx2,
-                                        StageFrom24, EncodeTruncatedPackedAvx2};
+                                        StageFrom24Avx2, EncodeTruncatedPackedAvx2};
   if (ProcessorHasAvx2()) return &avx2;
 #endif
   return nullptr;

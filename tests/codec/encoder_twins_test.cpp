@@ -2,8 +2,11 @@
 // routines, and leave the same bytes untouched, for every input.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "compress/compressed_encoder.h"
+#include "compress/compressed_quantise_avx2.h"
 #include "compress/dib_pixels.h"
 #include "compress/encoder_routines.h"
 #include "compress/zyuv_formats.h"
@@ -94,5 +97,40 @@ TEST(EncoderTwins, EncodeCompressedWritesThePlainFrame) {
     }
   });
 }
+
+#ifdef VAVIRAVE_AVX2_TWINS
+// Every target against every predictor, thirty-two targets to a vector.
+VAVIRAVE_AVX2 void QuantiseEveryPair(uint8_t (&codes)[256][256], uint8_t (&predictors)[256][256]) {
+  const compressed_avx2::QuantiserVectors q = compressed_avx2::MakeQuantiserVectors();
+  for (unsigned p = 0; p < 256; ++p) {
+    for (unsigned t = 0; t < 256; t += 32) {
+      alignas(32) uint8_t targets[32];
+      for (unsigned i = 0; i < 32; ++i) targets[i] = static_cast<uint8_t>(t + i);
+      __m256i predictor = _mm256_set1_epi8(static_cast<char>(p));
+      const __m256i code = compressed_avx2::Quantise(
+          q, _mm256_load_si256(reinterpret_cast<const __m256i*>(targets)), predictor);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes[p] + t), code);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(predictors[p] + t), predictor);
+    }
+  }
+}
+
+// The steps that wrap past 0 or 255 are few; a frame of random samples may
+// miss some, so the vector step is checked on every pair.
+TEST(EncoderTwins, VectorQuantiseTakesThePlainStepForEveryPair) {
+  if (VectorEncoders() == nullptr) GTEST_SKIP() << "no vector twins on this processor";
+  static uint8_t codes[256][256], predictors[256][256];
+  QuantiseEveryPair(codes, predictors);
+  for (unsigned p = 0; p < 256; ++p) {
+    for (unsigned t = 0; t < 256; ++t) {
+      const QuantisedStep plain = QuantiseStep(static_cast<uint8_t>(t), static_cast<uint8_t>(p));
+      ASSERT_TRUE(codes[p][t] == plain.code && predictors[p][t] == plain.predictor)
+          << "predictor " << p << ", target " << t << ": code " << int{codes[p][t]}
+          << " predictor " << int{predictors[p][t]} << ", plain " << int{plain.code} << " "
+          << int{plain.predictor};
+    }
+  }
+}
+#endif
 
 }  // namespace
