@@ -114,9 +114,7 @@ std::vector<uint8_t> BenchFrame(FormatVariant variant, FrameSource source, uint1
     EncodeCompressed(picture.pixels.data(), 24, width, height, nullptr, frame.data());
     return frame;
   }
-  std::vector<uint8_t> staging(size_t{3} * width * height);
-  StageFrom24(picture.pixels.data(), staging.data(), width, height);
-  EncodeTruncatedPacked(staging.data(), frame.data(), width, height, width, variant);
+  EncodeTruncatedPacked(picture.pixels.data(), DibStride(width, 3), frame.data(), width, height, width, variant);
   return frame;
 }
 

@@ -88,17 +88,16 @@ bool Skipped(benchmark::State& state, const EncoderRoutines* routines) {
   return true;
 }
 
-// Staging and coding together, as Compress runs them for every frame.
+// 24-bit rows coded in place, as Compress runs them for every frame.
 void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
                               const EncoderRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
-  std::vector<uint8_t> staging(size_t{3} * width * height);
   std::vector<uint8_t> frame(FrameBytesOccupied(variant, width, height));
   for (auto _ : state) {
-    routines->stageFrom24(dib.pixels.data(), staging.data(), width, height);
-    routines->encodeTruncatedPacked(staging.data(), frame.data(), width, height, width, variant);
+    routines->encodeTruncatedPacked(dib.pixels.data(), DibStride(width, 3), frame.data(), width, height,
+                                    width, variant);
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }

@@ -71,18 +71,25 @@ const uint8_t* ColoursOf(const BITMAPINFOHEADER* input, ColourTable& padded) {
   return padded.bytes;
 }
 
-void StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uint8_t* staging,
-                const uint8_t* colours) {
+// The rows the Truncated and Packed encoder reads: 8 and 16-bit pixels
+// staged as blue, green, red triples; 24-bit rows as they are, since they
+// already hold such triples (the staging buffer is still made for them, so
+// that its allocation and failure come at the same calls for every depth).
+struct EncoderRows {
+  const uint8_t* rows;
+  size_t stride;
+};
+
+EncoderRows StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uint8_t* staging,
+                       const uint8_t* colours) {
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
   const EncoderRoutines& encoders = Encoders();
+  const EncoderRows staged{staging, size_t{kBytesPerStagedPixel} * width};
   switch (input->biBitCount) {
-    case 8:
-      encoders.stageFrom8(pixels, staging, width, height, colours);
-      break;
-    case 16: encoders.stageFrom16(pixels, staging, width, height); break;
-    case 24: encoders.stageFrom24(pixels, staging, width, height); break;
-    default: break;
+    case 8: encoders.stageFrom8(pixels, staging, width, height, colours); return staged;
+    case 16: encoders.stageFrom16(pixels, staging, width, height); return staged;
+    default: return {pixels, DibStride(width, kBytesPerStagedPixel)};
   }
 }
 
@@ -174,9 +181,8 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
     if (variant == Compressed) {
       Encoders().encodeCompressed(pixels, input->biBitCount, width, height, colours, out);
     } else {
-      uint8_t* staging = Globals().compressBuffer;
-      StageFrame(input, pixels, staging, colours);
-      Encoders().encodeTruncatedPacked(staging, out, width, height, outputWidth, variant);
+      const EncoderRows rows = StageFrame(input, pixels, Globals().compressBuffer, colours);
+      Encoders().encodeTruncatedPacked(rows.rows, rows.stride, out, width, height, outputWidth, variant);
     }
   }
   if (frame->lpckid != nullptr) *frame->lpckid = kChunkCode;

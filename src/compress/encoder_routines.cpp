@@ -6,8 +6,7 @@
 #include "compress/truncated_packed_encoder_avx2.h"
 
 const EncoderRoutines& PlainEncoders() {
-  static constexpr EncoderRoutines plain{EncodeCompressed, StageFrom8, StageFrom16, StageFrom24,
-                                         EncodeTruncatedPacked};
+  static constexpr EncoderRoutines plain{EncodeCompressed, StageFrom8, StageFrom16, EncodeTruncatedPacked};
   return plain;
 }
 
@@ -15,7 +14,7 @@ const EncoderRoutines* VectorEncoders() {
 #ifdef VAVIRAVE_AVX2_TWINS
   // Staging from 8-bit input is one colour-table read per pixel.
   static constexpr EncoderRoutines avx2{EncodeCompressedAvx2, StageFrom8, StageFrom16Avx2,
-                                        StageFrom24Avx2, EncodeTruncatedPackedAvx2};
+                                        EncodeTruncatedPackedAvx2};
   if (ProcessorHasAvx2()) return &avx2;
 #endif
   return nullptr;

@@ -9,7 +9,6 @@ struct EncoderRoutines {
   decltype(&EncodeCompressed) encodeCompressed;
   decltype(&StageFrom8) stageFrom8;
   decltype(&StageFrom16) stageFrom16;
-  decltype(&StageFrom24) stageFrom24;
   decltype(&EncodeTruncatedPacked) encodeTruncatedPacked;
 };
 

@@ -1,6 +1,5 @@
-// Twins of the staging routines. StageFrom16: sixteen 5-5-5 pixels (32
-// bytes) to 48 staged bytes per step; the rest of a row goes through the
-// plain routine. StageFrom24: a frame of unpadded rows in one copy.
+// The twin of StageFrom16: sixteen 5-5-5 pixels (32 bytes) to 48 staged
+// bytes per step; the rest of a row goes through the plain routine.
 #include "compress/staging_avx2.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
@@ -90,16 +89,6 @@ void StageFrom16Avx2(const uint8_t* pixels, uint8_t* staging, uint16_t width, ui
     StageFrom16(in + 2 * kStepPixels * steps, out + kStagedPixelBytes * kStepPixels * steps, rest,
                 1);
   }
-}
-
-// Rows with no padding lie back to back: the frame is one copy, not one a row.
-void StageFrom24Avx2(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height) {
-  const size_t rowBytes = size_t{width} * kStagedPixelBytes;
-  if (DibStride(width, kStagedPixelBytes) != rowBytes) {
-    StageFrom24(pixels, staging, width, height);
-    return;
-  }
-  if (height != 0) std::memcpy(staging, pixels, rowBytes * height);
 }
 
 #endif  // VAVIRAVE_AVX2_TWINS

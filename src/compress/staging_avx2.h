@@ -1,5 +1,5 @@
-// Twins of StageFrom16 (AVX2) and StageFrom24: the same staged bytes as the
-// plain routines. Built for x86-64 only; run them only when ProcessorHasAvx2().
+// The twin of StageFrom16 (AVX2): the same staged bytes as the plain
+// routine. Built for x86-64 only; run them only when ProcessorHasAvx2().
 #pragma once
 
 #include <cstdint>
@@ -8,5 +8,4 @@
 
 #ifdef VAVIRAVE_AVX2_TWINS
 void StageFrom16Avx2(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height);
-void StageFrom24Avx2(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height);
 #endif

@@ -94,12 +94,10 @@ void PackPacked(const GroupRecord& record, uint8_t* out) {
 // Staged rows are taken from the last to the first, so that the bottom-up
 // picture comes out top-down.
 template <void Pack(const GroupRecord&, uint8_t*), unsigned kGroupBytes>
-void EncodeFrame(const uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
-                 unsigned groups) {
-  const size_t stride = size_t{width} * kStagedPixelBytes;
+void EncodeFrame(const uint8_t* rows, size_t stride, uint8_t* output, uint16_t height, unsigned groups) {
   const size_t groupStride = kPixelsPerGroup * kStagedPixelBytes;
   for (size_t row = height; row-- > 0;) {
-    const uint8_t* staged = staging + row * stride;
+    const uint8_t* staged = rows + row * stride;
     for (unsigned g = 0; g < groups; ++g, staged += groupStride, output += kGroupBytes) {
       Pack(ConvertGroup(staged), output);
     }
@@ -117,22 +115,14 @@ void StageFrom16(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16
   StageRows(pixels, 2, staging, width, height, Rgb555Colour);
 }
 
-void StageFrom24(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height) {
-  const size_t rowBytes = size_t{width} * kStagedPixelBytes;
-  const size_t stride = DibStride(width, kStagedPixelBytes);
-  for (size_t row = 0; row < height; ++row) {
-    std::copy_n(pixels + row * stride, rowBytes, staging + row * rowBytes);
-  }
-}
-
 GroupRecord MakeGroupRecord(const uint8_t* staged) { return ConvertGroup(staged); }
 
-void EncodeTruncatedPacked(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
-                           uint16_t outputWidth, uint8_t variant) {
+void EncodeTruncatedPacked(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
+                           uint16_t height, uint16_t outputWidth, uint8_t variant) {
   const unsigned groups = std::min(width, outputWidth) / kPixelsPerGroup;
   if (variant == Truncated) {
-    EncodeFrame<PackTruncated, kTruncatedGroupBytes>(staging, output, width, height, groups);
+    EncodeFrame<PackTruncated, kTruncatedGroupBytes>(rows, rowStride, output, height, groups);
   } else {
-    EncodeFrame<PackPacked, kPackedGroupBytes>(staging, output, width, height, groups);
+    EncodeFrame<PackPacked, kPackedGroupBytes>(rows, rowStride, output, height, groups);
   }
 }

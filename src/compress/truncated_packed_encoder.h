@@ -30,10 +30,10 @@ static_assert(1u << kGroupMeanShift == kPixelsPerGroup);
 
 // Staging writes height rows of 3 x width bytes (blue, green, red), keeping
 // the input's row order; the input rows are DIB rows padded to 4 bytes.
+// 24-bit rows already hold such triples: the encoder reads them in place.
 void StageFrom8(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height,
                 const uint8_t* colourTable);
 void StageFrom16(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height);
-void StageFrom24(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height);
 
 // One group of four staged pixels (12 bytes) in YUV 4:1:1: luma with bit 0
 // cleared, the colour differences averaged over the group.
@@ -45,10 +45,11 @@ struct GroupRecord {
 
 GroupRecord MakeGroupRecord(const uint8_t* staged);
 
-// Codes the staged frame into `output` (FrameBytesOccupied of the variant for
-// floor(outputWidth / 4) groups). Callers must not rely on the staging
-// buffer's contents afterwards. Groups beyond the staged width are never
-// read: the group count is taken from the smaller of width and outputWidth.
-// variant Truncated gives Truncated, any other value Packed.
-void EncodeTruncatedPacked(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
-                           uint16_t outputWidth, uint8_t variant);
+// Codes `height` bottom-up rows of blue, green, red triples, `rowStride`
+// bytes apart (staged rows, 3 x width, or a 24-bit DIB's own rows), into
+// `output` (FrameBytesOccupied of the variant for floor(outputWidth / 4)
+// groups). Groups beyond the rows' width are never read: the group count is
+// taken from the smaller of width and outputWidth. variant Truncated gives
+// Truncated, any other value Packed.
+void EncodeTruncatedPacked(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
+                           uint16_t height, uint16_t outputWidth, uint8_t variant);

@@ -262,16 +262,15 @@ VAVIRAVE_AVX2 void EncodePackedRow(const uint8_t* staged, uint8_t* out, unsigned
 
 }  // namespace
 
-void EncodeTruncatedPackedAvx2(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
-                               uint16_t outputWidth, uint8_t variant) {
+void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
+                               uint16_t height, uint16_t outputWidth, uint8_t variant) {
   const unsigned groups = std::min(width, outputWidth) / kPixelsPerGroup;
   const unsigned chunks = groups / kChunkGroups;
   const unsigned rest = groups - chunks * kChunkGroups;
   const size_t groupBytes = variant == Truncated ? kTruncatedGroupBytes : kPackedGroupBytes;
-  const size_t stride = size_t{width} * kStagedPixelBytes;
-  // Staged rows are taken from the last to the first: the output is top-down.
+  // Rows are taken from the last to the first: the output is top-down.
   for (size_t row = height; row-- > 0;) {
-    uint8_t* staged = staging + row * stride;
+    const uint8_t* staged = rows + row * rowStride;
     if (variant == Truncated) {
       EncodeTruncatedRow(staged, output, chunks);
     } else {
@@ -280,7 +279,7 @@ void EncodeTruncatedPackedAvx2(uint8_t* staging, uint8_t* output, uint16_t width
     output += groupBytes * kChunkGroups * chunks;
     if (rest != 0) {
       const auto restWidth = static_cast<uint16_t>(kPixelsPerGroup * rest);
-      EncodeTruncatedPacked(staged + kChunkBytes * chunks, output, restWidth, 1, restWidth,
+      EncodeTruncatedPacked(staged + kChunkBytes * chunks, kChunkBytes, output, restWidth, 1, restWidth,
                             variant);
       output += groupBytes * rest;
     }

@@ -3,11 +3,12 @@
 // ProcessorHasAvx2().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/vector_paths.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
-void EncodeTruncatedPackedAvx2(uint8_t* staging, uint8_t* output, uint16_t width, uint16_t height,
-                               uint16_t outputWidth, uint8_t variant);
+void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
+                               uint16_t height, uint16_t outputWidth, uint8_t variant);
 #endif

@@ -34,10 +34,10 @@ TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
       for (const FormatVariant variant : {Truncated, Packed}) {
         const size_t frameBytes = FrameBytesOccupied(variant, outputWidth, size.height);
         Guarded plain(frameBytes), vector(frameBytes);
-        std::vector<uint8_t> plainStaging = staged, vectorStaging = staged;
-        PlainEncoders().encodeTruncatedPacked(plainStaging.data(), plain.data(), size.width,
+        const size_t rowStride = size_t{3} * size.width;
+        PlainEncoders().encodeTruncatedPacked(staged.data(), rowStride, plain.data(), size.width,
                                               size.height, outputWidth, variant);
-        fast.encodeTruncatedPacked(vectorStaging.data(), vector.data(), size.width, size.height,
+        fast.encodeTruncatedPacked(staged.data(), rowStride, vector.data(), size.width, size.height,
                                    outputWidth, variant);
         ExpectSame(plain, vector,
                    twin_cases::Name(size, fill) +
@@ -63,7 +63,6 @@ TEST(EncoderTwins, StagingWritesThePlainTriples) {
         if (bitCount == 8)
           routines.stageFrom8(pixels.data(), staging, size.width, size.height, colours.data());
         if (bitCount == 16) routines.stageFrom16(pixels.data(), staging, size.width, size.height);
-        if (bitCount == 24) routines.stageFrom24(pixels.data(), staging, size.width, size.height);
       };
       Guarded plain(size_t{3} * size.width * size.height),
           vector(size_t{3} * size.width * size.height);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compress/dib_pixels.h"
 #include "compress/compressed_encoder.h"
 #include "compress/truncated_packed_encoder.h"
 #include "compress/zyuv_formats.h"
@@ -69,10 +70,8 @@ std::vector<uint8_t> Encode(FormatVariant variant, const Picture& picture) {
     EncodeCompressed(picture.pixels.data(), 24, picture.width, picture.height, nullptr,
                      frame.data());
   } else {
-    std::vector<uint8_t> staging(3 * size_t{picture.width} * picture.height);
-    StageFrom24(picture.pixels.data(), staging.data(), picture.width, picture.height);
-    EncodeTruncatedPacked(staging.data(), frame.data(), picture.width, picture.height,
-                          picture.width, variant);
+    EncodeTruncatedPacked(picture.pixels.data(), DibStride(picture.width, 3), frame.data(), picture.width,
+                          picture.height, picture.width, variant);
   }
   return frame;
 }

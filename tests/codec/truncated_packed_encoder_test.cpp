@@ -80,8 +80,7 @@ std::vector<uint8_t> Encode(std::vector<uint8_t> staging, uint16_t width, uint16
   const std::string fault = CheckWritesExactly(
       frameBytes,
       [&](uint8_t* out) {
-        std::vector<uint8_t> scratch = staging;  // each run from the same staged frame
-        EncodeTruncatedPacked(scratch.data(), out, width, height, outputWidth, variant);
+        EncodeTruncatedPacked(staging.data(), size_t{3} * width, out, width, height, outputWidth, variant);
       },
       output);
   EXPECT_EQ(fault, "");
@@ -150,7 +149,8 @@ TEST(Staging, ExpandsEveryDepthAndSize) {
   for (uint16_t height = 0; height <= 3; ++height) {
     for (uint16_t width = 0; width <= 13; ++width) {
       const std::vector<uint8_t> expected = StagedPicture(width, height);
-      for (const uint16_t bitCount : kDepths) {
+      // 24-bit rows are read in place, unstaged.
+      for (const uint16_t bitCount : {uint16_t{8}, uint16_t{16}}) {
         SCOPED_TRACE(std::to_string(bitCount) + "-bit " + std::to_string(width) + " x " +
                      std::to_string(height));
         const TestDib dib = MakeTestDib(bitCount, width, height, width, 0xFF);
@@ -159,7 +159,6 @@ TEST(Staging, ExpandsEveryDepthAndSize) {
         uint8_t* staged = staging.data();
         if (bitCount == 8) StageFrom8(pixels, staged, width, height, dib.colourTable.data());
         if (bitCount == 16) StageFrom16(pixels, staged, width, height);
-        if (bitCount == 24) StageFrom24(pixels, staged, width, height);
         EXPECT_EQ(staging, expected);
       }
     }

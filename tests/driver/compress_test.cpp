@@ -1,6 +1,7 @@
 // The compression messages and sequences, through the caller side.
 #include <cstring>
 
+#include "compress/dib_pixels.h"
 #include "compress/compressed_encoder.h"
 #include "compress/truncated_packed_encoder.h"
 #include "driver_fixture.h"
@@ -20,12 +21,17 @@ std::vector<uint8_t> CoreFrame(RgbFrame& frame, FormatVariant variant) {
     return out;
   }
   std::vector<uint8_t> staging(3u * width * height);
+  const uint8_t* rows = staging.data();
+  size_t rowStride = 3u * width;
   switch (frame.Header()->biBitCount) {
     case 8: StageFrom8(frame.pixels.data(), staging.data(), width, height, colours); break;
     case 16: StageFrom16(frame.pixels.data(), staging.data(), width, height); break;
-    default: StageFrom24(frame.pixels.data(), staging.data(), width, height); break;
+    default:  // 24-bit rows are coded in place
+      rows = frame.pixels.data();
+      rowStride = DibStride(width, 3);
+      break;
   }
-  EncodeTruncatedPacked(staging.data(), out.data(), width, height, width & ~3, variant);
+  EncodeTruncatedPacked(rows, rowStride, out.data(), width, height, width & ~3, variant);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "compress/dib_pixels.h"
 #include "compress/compressed_encoder.h"
 #include "compress/truncated_packed_encoder.h"
 #include "compress/zyuv_formats.h"
@@ -23,12 +24,17 @@ inline std::vector<uint8_t> CoreEncode(const Bitmap& picture, FormatVariant vari
     return frame;
   }
   std::vector<uint8_t> staging(size_t{3} * w * h);
+  const uint8_t* rows = staging.data();
+  size_t rowStride = size_t{3} * w;
   switch (picture.bitCount) {
     case 8: StageFrom8(picture.pixels.data(), staging.data(), w, h, picture.colourTable.data()); break;
     case 16: StageFrom16(picture.pixels.data(), staging.data(), w, h); break;
-    default: StageFrom24(picture.pixels.data(), staging.data(), w, h); break;
+    default:  // 24-bit rows are coded in place
+      rows = picture.pixels.data();
+      rowStride = DibStride(w, 3);
+      break;
   }
-  EncodeTruncatedPacked(staging.data(), frame.data(), w, h, static_cast<uint16_t>(w & ~3u), variant);
+  EncodeTruncatedPacked(rows, rowStride, frame.data(), w, h, static_cast<uint16_t>(w & ~3u), variant);
   return frame;
 }
 
