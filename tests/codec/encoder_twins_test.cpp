@@ -10,7 +10,7 @@
 #include "compress/dib_pixels.h"
 #include "compress/encoder_routines.h"
 #include "compress/zyuv_formats.h"
-#include "twin_cases.h"
+#include "support/twin_cases.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "decompress/decoder_routines.h"
 #include "decompress/yuv_to_rgb_avx2.h"
 #include "decompress/yuv_to_rgb_tables.h"
-#include "twin_cases.h"
+#include "support/twin_cases.h"
 #include "decoder_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/twin_cases.h"
+#include "support/twin_cases.h"
 #include "overlay/rgb_upload_words.h"
 #include "overlay/rgb_upload_words_avx2.h"
 #include "overlay/translation_table.h"
