@@ -28,10 +28,11 @@ demo: build
 # fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
 test: build
 	ctest --preset default -j $(JOBS)
-	@# The codec and driver tests again with the plain routines forced, as on
+	@# The codec, driver and overlay tests again with the plain routines forced, as on
 	@# a processor without AVX2 (the twins' own tests compare both paths).
 	VAVIRAVE_PLAIN=1 ./build/default/tests/test_codec --gtest_brief=1
 	VAVIRAVE_PLAIN=1 ./build/default/tests/test_driver --gtest_brief=1
+	VAVIRAVE_PLAIN=1 ./build/default/tests/test_overlay --gtest_brief=1
 	$(MAKE) asan
 	$(MAKE) fuzz
 	$(MAKE) win32-test
