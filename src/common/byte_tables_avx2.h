@@ -23,6 +23,19 @@ VAVIRAVE_AVX2 inline __m256i LoadByteTable(const ByteTable& table) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
 }
 
+// Sixteen 16-bit lanes, little-endian, alternately `even` and `odd`.
+constexpr ByteTable WordLanes(int even, int odd) {
+  ByteTable table{};
+  for (int i = 0; i < 16; ++i) {
+    const auto word = static_cast<uint16_t>(i % 2 == 0 ? even : odd);
+    table.bytes[2 * i] = static_cast<int8_t>(word & 0xFF);
+    table.bytes[2 * i + 1] = static_cast<int8_t>(word >> 8);
+  }
+  return table;
+}
+
+constexpr ByteTable WordLanes(int value) { return WordLanes(value, value); }
+
 // Shuffles for groups of 8 output bytes (four 16-bit lanes), two groups to
 // each 128-bit lane. Output byte p of every group takes source byte from[p]
 // of its group (a negative entry gives 0). Groups are inBytes apart; the

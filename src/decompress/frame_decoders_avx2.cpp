@@ -16,6 +16,7 @@
 
 #include "common/byte_tables_avx2.h"
 #include "compress/zyuv_formats.h"
+#include "decompress/compressed_sums_avx2.h"
 #include "decompress/frame_decoders.h"
 #include "decompress/yuv_to_rgb_avx2.h"
 
@@ -46,17 +47,8 @@ constexpr uint32_t WholeChunks(uint32_t groups, size_t readable, unsigned groupB
 // Two rows side by side, one in each 128-bit lane: the running sums are the
 // costly part, and each lane's prefix sums are as cheap as one row's.
 
-// The running samples of the two rows: every byte of `y` the luma, bytes
-// 0-3 of each lane of `uv` U and bytes 4-7 V.
-struct CompressedRun {
-  __m256i y;
-  __m256i uv;
-};
-
-struct CompressedDeltas {
-  __m256i luma;
-  __m256i chroma;
-};
+using compressed_sums_avx2::Samples;
+using compressed_sums_avx2::Steps;
 
 // The pixels of four groups of each row.
 struct PixelPair {
@@ -84,58 +76,16 @@ VAVIRAVE_AVX2 inline __m256i CompressedPixels(__m128i luma, __m128i chroma) {
 
 // Four groups of each row (12 bytes at each of `first` and `second`, which
 // must hold 16).
-VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint8_t* second,
-                                                const CompressedDeltas& deltas, CompressedRun& run,
-                                                bool rowStart) {
-  const __m256i src = _mm256_inserti128_si256(
+VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint8_t* second, const Steps& steps,
+                                                Samples& run, bool rowStart) {
+  const __m256i codes = _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
-  const __m256i nibbleMask = Bytes(0x0F);
-  // Luma codes: low nibbles of bytes 0, 1 and 2 of each group, then the high nibble of byte 2.
-  const __m256i lumaBytes = _mm256_shuffle_epi8(
-      src, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11, 0, 1, 2, 2, 3, 4, 5, 5, 6,
-                            7, 8, 8, 9, 10, 11, 11));
-  const __m256i lumaCodes = _mm256_blendv_epi8(
-      _mm256_and_si256(lumaBytes, nibbleMask),
-      _mm256_and_si256(_mm256_srli_epi16(lumaBytes, 4), nibbleMask),
-      _mm256_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0,
-                       0, -1, 0, 0, 0, -1));
-  __m256i y = _mm256_shuffle_epi8(deltas.luma, lumaCodes);
-  // A row's first group holds Y0, U and V as absolute values: no steps of their own.
-  if (rowStart) {
-    y = _mm256_and_si256(y, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                             -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                             -1, -1));
-  }
-  y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 1));
-  y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 2));
-  y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 4));
-  y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 8));
-  y = _mm256_add_epi8(y, run.y);
-  run.y = _mm256_shuffle_epi8(y, Bytes(15));
-
-  // Chroma codes: the high nibbles of bytes 0 (U) and 1 (V) of each group.
-  const __m256i chromaBytes = _mm256_shuffle_epi8(
-      src, _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 1, 4, 7,
-                            10, -1, -1, -1, -1, -1, -1, -1, -1));
-  __m256i uv = _mm256_shuffle_epi8(deltas.chroma,
-                                   _mm256_and_si256(_mm256_srli_epi16(chromaBytes, 4), nibbleMask));
-  if (rowStart) {
-    uv = _mm256_and_si256(uv, _mm256_setr_epi8(0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                               -1, 0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                               -1, -1));
-  }
-  // Prefix sums within each 32-bit lane: U, then V.
-  uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 8));
-  uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 16));
-  uv = _mm256_add_epi8(uv, run.uv);
-  run.uv = _mm256_shuffle_epi8(
-      uv, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 7, 7, 7, 7,
-                           -1, -1, -1, -1, -1, -1, -1, -1));
+  const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
   // Offset-128 chroma: flipping the top bit gives the two's complement.
-  const __m256i chroma = _mm256_xor_si256(uv, Bytes(-128));
-  return {CompressedPixels(_mm256_castsi256_si128(y), _mm256_castsi256_si128(chroma)),
-          CompressedPixels(_mm256_extracti128_si256(y, 1), _mm256_extracti128_si256(chroma, 1))};
+  const __m256i chroma = _mm256_xor_si256(samples.uv, Bytes(-128));
+  return {CompressedPixels(_mm256_castsi256_si128(samples.y), _mm256_castsi256_si128(chroma)),
+          CompressedPixels(_mm256_extracti128_si256(samples.y, 1), _mm256_extracti128_si256(chroma, 1))};
 }
 
 constexpr unsigned kCompressedReadBytes = 16;
@@ -144,20 +94,17 @@ constexpr unsigned kCompressedReadBytes = 16;
 // may be `first` again, with `secondOut` the same row of the bitmap.
 VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, const uint8_t* first,
                                         const uint8_t* second, const uint8_t* end, uint32_t groups,
-                                        const CompressedDeltas& deltas) {
-  // The first group holds Y0, U and V as absolute top nibbles.
-  const auto top = [](uint8_t code) { return static_cast<char>(code & 0xF0); };
-  const char y0 = static_cast<char>(first[0] << 4), y1 = static_cast<char>(second[0] << 4);
-  const char u0 = top(first[0]), v0 = top(first[1]), u1 = top(second[0]), v1 = top(second[1]);
-  CompressedRun run{_mm256_setr_m128i(_mm_set1_epi8(y0), _mm_set1_epi8(y1)),
-                    _mm256_setr_epi8(u0, u0, u0, u0, v0, v0, v0, v0, 0, 0, 0, 0, 0, 0, 0, 0, u1, u1, u1, u1,
-                                     v1, v1, v1, v1, 0, 0, 0, 0, 0, 0, 0, 0)};
+                                        const Steps& steps) {
+  using compressed_sums_avx2::RowStartChroma;
+  using compressed_sums_avx2::RowStartLuma;
+  Samples run{_mm256_setr_m128i(RowStartLuma(first), RowStartLuma(second)),
+              _mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second))};
   const size_t readable = static_cast<size_t>(end - std::max(first, second));
   const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kCompressedGroupBytes, kCompressedReadBytes);
   uint32_t g = 0;
   for (; g < whole; g += kChunkGroups) {
     const size_t at = size_t{kCompressedGroupBytes} * g;
-    const PixelPair pixels = DecodeFourGroups(first + at, second + at, deltas, run, g == 0);
+    const PixelPair pixels = DecodeFourGroups(first + at, second + at, steps, run, g == 0);
     StorePixels(firstOut + 2 * kPixelsPerGroup * g, pixels.first);
     StorePixels(secondOut + 2 * kPixelsPerGroup * g, pixels.second);
   }
@@ -169,7 +116,7 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
     std::memcpy(codes[0], first + at, kCompressedGroupBytes * count);
     std::memcpy(codes[1], second + at, kCompressedGroupBytes * count);
     alignas(32) uint16_t pixels[2][kChunkPixels];
-    const PixelPair decoded = DecodeFourGroups(codes[0], codes[1], deltas, run, g == 0);
+    const PixelPair decoded = DecodeFourGroups(codes[0], codes[1], steps, run, g == 0);
     StorePixels(reinterpret_cast<uint8_t*>(pixels[0]), decoded.first);
     StorePixels(reinterpret_cast<uint8_t*>(pixels[1]), decoded.second);
     std::memcpy(firstOut + 2 * kPixelsPerGroup * g, pixels[0], 2 * kPixelsPerGroup * count);
@@ -273,7 +220,7 @@ VAVIRAVE_AVX2 void DecodeCompressedRowPairs(uint8_t* destination, const uint8_t*
   const uint32_t groups = width / kPixelsPerGroup;
   if (groups == 0 || height == 0) return;
   // The frame carries its own step tables; they are used as found.
-  const CompressedDeltas steps{BothLanes(source + kLumaDeltasOffset), BothLanes(source + kChromaDeltasOffset)};
+  const Steps steps{BothLanes(source + kLumaDeltasOffset), BothLanes(source + kChromaDeltasOffset)};
   const size_t rowBytes = size_t{kCompressedGroupBytes} * groups;
   const size_t stride = BitmapStride16(width);
   const uint8_t* rows = source + kCompressedHeaderBytes;

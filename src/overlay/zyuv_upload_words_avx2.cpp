@@ -11,6 +11,7 @@
 
 #include "common/byte_tables_avx2.h"
 #include "compress/zyuv_formats.h"
+#include "decompress/compressed_sums_avx2.h"
 
 namespace {
 
@@ -66,17 +67,8 @@ constexpr size_t kPackedReadBytes = 28;
 
 // --- Compressed ----------------------------------------------------------------
 
-struct VectorDeltas {
-  __m128i luma;
-  __m128i chroma;
-};
-
-// The samples between chunks: every byte of `y` the last luma, bytes 0-3 of
-// `uv` U and bytes 4-7 V.
-struct VectorSamples {
-  __m128i y;
-  __m128i uv;
-};
+using compressed_sums_avx2::Samples;
+using compressed_sums_avx2::Steps;
 
 // Word k of a group takes the table word's high byte (k = 0, 1) or low byte
 // (k = 2, 3) into its own high byte; the low bytes stay 0 for the luma.
@@ -96,38 +88,13 @@ constexpr ByteTable NibbleSpread() {
 constexpr ByteTable kNibbleSpread = NibbleSpread();
 
 // Four groups (12 bytes of `in`, which must hold 16) to their 16 words.
-VAVIRAVE_AVX2 inline __m256i FourCompressedGroups(const uint8_t* in, const uint16_t* table,
-                                                  const VectorDeltas& deltas, VectorSamples& samples,
-                                                  bool rowStart) {
-  const __m128i nibbleMask = _mm_set1_epi8(0x0F);
-  const __m128i all = _mm_set1_epi8(-1);
-  const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  // Luma codes: the low nibbles of bytes 0, 1 and 2 of each group, then the high nibble of byte 2.
-  const __m128i lumaBytes = _mm_shuffle_epi8(src, _mm_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11));
-  const __m128i lumaCodes = _mm_blendv_epi8(_mm_and_si128(lumaBytes, nibbleMask),
-                                            _mm_and_si128(_mm_srli_epi16(lumaBytes, 4), nibbleMask),
-                                            _mm_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1));
-  __m128i y = _mm_shuffle_epi8(deltas.luma, lumaCodes);
-  // A row's first group holds Y0, U and V as they are: no steps of their own.
-  if (rowStart) y = _mm_and_si128(y, _mm_insert_epi8(all, 0, 0));
-  y = _mm_add_epi8(y, _mm_slli_si128(y, 1));
-  y = _mm_add_epi8(y, _mm_slli_si128(y, 2));
-  y = _mm_add_epi8(y, _mm_slli_si128(y, 4));
-  y = _mm_add_epi8(y, _mm_slli_si128(y, 8));
-  y = _mm_add_epi8(y, samples.y);
-  samples.y = _mm_shuffle_epi8(y, _mm_set1_epi8(15));
-
-  // Chroma codes: the high nibbles of bytes 0 (U) and 1 (V) of each group.
-  const __m128i chromaBytes =
-      _mm_shuffle_epi8(src, _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, -1, -1, -1, -1, -1, -1, -1, -1));
-  __m128i uv = _mm_shuffle_epi8(deltas.chroma, _mm_and_si128(_mm_srli_epi16(chromaBytes, 4), nibbleMask));
-  if (rowStart) uv = _mm_and_si128(uv, _mm_insert_epi8(_mm_insert_epi8(all, 0, 0), 0, 4));
-  // Prefix sums within each 32-bit lane: U in lane 0, V in lane 1.
-  uv = _mm_add_epi8(uv, _mm_slli_epi32(uv, 8));
-  uv = _mm_add_epi8(uv, _mm_slli_epi32(uv, 16));
-  uv = _mm_add_epi8(uv, samples.uv);
-  samples.uv = _mm_shuffle_epi8(uv, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
-
+// The row runs in both lanes; lane 0's samples are taken.
+VAVIRAVE_AVX2 inline __m256i FourCompressedGroups(const uint8_t* in, const uint16_t* table, const Steps& steps,
+                                                  Samples& running, bool rowStart) {
+  const __m256i codes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+  const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, running, rowStart);
+  const __m128i y = _mm256_castsi256_si128(samples.y);
+  const __m128i uv = _mm256_castsi256_si128(samples.uv);
   // The table word at byte offset v * 256 + u of each group.
   const __m128i wide = _mm_cvtepu8_epi16(uv);
   const __m128i index = _mm_add_epi16(_mm_srli_epi16(wide, 1), _mm_slli_epi16(_mm_srli_si128(wide, 8), 7));
@@ -176,13 +143,11 @@ VAVIRAVE_AVX2 void CompressedGroupWordsAvx2(uint16_t* words, const uint8_t* grou
                                             CompressedSamples& samples, bool rowStart) {
   // With U and V even, adding a step and clearing bit 0 is adding the step
   // with bit 0 clear, which prefix sums can do.
-  const VectorDeltas steps{
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas.luma)),
-      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas.chroma)), _mm_set1_epi8(-2))};
-  const auto u = static_cast<char>(samples.u);
-  const auto v = static_cast<char>(samples.v);
-  VectorSamples running{_mm_set1_epi8(static_cast<char>(samples.y)),
-                        _mm_setr_epi8(u, u, u, u, v, v, v, v, 0, 0, 0, 0, 0, 0, 0, 0)};
+  const __m256i chromaSteps = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas.chroma)));
+  const Steps steps{_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas.luma))),
+                    _mm256_and_si256(chromaSteps, _mm256_set1_epi8(-2))};
+  Samples running{_mm256_broadcastsi128_si256(compressed_sums_avx2::LumaRun(samples.y)),
+                  _mm256_broadcastsi128_si256(compressed_sums_avx2::ChromaRun(samples.u, samples.v))};
   size_t g = 0;
   for (; kCompressedGroupBytes * (count - g) >= kCompressedReadBytes; g += kVectorGroups) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + kPixelsPerGroup * g),
@@ -190,9 +155,9 @@ VAVIRAVE_AVX2 void CompressedGroupWordsAvx2(uint16_t* words, const uint8_t* grou
                                              rowStart && g == 0));
   }
   if (g != 0) {
-    samples = {static_cast<uint8_t>(_mm_extract_epi8(running.y, 0)),
-               static_cast<uint8_t>(_mm_extract_epi8(running.uv, 0)),
-               static_cast<uint8_t>(_mm_extract_epi8(running.uv, 4))};
+    samples = {static_cast<uint8_t>(_mm256_extract_epi8(running.y, 0)),
+               static_cast<uint8_t>(_mm256_extract_epi8(running.uv, 0)),
+               static_cast<uint8_t>(_mm256_extract_epi8(running.uv, 4))};
   }
   CompressedGroupWords(words + kPixelsPerGroup * g, groups + kCompressedGroupBytes * g, count - g, table,
                        deltas, samples, rowStart && g == 0);

@@ -123,6 +123,17 @@ class OverlayTest : public ::testing::Test {
     window_ = machine::AddWindow(*pc_, kClient, true);
     return *pc_;
   }
+  // A selector onto the board's frame-buffer window, as Draw maps it, with
+  // the trace recording what is written through it.
+  uint16_t MapFrameBufferWindow() {
+    const uint32_t address = pc_->description.board.memoryAddress;
+    const machine::DpmiResult linear = machine::DpmiMapPhysicalAddress(*pc_, address, 0x3FFF);
+    const uint16_t selector = machine::AllocSelector(*pc_, 0x0127);
+    machine::SetSelectorBase(*pc_, selector, linear.value);
+    machine::DpmiSetSegmentLimit(*pc_, selector, 0x3FFF);
+    pc_->trace.recordWindowWrites = true;
+    return selector;
+  }
   machine::Machine& FitDisplay(machine::DisplayMode mode) {
     machine::MachineDescription description;
     description.display.mode = mode;

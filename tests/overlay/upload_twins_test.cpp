@@ -134,12 +134,7 @@ class UploadTwinsTest : public OverlayTest {
   void SetUp() override {
     OverlayTest::SetUp();
     Fit();
-    const uint32_t address = pc_->description.board.memoryAddress;
-    const machine::DpmiResult linear = machine::DpmiMapPhysicalAddress(*pc_, address, 0x3FFF);
-    selector_ = machine::AllocSelector(*pc_, 0x0127);
-    machine::SetSelectorBase(*pc_, selector_, linear.value);
-    machine::DpmiSetSegmentLimit(*pc_, selector_, 0x3FFF);
-    pc_->trace.recordWindowWrites = true;
+    selector_ = MapFrameBufferWindow();
   }
 
   // A fresh board and trace: the window open (the zyuv uploads rely on Draw

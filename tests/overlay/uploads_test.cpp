@@ -20,13 +20,7 @@ class UploadsTest : public OverlayTest {
   void SetUp() override {
     OverlayTest::SetUp();
     Fit();
-    const uint32_t address = pc_->description.board.memoryAddress;
-    const machine::DpmiResult linear = machine::DpmiMapPhysicalAddress(*pc_, address, 0x3FFF);
-    const uint16_t selector = machine::AllocSelector(*pc_, 0x0127);
-    machine::SetSelectorBase(*pc_, selector, linear.value);
-    machine::DpmiSetSegmentLimit(*pc_, selector, 0x3FFF);
-    window_ = {selector, 0};
-    pc_->trace.recordWindowWrites = true;
+    window_ = {MapFrameBufferWindow(), 0};
     table_.assign(32768, kTableSentinel);
   }
 
