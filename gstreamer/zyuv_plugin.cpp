@@ -1,0 +1,13 @@
+#include "gstreamer/zyuv_plugin.h"
+
+#include "gstreamer/avi_typefind.h"
+#include "gstreamer/zyuv_dec.h"
+#include "gstreamer/zyuv_demux.h"
+
+gboolean RegisterZyuvFeatures(GstPlugin* plugin) {
+  // Above the stock AVI demuxer and decoders, so that they win for the files
+  // the typefinder claims.
+  return RegisterZyuvTypefinder(plugin) &&
+         gst_element_register(plugin, kDemuxerName, GST_RANK_PRIMARY + 1, ZyuvDemuxGetType()) &&
+         gst_element_register(plugin, kDecoderName, GST_RANK_PRIMARY + 1, ZyuvDecGetType());
+}
