@@ -9,13 +9,10 @@
 #include <optional>
 #include <span>
 
-// How many leading bytes hold the file's header list ('LIST hdrl'), judged
-// from the first `head` bytes (at least the RIFF header and the chunk
-// headers before it); nothing when they are no AVI file.
-std::optional<uint64_t> AviHeaderBytes(std::span<const uint8_t> head);
-
-// Whether these leading bytes (through the header list) are those of a zyuv
-// or ZUDA AVI file.
-bool IsZyuvAvi(std::span<const uint8_t> header);
+// The biCompression of the first video stream's format, from the leading
+// bytes of a file; nothing when they are no AVI file or do not reach that
+// far. Typefinding sees only the first few kilobytes, often less than the
+// whole header list, so the chunks are walked here only as far as needed.
+std::optional<uint32_t> VideoCompression(std::span<const uint8_t> head);
 
 gboolean RegisterZyuvTypefinder(GstPlugin* plugin);

@@ -1,5 +1,6 @@
 #include "gstreamer/zyuv_demux.h"
 
+#include <gst/base/gstadapter.h>
 #include <gst/base/gstflowcombiner.h>
 
 #include <memory>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "avi/avi_reader.h"
+#include "avi/riff_ids.h"
+#include "common/little_endian.h"
 #include "common/tool_error.h"
 #include "compress/zyuv_formats.h"
 #include "gstreamer/demux_tracks.h"
@@ -23,29 +26,52 @@ GstStaticPadTemplate sinkTemplate =
 GstStaticPadTemplate videoTemplate =
     GST_STATIC_PAD_TEMPLATE("video_%u", GST_PAD_SRC, GST_PAD_SOMETIMES, GST_STATIC_CAPS("video/x-zyuv"));
 
+// Pushed data: the header list must lie within this many bytes, and a
+// chunk within this many; anything larger is taken for damage.
+constexpr uint64_t kLargestPushedHeader = 16 << 20;
+constexpr uint32_t kLargestPushedChunk = 256 << 20;
+
 // A stream on its pad.
 struct Output {
   DemuxTrack track;
   GstPad* pad = nullptr;
   bool needSegment = true;
   bool discont = true;
+  GstBuffer* lastPicture = nullptr;  // pushed data: what a dropped frame shows
+  ~Output() { gst_clear_buffer(&lastPicture); }
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 };
+
+// Where the reading of pushed data stands.
+enum class PushPhase { Header, Chunks, Stopped };
 
 struct DemuxState {
   bool pullMode = false;
   bool headerRead = false;
   std::unique_ptr<PadByteSource> source;
   AviContents contents;
-  std::vector<Output> outputs;
+  std::vector<std::unique_ptr<Output>> outputs;
   GstFlowCombiner* combiner = gst_flow_combiner_new();
   GstSegment segment{};
   guint32 seqnum = GST_SEQNUM_INVALID;
 
+  // Pushed data, read as it comes.
+  GstAdapter* adapter = gst_adapter_new();
+  PushPhase phase = PushPhase::Header;
+  uint64_t position = 0;  // of the adapter's first byte in the stream
+  uint64_t skip = 0;      // bytes still to pass over
+  uint64_t headerScan = kListHeaderBytes;  // the next top-level chunk before 'movi'
+
   DemuxState() { gst_segment_init(&segment, GST_FORMAT_TIME); }
-  ~DemuxState() { gst_flow_combiner_free(combiner); }
+  ~DemuxState() {
+    gst_flow_combiner_free(combiner);
+    g_object_unref(adapter);
+  }
   Output* Video() {
-    for (Output& output : outputs) {
-      if (output.track.video) return &output;
+    for (const auto& output : outputs) {
+      if (output->track.video) return output.get();
     }
     return nullptr;
   }
@@ -72,15 +98,15 @@ namespace {
 ZyuvDemux* DemuxOf(GstObject* object) { return reinterpret_cast<ZyuvDemux*>(object); }
 
 void PushToAll(DemuxState& state, GstEvent* event) {
-  for (Output& output : state.outputs) gst_pad_push_event(output.pad, gst_event_ref(event));
+  for (const auto& output : state.outputs) gst_pad_push_event(output->pad, gst_event_ref(event));
   gst_event_unref(event);
 }
 
 void RemovePads(ZyuvDemux* demux) {
   DemuxState& state = *demux->state;
-  for (Output& output : state.outputs) {
-    gst_flow_combiner_remove_pad(state.combiner, output.pad);
-    gst_element_remove_pad(GST_ELEMENT(demux), output.pad);
+  for (const auto& output : state.outputs) {
+    gst_flow_combiner_remove_pad(state.combiner, output->pad);
+    gst_element_remove_pad(GST_ELEMENT(demux), output->pad);
   }
   state.outputs.clear();
 }
@@ -91,6 +117,11 @@ void Reset(ZyuvDemux* demux) {
   state.headerRead = false;
   state.source.reset();
   state.contents = AviContents{};
+  gst_adapter_clear(state.adapter);
+  state.phase = PushPhase::Header;
+  state.position = 0;
+  state.skip = 0;
+  state.headerScan = kListHeaderBytes;
   gst_segment_init(&state.segment, GST_FORMAT_TIME);
   state.seqnum = GST_SEQNUM_INVALID;
 }
@@ -147,8 +178,7 @@ GstFlowReturn SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& prob
   }
   WarnOfDamage(demux, problems);
   const AviStreamHeader& header = contents.streams[*contents.videoStream];
-  state.outputs.reserve(1);
-  Output& video = state.outputs.emplace_back();
+  Output& video = *state.outputs.emplace_back(std::make_unique<Output>());
   video.track.stream = *contents.videoStream;
   video.track.video = true;
   video.track.rate = VideoRate(header, contents.mainHeader);
@@ -187,11 +217,11 @@ GstFlowReturn ReadHeaderPulled(ZyuvDemux* demux) {
 Output* NextOutput(DemuxState& state) {
   Output* next = nullptr;
   GstClockTime nextTime = GST_CLOCK_TIME_NONE;
-  for (Output& output : state.outputs) {
-    if (output.track.done || output.track.next >= output.track.chunks.size()) continue;
-    const GstClockTime time = ChunkTime(output.track, output.track.next);
+  for (const auto& output : state.outputs) {
+    if (output->track.done || output->track.next >= output->track.chunks.size()) continue;
+    const GstClockTime time = ChunkTime(output->track, output->track.next);
     if (next == nullptr || time < nextTime) {
-      next = &output;
+      next = output.get();
       nextTime = time;
     }
   }
@@ -329,11 +359,11 @@ gboolean Seek(ZyuvDemux* demux, GstEvent* event) {
   const size_t key = KeyChunkAtOrBefore(video.track, ChunkAtTime(video.track, segment.position));
   const GstClockTime keyTime = video.track.chunks.empty() ? 0 : ChunkTime(video.track, key);
   if ((flags & GST_SEEK_FLAG_KEY_UNIT) != 0) segment.start = segment.position = segment.time = keyTime;
-  for (Output& output : state.outputs) {
-    output.track.next = output.track.video ? key : ChunkAtTime(output.track, keyTime);
-    output.track.done = false;
-    output.needSegment = true;
-    output.discont = true;
+  for (const auto& output : state.outputs) {
+    output->track.next = output->track.video ? key : ChunkAtTime(output->track, keyTime);
+    output->track.done = false;
+    output->needSegment = true;
+    output->discont = true;
   }
   if (flush) {
     GstEvent* flushStop = gst_event_new_flush_stop(TRUE);
@@ -350,6 +380,176 @@ gboolean Seek(ZyuvDemux* demux, GstEvent* event) {
   gst_pad_start_task(demux->sinkPad, PullLoop, demux, nullptr);
   GST_PAD_STREAM_UNLOCK(demux->sinkPad);
   return TRUE;
+}
+
+// Pushed data: the reader reads the headers once the 'movi' list begins.
+GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux) {
+  DemuxState& state = *demux->state;
+  const gsize available = gst_adapter_available(state.adapter);
+  if (available < kListHeaderBytes) return GST_FLOW_OK;
+  const auto* head = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes));
+  const bool avi = LoadLe32(head) == kRiffId && LoadLe32(head + kChunkHeaderBytes) == kAviForm;
+  gst_adapter_unmap(state.adapter);
+  if (!avi) {
+    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("not an AVI file (no RIFF 'AVI ' header)"), (nullptr));
+    return GST_FLOW_ERROR;
+  }
+  uint64_t movi = 0;
+  while (movi == 0) {
+    if (state.headerScan > kLargestPushedHeader) {
+      GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("No 'movi' list in the first %u MB of the stream.",
+                                               static_cast<unsigned>(kLargestPushedHeader >> 20)), (nullptr));
+      return GST_FLOW_ERROR;
+    }
+    if (available < state.headerScan + kListHeaderBytes) return GST_FLOW_OK;
+    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, state.headerScan + kListHeaderBytes));
+    const uint8_t* chunk = bytes + state.headerScan;
+    const uint32_t size = LoadLe32(chunk + 4);
+    if (LoadLe32(chunk) == kListId && LoadLe32(chunk + kChunkHeaderBytes) == kMoviList) movi = state.headerScan;
+    gst_adapter_unmap(state.adapter);
+    if (movi == 0) state.headerScan += kChunkHeaderBytes + uint64_t{size} + (size & 1);
+  }
+  const uint64_t headerEnd = movi + kListHeaderBytes;
+  const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, headerEnd));
+  std::vector<AviProblem> problems;
+  try {
+    state.contents = ReadAviContents(MemorySource({bytes, static_cast<size_t>(headerEnd)}));
+    // The reader sees the stream end where the frames begin; only what it
+    // found before them counts.
+    for (const AviProblem& problem : state.contents.problems) {
+      if (problem.offset < movi) problems.push_back(problem);
+    }
+  } catch (const FormatError& error) {
+    gst_adapter_unmap(state.adapter);
+    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", error.what()), (nullptr));
+    return GST_FLOW_ERROR;
+  }
+  gst_adapter_unmap(state.adapter);
+  gst_adapter_flush(state.adapter, headerEnd);
+  state.position = headerEnd;
+  state.phase = PushPhase::Chunks;
+  return SetUpStreams(demux, problems);
+}
+
+// The stream a chunk id names ("00dc" is stream 0), among those on pads.
+Output* OutputOfChunk(DemuxState& state, uint32_t id) {
+  if (IsPaletteChangeChunk(id)) return nullptr;
+  for (const auto& output : state.outputs) {
+    if ((id & 0xFFFF) == (StreamChunkId(output->track.stream, 0, 0) & 0xFFFF)) return output.get();
+  }
+  return nullptr;
+}
+
+// Damage in pushed data: what came before it has been played; the rest is
+// passed over.
+void StopPushed(ZyuvDemux* demux, std::string reason) {
+  DemuxState& state = *demux->state;
+  WarnOfDamage(demux, {{state.position, std::move(reason)}});
+  state.phase = PushPhase::Stopped;
+  gst_adapter_clear(state.adapter);
+}
+
+GstFlowReturn PushChunksPushed(ZyuvDemux* demux) {
+  DemuxState& state = *demux->state;
+  while (state.phase == PushPhase::Chunks) {
+    gsize available = gst_adapter_available(state.adapter);
+    if (state.skip > 0) {
+      const uint64_t passed = std::min<uint64_t>(available, state.skip);
+      gst_adapter_flush(state.adapter, passed);
+      state.position += passed;
+      state.skip -= passed;
+      if (state.skip > 0) return GST_FLOW_OK;
+      available -= passed;
+    }
+    if (available < kListHeaderBytes) return GST_FLOW_OK;
+    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes));
+    const uint32_t id = LoadLe32(bytes);
+    const uint32_t size = LoadLe32(bytes + 4);
+    const uint32_t type = LoadLe32(bytes + kChunkHeaderBytes);
+    gst_adapter_unmap(state.adapter);
+    const uint64_t whole = kChunkHeaderBytes + uint64_t{size} + (size & 1);
+    // The frames of OpenDML parts and interleaved records lie inside these.
+    if ((id == kRiffId && type == kAvixForm) || (id == kListId && (type == kMoviList || type == kRecList))) {
+      gst_adapter_flush(state.adapter, kListHeaderBytes);
+      state.position += kListHeaderBytes;
+      continue;
+    }
+    Output* output = OutputOfChunk(state, id);
+    if (output == nullptr) {
+      if (FourCCText(id).find('?') != std::string::npos) {
+        StopPushed(demux, "unreadable chunk id inside 'movi'");
+        return GST_FLOW_OK;
+      }
+      state.skip = whole;
+      continue;
+    }
+    if (size > kLargestPushedChunk) {
+      std::string reason(1, '\'');
+      reason += FourCCText(id);
+      reason += "' chunk of " + std::to_string(size) + " bytes";
+      StopPushed(demux, std::move(reason));
+      return GST_FLOW_OK;
+    }
+    if (available < kChunkHeaderBytes + uint64_t{size}) return GST_FLOW_OK;
+    gst_adapter_flush(state.adapter, kChunkHeaderBytes);
+    GstBuffer* buffer = size == 0 ? nullptr : gst_adapter_take_buffer(state.adapter, size);
+    const uint64_t data = state.position + kChunkHeaderBytes;
+    state.position = data + size;
+    state.skip = size & 1;
+    DemuxTrack& track = output->track;
+    AddChunk(track, {data, size, true});
+    if (track.video) {
+      // A dropped frame shows the picture before it again.
+      if (buffer != nullptr) {
+        gst_buffer_replace(&output->lastPicture, buffer);
+      } else if (output->lastPicture != nullptr) {
+        buffer = gst_buffer_copy(output->lastPicture);
+      }
+    } else if (buffer == nullptr) {
+      continue;
+    }
+    const GstFlowReturn flow = PushChunk(demux, *output, track.chunks.size() - 1, buffer);
+    if (flow != GST_FLOW_OK) return flow;
+  }
+  if (state.phase == PushPhase::Stopped) gst_adapter_clear(state.adapter);
+  return GST_FLOW_OK;
+}
+
+GstFlowReturn SinkChain(GstPad*, GstObject* parent, GstBuffer* buffer) {
+  ZyuvDemux* demux = DemuxOf(parent);
+  DemuxState& state = *demux->state;
+  gst_adapter_push(state.adapter, buffer);
+  if (state.phase == PushPhase::Header) {
+    const GstFlowReturn flow = ReadHeaderPushed(demux);
+    if (flow != GST_FLOW_OK || state.phase == PushPhase::Header) return flow;
+  }
+  return PushChunksPushed(demux);
+}
+
+gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
+  ZyuvDemux* demux = DemuxOf(parent);
+  DemuxState& state = *demux->state;
+  switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_EOS:
+      if (state.phase == PushPhase::Header) {
+        GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The stream ends before the frames of an AVI file begin."),
+                          (nullptr));
+      } else if (state.phase == PushPhase::Chunks && gst_adapter_available(state.adapter) > state.skip) {
+        WarnOfDamage(demux, {{state.position, "the stream ends inside a chunk (truncated)"}});
+      }
+      gst_adapter_clear(state.adapter);
+      PushToAll(state, event);
+      return TRUE;
+    case GST_EVENT_SEGMENT:
+    case GST_EVENT_CAPS:
+      // Times come from the stream headers, in segments of our own.
+      gst_event_unref(event);
+      return TRUE;
+    case GST_EVENT_FLUSH_STOP:
+      gst_adapter_clear(state.adapter);
+      return gst_pad_event_default(pad, parent, event);
+    default: return gst_pad_event_default(pad, parent, event);
+  }
 }
 
 gboolean SourceEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
@@ -451,5 +651,7 @@ static void zyuv_demux_init(ZyuvDemux* demux) {
   demux->sinkPad = gst_pad_new_from_static_template(&sinkTemplate, "sink");
   gst_pad_set_activate_function(demux->sinkPad, SinkActivate);
   gst_pad_set_activatemode_function(demux->sinkPad, SinkActivateMode);
+  gst_pad_set_chain_function(demux->sinkPad, SinkChain);
+  gst_pad_set_event_function(demux->sinkPad, SinkEvent);
   gst_element_add_pad(GST_ELEMENT(demux), demux->sinkPad);
 }
