@@ -297,7 +297,8 @@ void Pause(ZyuvDemux* demux, GstFlowReturn flow) {
     PushToAll(state, gst_event_new_segment_done(GST_FORMAT_TIME, stop));
     return;
   }
-  if (flow != GST_FLOW_EOS) GST_ELEMENT_FLOW_ERROR(demux, flow);
+  // An error has been posted by whoever returned it.
+  if (flow != GST_FLOW_EOS && flow != GST_FLOW_ERROR) GST_ELEMENT_FLOW_ERROR(demux, flow);
   if (state.outputs.empty()) return;
   GstEvent* eos = gst_event_new_eos();
   if (state.seqnum != GST_SEQNUM_INVALID) gst_event_set_seqnum(eos, state.seqnum);
