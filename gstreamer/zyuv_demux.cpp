@@ -159,23 +159,29 @@ GstPad* AddOutputPad(ZyuvDemux* demux, Output& output, GstStaticPadTemplate* pad
   return pad;
 }
 
-// The streams of the file onto pads, once its headers are read.
-GstFlowReturn SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
-  DemuxState& state = *demux->state;
-  const AviContents& contents = state.contents;
+// Whether the headers describe a file the demuxer plays; an error on the
+// bus when they do not.
+bool CheckContents(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
+  const AviContents& contents = demux->state->contents;
   if (!contents.videoStream) {
     GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The AVI file has no video stream."),
                       ("%s", problems.empty() ? "" : DescribeProblem(problems.front()).c_str()));
-    return GST_FLOW_ERROR;
+    return false;
   }
-  const VideoStreamFormat& format = contents.videoFormat;
-  if (!IsZyuvFourcc(format.header.biCompression)) {
+  const uint32_t fourcc = contents.videoFormat.header.biCompression;
+  if (!IsZyuvFourcc(fourcc)) {
     GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE,
-                      ("The video stream is '%s', neither zyuv nor ZUDA.",
-                       FourCCText(format.header.biCompression).c_str()),
-                      (nullptr));
-    return GST_FLOW_ERROR;
+                      ("The video stream is '%s', neither zyuv nor ZUDA.", FourCCText(fourcc).c_str()), (nullptr));
+    return false;
   }
+  return true;
+}
+
+// The streams of the file onto pads, once its headers are read and checked.
+void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
+  DemuxState& state = *demux->state;
+  const AviContents& contents = state.contents;
+  const VideoStreamFormat& format = contents.videoFormat;
   WarnOfDamage(demux, problems);
   const AviStreamHeader& header = contents.streams[*contents.videoStream];
   Output& video = *state.outputs.emplace_back(std::make_unique<Output>());
@@ -188,29 +194,30 @@ GstFlowReturn SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& prob
   gst_element_no_more_pads(GST_ELEMENT(demux));
   state.segment.duration = state.pullMode ? ChunkTime(video.track, video.track.chunks.size()) : GST_CLOCK_TIME_NONE;
   state.headerRead = true;
-  return GST_FLOW_OK;
 }
 
-GstFlowReturn ReadHeaderPulled(ZyuvDemux* demux) {
+// Pulled data: the headers and the index are read while the pad is
+// activated, so that a file that cannot be played fails the state change
+// (an error posted later, from the streaming thread, could be lost while
+// decodebin is still trying this element).
+bool ReadHeaderPulled(ZyuvDemux* demux) {
   DemuxState& state = *demux->state;
   gint64 length = 0;
   if (!gst_pad_peer_query_duration(demux->sinkPad, GST_FORMAT_BYTES, &length) || length <= 0) {
     GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The size of the file cannot be found."), (nullptr));
-    return GST_FLOW_ERROR;
+    return false;
   }
   state.source = std::make_unique<PadByteSource>(demux->sinkPad, static_cast<uint64_t>(length), "the file");
   try {
     state.contents = ReadAviContents(*state.source);
   } catch (const FormatError& error) {
     GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", error.what()), (nullptr));
-    return GST_FLOW_ERROR;
+    return false;
   } catch (const ToolError& error) {
-    const GstFlowReturn flow = state.source->LastFlow();
-    if (flow == GST_FLOW_FLUSHING) return flow;
     GST_ELEMENT_ERROR(demux, RESOURCE, READ, ("%s", error.what()), (nullptr));
-    return GST_FLOW_ERROR;
+    return false;
   }
-  return SetUpStreams(demux, state.contents.problems);
+  return CheckContents(demux, state.contents.problems);
 }
 
 // The stream whose next chunk begins first, or null when all are done.
@@ -307,9 +314,8 @@ void Pause(ZyuvDemux* demux, GstFlowReturn flow) {
 
 void PullLoop(gpointer data) {
   ZyuvDemux* demux = static_cast<ZyuvDemux*>(data);
-  GstFlowReturn flow = GST_FLOW_OK;
-  if (!demux->state->headerRead) flow = ReadHeaderPulled(demux);
-  if (flow == GST_FLOW_OK) flow = PushNextPulled(demux);
+  if (!demux->state->headerRead) SetUpStreams(demux, demux->state->contents.problems);
+  const GstFlowReturn flow = PushNextPulled(demux);
   if (flow != GST_FLOW_OK) Pause(demux, flow);
 }
 
@@ -429,7 +435,9 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux) {
   gst_adapter_flush(state.adapter, headerEnd);
   state.position = headerEnd;
   state.phase = PushPhase::Chunks;
-  return SetUpStreams(demux, problems);
+  if (!CheckContents(demux, problems)) return GST_FLOW_ERROR;
+  SetUpStreams(demux, problems);
+  return GST_FLOW_OK;
 }
 
 // The stream a chunk id names ("00dc" is stream 0), among those on pads.
@@ -611,8 +619,8 @@ gboolean SinkActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gbool
   switch (mode) {
     case GST_PAD_MODE_PULL:
       demux->state->pullMode = active;
-      if (active) return gst_pad_start_task(pad, PullLoop, demux, nullptr);
-      return gst_pad_stop_task(pad);
+      if (!active) return gst_pad_stop_task(pad);
+      return ReadHeaderPulled(demux) && gst_pad_start_task(pad, PullLoop, demux, nullptr);
     case GST_PAD_MODE_PUSH: demux->state->pullMode = false; return TRUE;
     default: return FALSE;
   }

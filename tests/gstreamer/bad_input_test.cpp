@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "gst_test.h"
+#include "gstreamer/avi_typefind.h"
 
 namespace {
 
@@ -14,13 +15,19 @@ class GstBadInputTest : public GstTest {
  protected:
   // Plays the bytes through decodebin to fakesink, read at random and piped.
   void ExpectAnEnd(const std::vector<uint8_t>& bytes, const std::string& what) {
+    // Only files the typefinder claims reach the plugin; the rest are the
+    // stock demuxer's business.
+    const std::optional<uint32_t> compression = VideoCompression(bytes);
+    ASSERT_TRUE(compression && IsZyuvFourcc(*compression)) << what;
     const std::string path = File("bad-" + std::to_string(++files_) + ".avi");
     WriteFileAtomically(path, bytes);
     for (const char* before : {"", "queue ! "}) {
       SCOPED_TRACE(what + (*before != 0 ? ", piped" : ", pulled"));
       const PipelineRun run =
           RunPipeline("filesrc location=" + path + " ! " + before + "decodebin ! fakesink sync=false", 20);
-      EXPECT_FALSE(run.timedOut);
+      std::string elements;
+      for (const std::string& name : run.factories) elements += name + " ";
+      EXPECT_FALSE(run.timedOut) << elements;
       EXPECT_TRUE(run.eos || !run.errors.empty());
     }
   }
@@ -49,14 +56,14 @@ TEST_F(GstBadInputTest, TheAviReadersFuzzCorpusEnds) {
 TEST_F(GstBadInputTest, TruncatedAndDamagedFilesEnd) {
   const std::vector<uint8_t> good = GoodFile();
   const size_t movi = FindId(good, kMoviList);
-  for (size_t length : {size_t{0}, size_t{11}, size_t{40}, movi - 20, movi + 4, movi + 30, good.size() / 2,
+  const size_t strf = FindId(good, kStrfId);
+  for (size_t length : {strf + 28, strf + 200, movi - 20, movi + 4, movi + 30, good.size() / 2,
                         good.size() - 20}) {
     ExpectAnEnd({good.begin(), good.begin() + static_cast<ptrdiff_t>(length)}, "cut at " + std::to_string(length));
   }
   // Garbage over the RIFF and chunk headers after the stream's format (what
   // comes before it decides whether the file is ours at all).
-  const size_t strf = FindId(good, kStrfId);
-  for (size_t at : {size_t{4}, strf + 48, strf + 60, movi - 8, movi + 4, movi + 12, good.size() / 2,
+  for (size_t at : {strf + 48, strf + 60, movi - 8, movi + 4, movi + 12, good.size() / 2,
                     good.size() - 40}) {
     std::vector<uint8_t> damaged = good;
     for (size_t i = at; i < std::min(at + 8, damaged.size()); ++i) damaged[i] = 0xFF;
