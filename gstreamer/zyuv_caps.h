@@ -13,6 +13,10 @@
 // The media type of the frames, and of the AVI files that hold them.
 inline constexpr char kZyuvMediaType[] = "video/x-zyuv";
 inline constexpr char kZyuvAviMediaType[] = "video/x-zyuv-avi";
+// The frames' caps as the pad templates document them. Any bpp passes, so
+// that the decoder says why it cannot take one that names no variant.
+inline constexpr char kZyuvCapsTemplate[] =
+    "video/x-zyuv, fourcc = (string) { zyuv, ZUDA }, width = (int) [ 1, 65535 ], height = (int) [ 1, 65535 ]";
 
 // Frames per second as rate / scale.
 struct StreamRate {

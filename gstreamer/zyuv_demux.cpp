@@ -22,9 +22,9 @@ GST_DEBUG_CATEGORY_STATIC(zyuv_demux_debug);
 namespace {
 
 GstStaticPadTemplate sinkTemplate =
-    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-zyuv-avi"));
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(kZyuvAviMediaType));
 GstStaticPadTemplate videoTemplate =
-    GST_STATIC_PAD_TEMPLATE("video_%u", GST_PAD_SRC, GST_PAD_SOMETIMES, GST_STATIC_CAPS("video/x-zyuv"));
+    GST_STATIC_PAD_TEMPLATE("video_%u", GST_PAD_SRC, GST_PAD_SOMETIMES, GST_STATIC_CAPS(kZyuvCapsTemplate));
 
 // Pushed data: the header list must lie within this many bytes, and a
 // chunk within this many; anything larger is taken for damage.

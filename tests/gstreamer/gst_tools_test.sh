@@ -1,0 +1,60 @@
+#!/bin/sh
+# The plugin as GStreamer's own programs see it: installed into a prefix of
+# the test's own and found there through GST_PLUGIN_PATH, gst-inspect-1.0
+# lists it and its three features, gst-discoverer-1.0 reports the duration,
+# size, frame rate and streams, and gst-launch-1.0 plays a file from a pipe
+# to its end.
+# Usage: gst_tools_test.sh BUILD_DIR VAVIRAVE
+set -eu
+build=$1
+tool=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/windows"
+export GST_REGISTRY="$work/registry.bin" VAVIRAVE_WINDIR="$work/windows"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# expect TEXT PATTERN WHAT: TEXT has a line matching PATTERN.
+expect() {
+  printf '%s\n' "$1" | grep -q -- "$2" || {
+    printf '%s\n' "$1" >&2
+    fail "$3 (no '$2')"
+  }
+}
+
+cmake --install "$build" --prefix "$work/prefix" --component gstreamer >/dev/null
+plugin=$(find "$work/prefix" -name libgstvavirave.so)
+case "$plugin" in
+  */gstreamer-1.0/libgstvavirave.so) ;;
+  *) fail "the plugin is not installed in a gstreamer-1.0 folder: '$plugin'" ;;
+esac
+export GST_PLUGIN_PATH="${plugin%/*}"
+
+"$tool" demo --output "$work/demo" --speed-frames 1 >/dev/null
+
+inspect=$(gst-inspect-1.0 vavirave)
+expect "$inspect" "$plugin" "gst-inspect-1.0 loads the installed plugin"
+expect "$inspect" "3 features" "the plugin has three features"
+for feature in "zyuvdemux: zyuv AVI demuxer" "zyuvdec: zyuv decoder" "video/x-zyuv-avi: avi"; do
+  expect "$inspect" "$feature" "gst-inspect-1.0 lists $feature"
+done
+decoder=$(gst-inspect-1.0 zyuvdec)
+for format in RGB15 BGR zyuv ZUDA; do
+  expect "$decoder" "(string)$format" "the decoder documents its formats"
+done
+expect "$(gst-inspect-1.0 zyuvdemux)" "video/x-zyuv-avi" "the demuxer documents its input"
+
+discovered=$(gst-discoverer-1.0 -v "$work/demo/packed.avi")
+for line in "Duration: 0:00:03.000000000" "Seekable: yes" "container #0: video/x-zyuv-avi" "video #1: video/x-zyuv" \
+  "variant=(string)packed" "Width: 320" "Height: 240" "Frame rate: 15/1"; do
+  expect "$discovered" "$line" "gst-discoverer-1.0 reports $line"
+done
+
+# From a pipe: no seeking, every frame.
+frames=$(gst-launch-1.0 fdsrc ! decodebin ! videoconvert ! video/x-raw,format=BGR \
+  ! fakesink silent=false -v <"$work/demo/compressed.avi" 2>&1 | grep -c "chain   \*\*\*")
+[ "$frames" -eq 45 ] || fail "a piped file gave $frames frames, not 45"
+echo "gst tools test: ok"
