@@ -27,7 +27,7 @@ class AviInput final : public EncodedFrameSource {
   uint64_t FileSize() const { return source_.Size(); }
   const AviContents& Contents() const { return contents_; }
   const BitmapInfoHeader& Format() const override { return contents_.videoFormat.header; }
-  const AviStreamHeader& VideoStream() const { return contents_.streams[*contents_.videoStream]; }
+  const AviStreamHeader& VideoStream() const { return contents_.streams[*contents_.videoStream].header; }
   FrameRate Rate() const;
 
   size_t FrameCount() const override { return contents_.frames.size(); }

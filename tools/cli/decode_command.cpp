@@ -143,7 +143,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   const std::string damage = input.DamageSummary();
   if (!damage.empty()) {
     throw ToolError(inputPath,
-                    damage + "; the " + std::to_string(written) + " frames read intact are in " + output.path);
+                    damage + "; " + std::to_string(written) + " frames written to " + output.path);
   }
   if (quiet) return;
   streams.out << output.path << ": " << written << (written == 1 ? " frame" : " frames") << " of "

@@ -98,7 +98,7 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
   const std::string damage = source.DamageSummary();
   if (!damage.empty()) {
     throw ToolError(source.FileOf(0),
-                    damage + "; the " + std::to_string(run.frames) + " frames read intact are in " + output);
+                    damage + "; " + std::to_string(run.frames) + " frames written to " + output);
   }
   return run;
 }

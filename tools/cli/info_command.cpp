@@ -103,7 +103,7 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   out << "{\n  \"file\": " << JsonString(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
       << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
   for (size_t i = 0; i < contents.streams.size(); ++i) {
-    const AviStreamHeader& s = contents.streams[i];
+    const AviStreamHeader& s = contents.streams[i].header;
     out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
         << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << ", \"rate\": " << s.rate
         << ", \"scale\": " << s.scale << ", \"length\": " << s.length << "}";
@@ -136,7 +136,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
               << (contents.riffCount > 1 ? "OpenDML" : "AVI 1.0") << " (" << contents.riffCount << " RIFF part"
               << (contents.riffCount == 1 ? "" : "s") << ")\n";
   for (size_t i = 0; i < contents.streams.size(); ++i) {
-    const AviStreamHeader& s = contents.streams[i];
+    const AviStreamHeader& s = contents.streams[i].header;
     row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
                                  << "', length " << s.length
                                  << (i == *contents.videoStream ? " (the video)" : " (skipped)") << "\n";
