@@ -37,6 +37,7 @@ constexpr uint32_t kListHeaderBytes = 12;
 
 // avih dwFlags.
 constexpr uint32_t kAvifHasIndex = 0x10;
+constexpr uint32_t kAvifIsInterleaved = 0x100;
 // idx1 dwFlags.
 constexpr uint32_t kAviifList = 0x01;
 constexpr uint32_t kAviifKeyframe = 0x10;

@@ -55,6 +55,7 @@ class AviFrames final : public FrameSource {
   std::string FileOf(size_t) const override { return avi_.Path(); }
   std::vector<std::string> Files() const override { return {avi_.Path()}; }
   std::string DamageSummary() const override { return avi_.DamageSummary(); }
+  const AviInput* Avi() const override { return &avi_; }
 
  private:
   AviInput avi_;

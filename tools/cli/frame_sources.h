@@ -11,6 +11,8 @@
 #include "cli/frame_rate.h"
 #include "image/bitmap.h"
 
+class AviInput;
+
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
@@ -28,6 +30,9 @@ class FrameSource {
   // Damage that kept frames out, for an error once the output is written;
   // empty when there is none.
   virtual std::string DamageSummary() const { return ""; }
+  // The AVI file the frames come from, whose other streams go with them;
+  // null for pictures.
+  virtual const AviInput* Avi() const { return nullptr; }
 };
 
 // Pictures already in memory, `count` frames that go round them: generated

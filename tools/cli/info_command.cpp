@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "avi/riff_ids.h"
+#include "avi/wave_format.h"
 #include "cli/avi_input.h"
 #include "cli/command.h"
 #include "cli/frame_codec.h"
@@ -78,6 +80,25 @@ VideoFacts Examine(const AviInput& input) {
   return facts;
 }
 
+// What info says of a stream beside the video: the sound format and how
+// long the track is.
+struct StreamFacts {
+  std::optional<WaveFormat> sound;
+  uint64_t bytes = 0;
+  double Seconds() const {
+    return sound && sound->avgBytesPerSec != 0 ? static_cast<double>(bytes) / sound->avgBytesPerSec : 0;
+  }
+};
+
+std::vector<StreamFacts> ExamineStreams(const AviContents& contents) {
+  std::vector<StreamFacts> facts(contents.streams.size());
+  for (size_t i = 0; i < contents.streams.size(); ++i) {
+    if (contents.streams[i].header.fccType == kAudioStreamType) facts[i].sound = ParseWaveFormat(contents.streams[i].format);
+  }
+  for (const AviFrameChunk& chunk : contents.chunks) facts[chunk.stream].bytes += chunk.size;
+  return facts;
+}
+
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
@@ -102,11 +123,19 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   const FrameRate rate = input.Rate();
   out << "{\n  \"file\": " << JsonString(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
       << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
+  const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
     const AviStreamHeader& s = contents.streams[i].header;
     out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
         << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << ", \"rate\": " << s.rate
-        << ", \"scale\": " << s.scale << ", \"length\": " << s.length << "}";
+        << ", \"scale\": " << s.scale << ", \"length\": " << s.length << ", \"bytes\": " << streams[i].bytes;
+    if (const std::optional<WaveFormat>& sound = streams[i].sound) {
+      out << ", \"audio\": {\"format\": " << JsonString(WaveFormatName(sound->formatTag))
+          << ", \"formatTag\": " << sound->formatTag << ", \"channels\": " << sound->channels
+          << ", \"samplesPerSec\": " << sound->samplesPerSec << ", \"bitsPerSample\": " << sound->bitsPerSample
+          << ", \"seconds\": " << std::fixed << std::setprecision(3) << streams[i].Seconds() << "}";
+    }
+    out << "}";
   }
   out << "\n  ],\n  \"video\": {\n    \"stream\": " << *contents.videoStream
       << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression))
@@ -135,11 +164,17 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   row("file") << input.Path() << ", " << input.FileSize() << " bytes, "
               << (contents.riffCount > 1 ? "OpenDML" : "AVI 1.0") << " (" << contents.riffCount << " RIFF part"
               << (contents.riffCount == 1 ? "" : "s") << ")\n";
+  const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
     const AviStreamHeader& s = contents.streams[i].header;
-    row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
-                                 << "', length " << s.length
-                                 << (i == *contents.videoStream ? " (the video)" : " (skipped)") << "\n";
+    row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "'";
+    if (const std::optional<WaveFormat>& sound = streams[i].sound) {
+      out << " " << DescribeWaveFormat(*sound) << ", " << std::fixed << std::setprecision(2) << streams[i].Seconds()
+          << " s (" << streams[i].bytes << " bytes)\n";
+      continue;
+    }
+    out << " handler '" << FourCCText(s.fccHandler) << "', length " << s.length
+        << (i == *contents.videoStream ? " (the video)" : " (copied by encode and decode)") << "\n";
   }
   row("video") << "'" << FourCCText(format.biCompression) << "' " << format.biWidth << "x" << format.biHeight
                << ", biBitCount " << format.biBitCount;
@@ -185,7 +220,8 @@ const Command kInfoCommand = {
     "info",
     "info IN.avi [--json]",
     "Show what an AVI file holds and whether the driver decodes its video.",
-    "Prints the file's size and RIFF parts, its streams, the video stream's FourCC,\n"
+    "Prints the file's size and RIFF parts, its streams (for sound: the format,\n"
+    "channels, rate, bits and length), the video stream's FourCC,\n"
     "size and zyuv variant, the frame count with key and dropped frames, the frame\n"
     "rate, the kind of index, whether the driver accepts the format (asked through\n"
     "ICDecompressQuery, as a player asks it), and any damage found: where reading\n"
