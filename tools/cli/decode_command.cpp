@@ -207,9 +207,10 @@ const Command kDecodeCommand = {
     "  --force       replace outputs that exist (an input is never replaced)\n"
     "  --quiet       say nothing but errors\n"
     "\n"
-    "An empty (dropped) frame shows the frame before it. A damaged file is read as far\n"
-    "as it is intact: the frames before the damage are written, and the error says\n"
-    "where and why reading stopped (exit status 1).\n",
+    "An empty (dropped) frame shows the frame before it. A damaged file is recovered\n"
+    "as far as its indexes and a search for the next chunk allow: a lost frame shows\n"
+    "the frame before it, and the error says where the damage is and how many frames\n"
+    "were lost (exit status 1).\n",
     kOptions,
     kFlags,
     RunDecode,
