@@ -30,6 +30,7 @@ struct VideoFacts {
   std::optional<FormatVariant> variant;
   size_t keyFrames = 0;
   size_t droppedFrames = 0;
+  size_t lostFrames = 0;
   bool driverAccepts = false;
   bool driverDecodes = false;
   std::vector<Damage> damage;
@@ -70,7 +71,9 @@ VideoFacts Examine(const AviInput& input) {
   const std::vector<AviFrameChunk>& frames = input.Contents().frames;
   for (size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].keyframe) ++facts.keyFrames;
-    if (frames[i].size == 0) {
+    if (frames[i].lost) {
+      ++facts.lostFrames;
+    } else if (frames[i].size == 0) {
       ++facts.droppedFrames;
     } else if (frames[i].size < needed) {
       addDamage(frames[i].offset, "frame " + std::to_string(i) + " holds " + std::to_string(frames[i].size) +
@@ -143,7 +146,8 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
       << ",\n    \"variant\": " << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null")
       << ",\n    \"width\": " << format.biWidth << ",\n    \"height\": " << format.biHeight
       << ",\n    \"frames\": " << input.FrameCount() << ",\n    \"keyFrames\": " << facts.keyFrames
-      << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"rate\": " << rate.rate
+      << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"lostFrames\": " << facts.lostFrames
+      << ",\n    \"rate\": " << rate.rate
       << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << FrameRateText(rate)
       << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true))
       << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
@@ -182,6 +186,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   out << "\n";
   row("frames") << input.FrameCount() << ", " << facts.keyFrames << " key frames";
   if (facts.droppedFrames > 0) out << ", " << facts.droppedFrames << " dropped (empty)";
+  if (facts.lostFrames > 0) out << ", " << facts.lostFrames << " lost to damage";
   out << ", " << FrameRateText(rate) << " frames/s (" << rate.rate << "/" << rate.scale << "), " << std::fixed
       << std::setprecision(2) << static_cast<double>(input.FrameCount()) / rate.PerSecond() << " s\n";
   row("index") << IndexName(contents.index, false) << "\n";
