@@ -10,10 +10,12 @@
 #include "avi/avi_reader.h"
 #include "avi/riff_ids.h"
 #include "common/little_endian.h"
+#include "cli/variant_names.h"
 #include "common/tool_error.h"
 #include "compress/zyuv_formats.h"
 #include "gstreamer/demux_tracks.h"
 #include "gstreamer/pad_byte_source.h"
+#include "gstreamer/sound_caps.h"
 #include "gstreamer/zyuv_caps.h"
 
 GST_DEBUG_CATEGORY_STATIC(zyuv_demux_debug);
@@ -25,6 +27,9 @@ GstStaticPadTemplate sinkTemplate =
     GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(kZyuvAviMediaType));
 GstStaticPadTemplate videoTemplate =
     GST_STATIC_PAD_TEMPLATE("video_%u", GST_PAD_SRC, GST_PAD_SOMETIMES, GST_STATIC_CAPS(kZyuvCapsTemplate));
+// Whatever GStreamer's RIFF helpers make of the sound format.
+GstStaticPadTemplate audioTemplate =
+    GST_STATIC_PAD_TEMPLATE("audio_%u", GST_PAD_SRC, GST_PAD_SOMETIMES, GST_STATIC_CAPS_ANY);
 
 // Pushed data: the header list must lie within this many bytes, and a
 // chunk within this many; anything larger is taken for damage.
@@ -141,9 +146,10 @@ void WarnOfDamage(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
                       ("%s", details.c_str()));
 }
 
-GstPad* AddOutputPad(ZyuvDemux* demux, Output& output, GstStaticPadTemplate* padTemplate, const char* name,
-                     GstCaps* caps) {
-  GstPad* pad = gst_pad_new_from_static_template(padTemplate, name);
+// The stream's pad, with its caps and the codec's name as a tag.
+void AddOutputPad(ZyuvDemux* demux, Output& output, GstStaticPadTemplate* padTemplate, const std::string& name,
+                  GstCaps* caps, const char* codecTag, const std::string& codec) {
+  GstPad* pad = gst_pad_new_from_static_template(padTemplate, name.c_str());
   gst_pad_set_query_function(pad, SourceQuery);
   gst_pad_set_event_function(pad, SourceEvent);
   gst_pad_use_fixed_caps(pad);
@@ -153,10 +159,43 @@ GstPad* AddOutputPad(ZyuvDemux* demux, Output& output, GstStaticPadTemplate* pad
   g_free(streamId);
   gst_pad_push_event(pad, gst_event_new_caps(caps));
   gst_caps_unref(caps);
+  if (!codec.empty()) gst_pad_push_event(pad, gst_event_new_tag(gst_tag_list_new(codecTag, codec.c_str(), nullptr)));
   output.pad = pad;
   gst_element_add_pad(GST_ELEMENT(demux), pad);
   gst_flow_combiner_add_pad(demux->state->combiner, pad);
-  return pad;
+}
+
+// A sound stream onto a pad of its own, or a warning saying why it is left out.
+void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
+  DemuxState& state = *demux->state;
+  const AviStream& sound = state.contents.streams[stream];
+  SoundStreamCaps caps = MakeSoundStreamCaps(GST_ELEMENT(demux), sound);
+  const AviStreamHeader& header = sound.header;
+  // Constant-rate sound is timed by its bytes; blocks of varying size
+  // (sample size 0) each take one scale / rate.
+  StreamRate rate{header.rate, header.scale};
+  uint32_t sampleSize = header.sampleSize;
+  if (sampleSize != 0 && caps.bytesPerSecond != 0) {
+    rate = {caps.bytesPerSecond, 1};
+    sampleSize = 1;
+  }
+  if (caps.caps == nullptr || rate.rate == 0 || rate.scale == 0) {
+    if (caps.caps != nullptr) gst_caps_unref(caps.caps);
+    GST_ELEMENT_WARNING(demux, STREAM, CODEC_NOT_FOUND,
+                        ("Sound stream %u is left out: %s.", stream,
+                         caps.caps == nullptr ? "GStreamer knows no decoder for its format" : "its header has no rate"),
+                        (nullptr));
+    return;
+  }
+  Output& output = *state.outputs.emplace_back(std::make_unique<Output>());
+  output.track.stream = stream;
+  output.track.rate = rate;
+  output.track.sampleSize = sampleSize;
+  for (const AviFrameChunk& chunk : state.contents.chunks) {
+    if (chunk.stream == stream) AddChunk(output.track, {chunk.offset, chunk.size, chunk.keyframe});
+  }
+  AddOutputPad(demux, output, &audioTemplate, "audio_" + std::to_string(pad), caps.caps, GST_TAG_AUDIO_CODEC,
+               caps.codec);
 }
 
 // Whether the headers describe a file the demuxer plays; an error on the
@@ -183,14 +222,23 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   const AviContents& contents = state.contents;
   const VideoStreamFormat& format = contents.videoFormat;
   WarnOfDamage(demux, problems);
-  const AviStreamHeader& header = contents.streams[*contents.videoStream];
+  const AviStreamHeader& header = contents.streams[*contents.videoStream].header;
   Output& video = *state.outputs.emplace_back(std::make_unique<Output>());
   video.track.stream = *contents.videoStream;
   video.track.video = true;
   video.track.rate = VideoRate(header, contents.mainHeader);
   for (const AviFrameChunk& frame : contents.frames) AddChunk(video.track, {frame.offset, frame.size, frame.keyframe});
-  AddOutputPad(demux, video, &videoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate));
-
+  FormatVariant variant = Compressed;
+  const std::string codec =
+      VariantOfBitCount(format.header.biBitCount, variant)
+          ? FourCCText(format.header.biCompression) + " " + std::string(VariantName(variant))
+          : FourCCText(format.header.biCompression);
+  AddOutputPad(demux, video, &videoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate), GST_TAG_VIDEO_CODEC,
+               codec);
+  unsigned soundPads = 0;
+  for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
+    if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);
+  }
   gst_element_no_more_pads(GST_ELEMENT(demux));
   state.segment.duration = state.pullMode ? ChunkTime(video.track, video.track.chunks.size()) : GST_CLOCK_TIME_NONE;
   state.headerRead = true;
@@ -278,6 +326,8 @@ GstFlowReturn PushNextPulled(ZyuvDemux* demux) {
     track.done = true;
     return GST_FLOW_OK;
   }
+  // Sound that is lost has no bytes to send.
+  if (!track.video && track.chunks[index].size == 0) return GST_FLOW_OK;
   // A dropped frame shows the picture before it again.
   const int64_t picture = track.video ? track.pictureOf[index] : static_cast<int64_t>(index);
   GstBuffer* buffer = nullptr;
@@ -444,7 +494,7 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux) {
 Output* OutputOfChunk(DemuxState& state, uint32_t id) {
   if (IsPaletteChangeChunk(id)) return nullptr;
   for (const auto& output : state.outputs) {
-    if ((id & 0xFFFF) == (StreamChunkId(output->track.stream, 0, 0) & 0xFFFF)) return output.get();
+    if (StreamOfChunk(id) == static_cast<int>(output->track.stream)) return output.get();
   }
   return nullptr;
 }
@@ -648,6 +698,7 @@ static void zyuv_demux_class_init(ZyuvDemuxClass* klass) {
   element->change_state = ChangeState;
   gst_element_class_add_static_pad_template(element, &sinkTemplate);
   gst_element_class_add_static_pad_template(element, &videoTemplate);
+  gst_element_class_add_static_pad_template(element, &audioTemplate);
   gst_element_class_set_static_metadata(
       element, "zyuv AVI demuxer", "Codec/Demuxer",
       "Splits AVI files whose video is zyuv or ZUDA into their video and sound streams, with seeking by time and "

@@ -1,10 +1,13 @@
 #include "gstreamer/zyuv_plugin.h"
 
+#include <gst/riff/riff.h>
+
 #include "gstreamer/avi_typefind.h"
 #include "gstreamer/zyuv_dec.h"
 #include "gstreamer/zyuv_demux.h"
 
 gboolean RegisterZyuvFeatures(GstPlugin* plugin) {
+  gst_riff_init();
   // Above the stock AVI demuxer and decoders, so that they win for the files
   // the typefinder claims.
   return RegisterZyuvTypefinder(plugin) &&

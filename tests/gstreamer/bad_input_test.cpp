@@ -13,12 +13,16 @@ namespace {
 
 class GstBadInputTest : public GstTest {
  protected:
+  static bool IsOurs(const std::vector<uint8_t>& bytes) {
+    const std::optional<uint32_t> compression = VideoCompression(bytes);
+    return compression && IsZyuvFourcc(*compression);
+  }
+
   // Plays the bytes through decodebin to fakesink, read at random and piped.
   void ExpectAnEnd(const std::vector<uint8_t>& bytes, const std::string& what) {
     // Only files the typefinder claims reach the plugin; the rest are the
     // stock demuxer's business.
-    const std::optional<uint32_t> compression = VideoCompression(bytes);
-    ASSERT_TRUE(compression && IsZyuvFourcc(*compression)) << what;
+    ASSERT_TRUE(IsOurs(bytes)) << what;
     const std::string path = File("bad-" + std::to_string(++files_) + ".avi");
     WriteFileAtomically(path, bytes);
     for (const char* before : {"", "queue ! "}) {
@@ -47,7 +51,9 @@ TEST_F(GstBadInputTest, TheAviReadersFuzzCorpusEnds) {
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus" / "avi_reader";
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    ExpectAnEnd(ReadFileBytes(entry.path().string()), entry.path().filename().string());
+    const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+    if (!IsOurs(bytes)) continue;
+    ExpectAnEnd(bytes, entry.path().filename().string());
     ++files;
   }
   EXPECT_GT(files, 0u);

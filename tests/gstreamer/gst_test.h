@@ -17,7 +17,8 @@
 
 // What a pipeline gave before it ended.
 struct PipelineRun {
-  std::vector<std::vector<uint8_t>> frames;  // the appsink's buffers
+  std::vector<std::vector<uint8_t>> frames;  // the buffers of the appsink named "sink"
+  std::vector<uint8_t> sound;                // those of the appsink named "sound", one after the other
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
   bool eos = false;
@@ -103,8 +104,8 @@ inline std::vector<uint8_t> SampleBytes(GstSample* sample) {
   return bytes;
 }
 
-// Plays a gst-launch description to its end; an element named "sink", if
-// any, is an appsink whose buffers are kept.
+// Plays a gst-launch description to its end; elements named "sink" and
+// "sound", if any, are appsinks whose buffers are kept.
 inline PipelineRun RunPipeline(const std::string& description, int seconds = 30) {
   PipelineRun run;
   GError* error = nullptr;
@@ -116,21 +117,28 @@ inline PipelineRun RunPipeline(const std::string& description, int seconds = 30)
   }
   g_clear_error(&error);
   GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+  GstElement* sound = gst_bin_get_by_name(GST_BIN(pipeline), "sound");
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
-  if (sink != nullptr) {
-    // Samples until the end of the stream, or an error.
-    const gint64 deadline = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
-    while (!gst_app_sink_is_eos(GST_APP_SINK(sink)) && g_get_monotonic_time() < deadline) {
-      GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 20 * GST_MSECOND);
-      if (sample != nullptr) {
-        run.frames.push_back(SampleBytes(sample));
-        gst_sample_unref(sample);
-        continue;
-      }
-      if (Drain(pipeline, run) && !run.errors.empty()) break;
+  // Buffers until the end of the stream, or an error.
+  const auto ended = [](GstElement* appsink) { return appsink == nullptr || gst_app_sink_is_eos(GST_APP_SINK(appsink)); };
+  const auto pull = [](GstElement* appsink) {
+    return appsink == nullptr ? nullptr : gst_app_sink_try_pull_sample(GST_APP_SINK(appsink), 10 * GST_MSECOND);
+  };
+  const gint64 deadline = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
+  while (!(ended(sink) && ended(sound)) && g_get_monotonic_time() < deadline) {
+    GstSample* frame = pull(sink);
+    GstSample* samples = pull(sound);
+    if (frame != nullptr) run.frames.push_back(SampleBytes(frame));
+    if (samples != nullptr) {
+      const std::vector<uint8_t> bytes = SampleBytes(samples);
+      run.sound.insert(run.sound.end(), bytes.begin(), bytes.end());
     }
-    gst_object_unref(sink);
+    if (frame == nullptr && samples == nullptr && Drain(pipeline, run) && !run.errors.empty()) break;
+    if (frame != nullptr) gst_sample_unref(frame);
+    if (samples != nullptr) gst_sample_unref(samples);
   }
+  if (sink != nullptr) gst_object_unref(sink);
+  if (sound != nullptr) gst_object_unref(sound);
   if (run.errors.empty() && !run.eos) WaitFor(pipeline, GST_MESSAGE_EOS, run, seconds);
   run.factories = FactoriesIn(pipeline);
   gst_element_set_state(pipeline, GST_STATE_NULL);

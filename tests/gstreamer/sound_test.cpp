@@ -1,0 +1,157 @@
+// Sound beside the zyuv video: each sound stream on a pad of its own with
+// the caps of GStreamer's RIFF helpers, its samples through decodebin the
+// same as the input's, pulled or piped; the discoverer sees every stream.
+#include <gst/pbutils/pbutils.h>
+#include <gtest/gtest.h>
+
+#include "gst_test.h"
+#include "gstreamer/sound_caps.h"
+
+namespace {
+
+constexpr uint16_t kWidth = 16;
+constexpr uint16_t kHeight = 8;
+constexpr uint32_t kFrames = 10;
+constexpr uint32_t kFrameRate = 10;
+constexpr uint32_t kSampleRate = 8000;
+constexpr uint16_t kChannels = 2;
+
+// A WAVEFORMATEX: format tag, channels, rate, bytes a second, block size,
+// bits a sample, and no extra bytes.
+std::vector<uint8_t> WaveFormat(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits) {
+  std::vector<uint8_t> format;
+  AppendLe16(format, tag);
+  AppendLe16(format, channels);
+  AppendLe32(format, rate);
+  AppendLe32(format, rate * blockAlign);
+  AppendLe16(format, blockAlign);
+  AppendLe16(format, bits);
+  AppendLe16(format, 0);
+  return format;
+}
+
+class GstSoundTest : public GstTest {
+ protected:
+  // A 24-bit clip with 16-bit stereo PCM as other programs write it (the
+  // sound in uneven chunks between the frames), encoded by the tool, which
+  // keeps the sound. Returns the zyuv file; `samples` gets the sound.
+  std::string MakeFileWithSound(std::vector<uint8_t>& samples) {
+    const std::vector<Bitmap> clip = TestClip(kWidth, kHeight, kFrames);
+    AviWriterSettings settings;
+    settings.format.header.biWidth = kWidth;
+    settings.format.header.biHeight = kHeight;
+    settings.format.header.biBitCount = 24;
+    settings.rate = kFrameRate;
+    AviStream sound;
+    sound.header.fccType = kAudioStreamType;
+    sound.header.scale = 1;
+    sound.header.rate = kSampleRate;
+    sound.header.sampleSize = 2 * kChannels;
+    sound.header.length = kSampleRate * kFrames / kFrameRate;
+    sound.format = WaveFormat(1, kChannels, kSampleRate, 2 * kChannels, 16);
+    settings.otherStreams = {sound};
+    const std::string input = File("with-sound.avi");
+    {
+      AviWriter writer(input, settings);
+      const size_t bytesPerFrame = 2 * kChannels * kSampleRate / kFrameRate;
+      for (size_t i = 0; i < clip.size(); ++i) {
+        // Two chunks a frame, of unequal size: a ramp in each channel.
+        for (const size_t part : {bytesPerFrame / 4, bytesPerFrame - bytesPerFrame / 4}) {
+          std::vector<uint8_t> chunk(part);
+          for (size_t b = 0; b < part; ++b) chunk[b] = static_cast<uint8_t>((samples.size() + b) * 7 / 3);
+          samples.insert(samples.end(), chunk.begin(), chunk.end());
+          writer.WriteChunk(chunk, StreamChunkId(1, 'w', 'b'), true);
+        }
+        writer.WriteFrame(clip[i].pixels, StreamChunkId(0, 'd', 'b'), true);
+      }
+      writer.Finish();
+    }
+    const std::string path = File("zyuv-with-sound.avi");
+    EXPECT_EQ(RunWith({"encode", input, "-o", path, "--quiet"}).status, 0);
+    return path;
+  }
+};
+
+TEST_F(GstSoundTest, TheSoundThroughDecodebinIsTheInputsWithEveryFrame) {
+  std::vector<uint8_t> samples;
+  const std::string path = MakeFileWithSound(samples);
+  const auto frames = ToolFrames(path, 24);
+  for (const char* before : {"", "queue ! "}) {
+    SCOPED_TRACE(*before != 0 ? "piped" : "pulled");
+    const PipelineRun run = RunPipeline("filesrc location=" + path + " ! " + before +
+                                        "decodebin name=d d. ! videoconvert ! video/x-raw,format=BGR ! appsink "
+                                        "name=sink sync=false d. ! audioconvert ! audio/x-raw,format=S16LE ! appsink "
+                                        "name=sound sync=false");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
+    EXPECT_EQ(run.frames, frames);
+    EXPECT_EQ(run.sound, samples);
+  }
+}
+
+TEST_F(GstSoundTest, TheDiscovererSeesEveryStream) {
+  std::vector<uint8_t> samples;
+  const std::string path = MakeFileWithSound(samples);
+  GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, nullptr);
+  gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+  GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri, nullptr);
+  g_free(uri);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(gst_discoverer_info_get_result(info), GST_DISCOVERER_OK);
+  EXPECT_EQ(gst_discoverer_info_get_duration(info), GST_SECOND * kFrames / kFrameRate);
+  EXPECT_TRUE(gst_discoverer_info_get_seekable(info));
+  GList* videos = gst_discoverer_info_get_video_streams(info);
+  GList* sounds = gst_discoverer_info_get_audio_streams(info);
+  ASSERT_EQ(g_list_length(videos), 1u);
+  ASSERT_EQ(g_list_length(sounds), 1u);
+  auto* video = static_cast<GstDiscovererVideoInfo*>(videos->data);
+  EXPECT_EQ(gst_discoverer_video_info_get_width(video), kWidth);
+  EXPECT_EQ(gst_discoverer_video_info_get_height(video), kHeight);
+  EXPECT_EQ(gst_discoverer_video_info_get_framerate_num(video), kFrameRate);
+  EXPECT_EQ(gst_discoverer_video_info_get_framerate_denom(video), 1u);
+  auto* sound = static_cast<GstDiscovererAudioInfo*>(sounds->data);
+  EXPECT_EQ(gst_discoverer_audio_info_get_channels(sound), kChannels);
+  EXPECT_EQ(gst_discoverer_audio_info_get_sample_rate(sound), kSampleRate);
+  gst_discoverer_stream_info_list_free(videos);
+  gst_discoverer_stream_info_list_free(sounds);
+  gst_discoverer_info_unref(info);
+  g_object_unref(discoverer);
+}
+
+// The usual sound formats get the caps their decoders take.
+TEST_F(GstSoundTest, SoundFormatsGetTheirDecodersCaps) {
+  struct FormatCase {
+    uint16_t tag;
+    uint16_t blockAlign;
+    uint16_t bits;
+    const char* mediaType;
+  };
+  const FormatCase cases[] = {
+      {0x0001, 4, 16, "audio/x-raw"},     // PCM
+      {0x0011, 256, 4, "audio/x-adpcm"},  // IMA ADPCM
+      {0x0002, 256, 4, "audio/x-adpcm"},  // Microsoft ADPCM
+      {0x0055, 1, 0, "audio/mpeg"},       // MP3
+      {0x0006, 2, 8, "audio/x-alaw"},
+  };
+  GstElement* demuxer = gst_element_factory_make("zyuvdemux", nullptr);
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.mediaType);
+    AviStream stream;
+    stream.header.fccType = kAudioStreamType;
+    stream.header.rate = kSampleRate;
+    stream.header.scale = 1;
+    stream.format = WaveFormat(c.tag, kChannels, kSampleRate, c.blockAlign, c.bits);
+    const SoundStreamCaps caps = MakeSoundStreamCaps(demuxer, stream);
+    ASSERT_NE(caps.caps, nullptr);
+    EXPECT_STREQ(gst_structure_get_name(gst_caps_get_structure(caps.caps, 0)), c.mediaType);
+    EXPECT_FALSE(caps.codec.empty());
+    gst_caps_unref(caps.caps);
+  }
+  // A format GStreamer does not know.
+  AviStream unknown;
+  unknown.format = WaveFormat(0x7777, 1, kSampleRate, 1, 8);
+  EXPECT_EQ(MakeSoundStreamCaps(demuxer, unknown).caps, nullptr);
+  gst_object_unref(demuxer);
+}
+
+}  // namespace
