@@ -129,6 +129,28 @@ TEST_F(GstBadInputTest, ATruncatedFilePlaysItsIntactFramesWithAWarning) {
   }
 }
 
+TEST_F(GstBadInputTest, ADamagedFileIsRecoveredAsTheToolRecoversIt) {
+  const std::string path = MakeZyuvFile("clip", Packed, 16, 8, 8);
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  // Garbage over the header of the fourth frame's chunk.
+  const uint64_t frame = ReadAvi(path).contents.frames[3].offset;
+  std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(frame - kChunkHeaderBytes), kChunkHeaderBytes, 0xFF);
+  const std::string damaged = File("damaged.avi");
+  WriteFileAtomically(damaged, bytes);
+  // The tool says what it recovered, and writes it.
+  const std::string decoded = File("damaged-decoded.avi");
+  const ToolRun tool = RunWith({"decode", damaged, "-o", decoded, "--quiet"});
+  EXPECT_NE(tool.err, "");
+  const AviFile recovered = ReadAvi(decoded);
+  ASSERT_EQ(recovered.frames.size(), 8u);
+  const PipelineRun run = RunPipeline(
+      "filesrc location=" + damaged + " ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=sink sync=false");
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  EXPECT_EQ(run.warnings.size(), 1u);
+  ASSERT_EQ(run.frames.size(), recovered.frames.size());
+  for (size_t i = 0; i < run.frames.size(); ++i) EXPECT_EQ(run.frames[i], TopDown(recovered.frames[i], 16, 8, 24)) << i;
+}
+
 TEST_F(GstBadInputTest, AFrameTheDriverRefusesIsAnErrorNamingIt) {
   const std::string path = MakeZyuvFile("clip", Truncated, 16, 8, 5);
   AviFile file = ReadAvi(path);
