@@ -6,6 +6,10 @@ BENCH_PACKAGES := libyuv-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # GStreamer makes the sound tests' AVI and WAV files and reads the tool's back.
 SOUND_TEST_PACKAGES := gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+# The GStreamer plugin is built when GStreamer's development files are
+# there; its tests run GStreamer's own programs and a player under Xvfb.
+GSTREAMER_PACKAGES := libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools \
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps gstreamer1.0-x libx11-dev xvfb
 # Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.
 FUZZ_SECONDS ?= 12
 FUZZ_LONG_SECONDS ?= 600
@@ -19,6 +23,10 @@ all: build
 deps:
 	@sh scripts/install-packages.sh $(PACKAGES)
 
+.PHONY: gstreamer-deps
+gstreamer-deps:
+	@sh scripts/install-packages.sh $(GSTREAMER_PACKAGES)
+
 build: deps
 	cmake --preset default $(CONFIGURE_FLAGS)
 	cmake --build --preset default -j $(JOBS)
@@ -28,7 +36,7 @@ demo: build
 
 # Every test: the optimised build, again under ASan + UBSan, the bounded
 # fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
-test: build
+test: gstreamer-deps build
 	@sh scripts/install-packages.sh $(SOUND_TEST_PACKAGES)
 	ctest --preset default -j $(JOBS)
 	@# The codec, driver and overlay tests again with the plain routines forced, as on
