@@ -3,6 +3,7 @@
 #include <gst/base/gstadapter.h>
 #include <gst/base/gstflowcombiner.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,7 +241,12 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
     if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);
   }
   gst_element_no_more_pads(GST_ELEMENT(demux));
-  state.segment.duration = state.pullMode ? ChunkTime(video.track, video.track.chunks.size()) : GST_CLOCK_TIME_NONE;
+  // As long as the longest stream.
+  GstClockTime duration = 0;
+  for (const auto& output : state.outputs) {
+    duration = std::max(duration, ChunkTime(output->track, output->track.chunks.size()));
+  }
+  state.segment.duration = state.pullMode ? duration : GST_CLOCK_TIME_NONE;
   state.headerRead = true;
 }
 
