@@ -161,6 +161,8 @@ static void zyuv_dec_class_init(ZyuvDecClass* klass) {
   video->stop = Stop;
   video->set_format = SetFormat;
   video->handle_frame = HandleFrame;
+  // Every frame comes out as it goes in: nothing is held back to drain.
+  video->drain = [](GstVideoDecoder*) { return GST_FLOW_OK; };
 }
 
 static void zyuv_dec_init(ZyuvDec* decoder) {

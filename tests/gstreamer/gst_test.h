@@ -170,8 +170,13 @@ class GstTest : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     if (!gst_is_initialized()) {
-      // A registry of the test's own: no file shared with other tests.
-      setenv("GST_REGISTRY", File("registry.bin").c_str(), 1);
+      // A registry of the test's own (no file shared with other tests),
+      // from the build's copy when there is one: scanning every plugin of
+      // the system takes longer than most tests.
+      const std::string registry = File("registry.bin");
+      std::error_code ignored;
+      std::filesystem::copy_file(VAVIRAVE_GST_REGISTRY_TEMPLATE, registry, ignored);
+      setenv("GST_REGISTRY", registry.c_str(), 1);
       gst_init(nullptr, nullptr);
       gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, kPluginName, "zyuv AVI files",
                                  RegisterZyuvFeatures, VAVIRAVE_VERSION, "unknown", "vavirave", "vavirave",

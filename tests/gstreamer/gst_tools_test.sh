@@ -4,7 +4,8 @@
 # lists it and its three features, gst-discoverer-1.0 reports the duration,
 # size, frame rate and streams, and gst-launch-1.0 plays a file from a pipe
 # to its end.
-# Usage: gst_tools_test.sh BUILD_DIR VAVIRAVE
+# Usage: gst_tools_test.sh BUILD_DIR VAVIRAVE [REGISTRY]
+# REGISTRY: a registry of the system's plugins to start from (a copy is used).
 set -eu
 build=$1
 tool=$2
@@ -12,6 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/windows"
 export GST_REGISTRY="$work/registry.bin" VAVIRAVE_WINDIR="$work/windows"
+if [ -n "${3:-}" ] && [ -f "$3" ]; then cp "$3" "$GST_REGISTRY"; fi
 
 fail() {
   echo "FAIL: $*" >&2
@@ -33,7 +35,12 @@ case "$plugin" in
 esac
 export GST_PLUGIN_PATH="${plugin%/*}"
 
-"$tool" demo --output "$work/demo" --speed-frames 1 >/dev/null
+# Three seconds of 320x240 at 15 frames a second with a second of sound,
+# made by GStreamer, encoded by the tool (which keeps the sound).
+gst-launch-1.0 -q videotestsrc num-buffers=45 ! video/x-raw,format=BGR,width=320,height=240,framerate=15/1 \
+  ! avimux name=m ! filesink location="$work/in.avi" \
+  audiotestsrc num-buffers=8 ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! m.
+"$tool" encode "$work/in.avi" -o "$work/packed.avi" --variant packed --quiet
 
 inspect=$(gst-inspect-1.0 vavirave)
 expect "$inspect" "$plugin" "gst-inspect-1.0 loads the installed plugin"
@@ -47,14 +54,15 @@ for format in RGB15 BGR zyuv ZUDA; do
 done
 expect "$(gst-inspect-1.0 zyuvdemux)" "video/x-zyuv-avi" "the demuxer documents its input"
 
-discovered=$(gst-discoverer-1.0 -v "$work/demo/packed.avi")
+discovered=$(gst-discoverer-1.0 -v "$work/packed.avi")
 for line in "Duration: 0:00:03.000000000" "Seekable: yes" "container #0: video/x-zyuv-avi" "video #1: video/x-zyuv" \
-  "variant=(string)packed" "Width: 320" "Height: 240" "Frame rate: 15/1"; do
+  "variant=(string)packed" "Width: 320" "Height: 240" "Frame rate: 15/1" "audio #2: audio/x-raw" "Channels: 1" \
+  "Sample rate: 8000"; do
   expect "$discovered" "$line" "gst-discoverer-1.0 reports $line"
 done
 
 # From a pipe: no seeking, every frame.
 frames=$(gst-launch-1.0 fdsrc ! decodebin ! videoconvert ! video/x-raw,format=BGR \
-  ! fakesink silent=false -v <"$work/demo/compressed.avi" 2>&1 | grep -c "chain   \*\*\*")
+  ! fakesink silent=false -v <"$work/packed.avi" 2>&1 | grep -c "chain   \*\*\*")
 [ "$frames" -eq 45 ] || fail "a piped file gave $frames frames, not 45"
 echo "gst tools test: ok"
