@@ -90,13 +90,19 @@ GstFlowReturn PushChunksPushed(ZyuvDemux* demux) {
       if (state.skip > 0) return GST_FLOW_OK;
       available -= passed;
     }
-    if (available < kListHeaderBytes) return GST_FLOW_OK;
-    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes));
+    if (available < kChunkHeaderBytes) return GST_FLOW_OK;
+    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kChunkHeaderBytes));
     const uint32_t id = LoadLe32(bytes);
     const uint32_t size = LoadLe32(bytes + 4);
-    const uint32_t type = LoadLe32(bytes + kChunkHeaderBytes);
     gst_adapter_unmap(state.adapter);
     const uint64_t whole = kChunkHeaderBytes + uint64_t{size} + (size & 1);
+    const bool list = id == kRiffId || id == kListId;
+    if (list && available < kListHeaderBytes) return GST_FLOW_OK;
+    uint32_t type = 0;
+    if (list) {
+      type = LoadLe32(static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes)) + kChunkHeaderBytes);
+      gst_adapter_unmap(state.adapter);
+    }
     // The frames of OpenDML parts and interleaved records lie inside these.
     if ((id == kRiffId && type == kAvixForm) || (id == kListId && (type == kMoviList || type == kRecList))) {
       gst_adapter_flush(state.adapter, kListHeaderBytes);
