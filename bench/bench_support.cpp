@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <time.h>
 
@@ -70,12 +71,14 @@ void RunBesidePeers(benchmark::State& state, const std::function<void()>& ours, 
     if (Clock::now() - roundWallStart >= kRound) closeRound(true);
   }
   if (calls != 0) closeRound(false);
-  for (size_t i = 0; i < peers.size(); ++i) {
-    const std::string& name = peers[i].counter;
-    state.counters[name] = benchmark::Counter(Quantile(ratios[i], 0.5), benchmark::Counter::kAvgThreads);
-    state.counters[name + "_lo"] = benchmark::Counter(Quantile(ratios[i], 0.25), benchmark::Counter::kAvgThreads);
-    state.counters[name + "_hi"] = benchmark::Counter(Quantile(ratios[i], 0.75), benchmark::Counter::kAvgThreads);
-  }
+  for (size_t i = 0; i < peers.size(); ++i) SetRatioCounters(state, peers[i].counter, std::move(ratios[i]));
+}
+
+void SetRatioCounters(benchmark::State& state, const std::string& counter, std::vector<double> ratios) {
+  if (ratios.empty()) return;
+  state.counters[counter] = benchmark::Counter(Quantile(ratios, 0.5), benchmark::Counter::kAvgThreads);
+  state.counters[counter + "_lo"] = benchmark::Counter(Quantile(ratios, 0.25), benchmark::Counter::kAvgThreads);
+  state.counters[counter + "_hi"] = benchmark::Counter(Quantile(ratios, 0.75), benchmark::Counter::kAvgThreads);
 }
 
 void SetMillionsPerSecond(benchmark::State& state, const char* name, uint64_t items) {

@@ -37,6 +37,10 @@ enum class RoundClock { Thread, Wall };
 void RunBesidePeers(benchmark::State& state, const std::function<void()>& ours, const std::vector<Peer>& peers,
                     RoundClock clock = RoundClock::Thread);
 
+// `counter` as the median of `ratios` and `counter_lo`, `counter_hi` as
+// their quartiles, averaged over the benchmark's threads.
+void SetRatioCounters(benchmark::State& state, const std::string& counter, std::vector<double> ratios);
+
 // Millions of `items` per second of the benchmark's own time.
 void SetMillionsPerSecond(benchmark::State& state, const char* name, uint64_t items);
 
