@@ -8,6 +8,8 @@
 
 #include <time.h>
 
+#include "decompress/yuv_to_rgb_tables.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -79,6 +81,15 @@ void SetRatioCounters(benchmark::State& state, const std::string& counter, std::
   state.counters[counter] = benchmark::Counter(Quantile(ratios, 0.5), benchmark::Counter::kAvgThreads);
   state.counters[counter + "_lo"] = benchmark::Counter(Quantile(ratios, 0.25), benchmark::Counter::kAvgThreads);
   state.counters[counter + "_hi"] = benchmark::Counter(Quantile(ratios, 0.75), benchmark::Counter::kAvgThreads);
+}
+
+const uint16_t* YuvToRgbTable() {
+  static const std::vector<uint16_t> table = [] {
+    std::vector<uint16_t> filled(kYuvToRgbEntries);
+    FillYuvToRgbTable(filled.data());
+    return filled;
+  }();
+  return table.data();
 }
 
 void SetMillionsPerSecond(benchmark::State& state, const char* name, uint64_t items) {

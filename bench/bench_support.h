@@ -41,6 +41,9 @@ void RunBesidePeers(benchmark::State& state, const std::function<void()>& ours, 
 // their quartiles, averaged over the benchmark's threads.
 void SetRatioCounters(benchmark::State& state, const std::string& counter, std::vector<double> ratios);
 
+// The YUV to RGB555 table the driver builds, built once.
+const uint16_t* YuvToRgbTable();
+
 // Millions of `items` per second of the benchmark's own time.
 void SetMillionsPerSecond(benchmark::State& state, const char* name, uint64_t items);
 

@@ -34,15 +34,6 @@ std::vector<uint8_t> RandomBytes(size_t count) {
   return bytes;
 }
 
-const uint16_t* Table() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> filled(kYuvToRgbEntries);
-    FillYuvToRgbTable(filled.data());
-    return filled;
-  }();
-  return table.data();
-}
-
 uint16_t Width(const benchmark::State& state) { return static_cast<uint16_t>(state.range(0)); }
 uint16_t Height(const benchmark::State& state) { return static_cast<uint16_t>(state.range(1)); }
 
@@ -147,7 +138,7 @@ void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
   const std::vector<uint8_t> frame = BenchFrame(Compressed, source, width, height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
   DecodeBesidePeers(state, width, height, [&] {
-    routines->decodeCompressedFrame(bitmap.data(), frame.data(), Table(), width, height);
+    routines->decodeCompressedFrame(bitmap.data(), frame.data(), YuvToRgbTable(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   });
@@ -164,7 +155,7 @@ void BM_DecodeTruncatedPacked(benchmark::State& state, FormatVariant variant, Fr
   const auto decode =
       variant == Truncated ? routines->decodeTruncatedFrame : routines->decodePackedFrame;
   DecodeBesidePeers(state, width, height, [&] {
-    decode(bitmap.data(), frame.data(), unpacked.data(), Table(), width, height);
+    decode(bitmap.data(), frame.data(), unpacked.data(), YuvToRgbTable(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   });

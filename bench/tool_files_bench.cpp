@@ -29,7 +29,6 @@
 #include "compress/encoder_routines.h"
 #include "compress/zyuv_formats.h"
 #include "decompress/decoder_routines.h"
-#include "decompress/yuv_to_rgb_tables.h"
 
 extern char** environ;
 
@@ -249,21 +248,12 @@ double ReadSeconds(const std::string& path) {
   return SecondsSince(start);
 }
 
-const uint16_t* Table() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> filled(kYuvToRgbEntries);
-    FillYuvToRgbTable(filled.data());
-    return filled;
-  }();
-  return table.data();
-}
-
 // The raw decoder over the run's frames, into the 16-bit pictures
 // `decoded` (one per picture of the clip).
 double RawDecodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>>& decoded, size_t frames) {
   const auto start = Clock::now();
   for (size_t i = 0; i < frames; ++i) {
-    Decoders().decodeCompressedFrame(decoded[i % kPictures].data(), space.frames[i % kPictures].data(), Table(),
+    Decoders().decodeCompressedFrame(decoded[i % kPictures].data(), space.frames[i % kPictures].data(), YuvToRgbTable(),
                                      kWidth, kHeight);
   }
   return SecondsSince(start);
