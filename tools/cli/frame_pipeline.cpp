@@ -88,7 +88,7 @@ PipelineShape ShapeFor(unsigned threads, size_t frames, uint64_t workerBytes, ui
       std::clamp<uint64_t>((kPipelineMemory - std::min(kPipelineMemory, slotBytes)) / perWorker, 1, wanted));
   const uint64_t spare =
       (kPipelineMemory - std::min(kPipelineMemory, shape.workers * perWorker)) / std::max<uint64_t>(slotBytes, 1);
-  shape.slots = shape.workers + static_cast<size_t>(std::clamp<uint64_t>(spare, 1, shape.workers));
+  shape.slots = shape.workers + static_cast<size_t>(std::clamp<uint64_t>(spare, 1, std::max(shape.workers, 3u)));
   return shape;
 }
 

@@ -32,8 +32,10 @@ struct PipelineShape {
 
 // Workers and slots for `frames` frames on at most `threads` workers, where
 // each worker's session takes `workerBytes` (the driver's buffers) and each
-// slot `slotBytes`: a slot per worker and up to as many again, so that the
-// writing and a worker held up by the system do not stop the others, all
+// slot `slotBytes`: a slot per worker and up to as many again (up to three
+// more for one or two workers, whose pace the writer's own varies around),
+// so that the writing and a worker held up by the system do not stop the
+// others, all
 // within one memory budget whatever the thread count. Large frames get
 // fewer workers and slots, down to one worker and two slots; a run of one
 // frame gets one of each.
