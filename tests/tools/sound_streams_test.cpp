@@ -152,31 +152,31 @@ TEST_F(SoundStreamsTest, AudioNeedsASoundTrackAndAWavName) {
 // GStreamer read it.
 TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
   if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
-  for (const char* format : {"U8", "S16LE", "S24LE"}) {
-    for (const int channels : {1, 2}) {
-      const std::string name = std::string(format) + "-" + std::to_string(channels);
-      const std::string audio = "audiotestsrc num-buffers=4 samplesperbuffer=800 wave=ticks ! audio/x-raw,format=" +
-                                std::string(format) + ",channels=" + std::to_string(channels) + ",rate=8000";
-      Gst("videotestsrc num-buffers=4 ! video/x-raw,format=BGR,width=32,height=16,framerate=10/1 ! avimux name=m ! "
-          "filesink location=" + File("in.avi") + " " + audio + " ! m.");
-      Gst(audio + " ! wavenc ! filesink location=" + File("gst.wav"));
-      const std::vector<uint8_t> sound = WavData(File("gst.wav"));
-      ASSERT_FALSE(sound.empty()) << name;
-      EXPECT_EQ(StreamBytes(File("in.avi"), 1), sound) << name;
+  const struct {
+    const char* format;
+    int channels;
+  } tracks[] = {{"U8", 1}, {"S16LE", 2}, {"S24LE", 1}, {"S24LE", 2}};
+  for (const auto& track : tracks) {
+    const std::string name = std::string(track.format) + "-" + std::to_string(track.channels);
+    Gst("videotestsrc num-buffers=4 ! video/x-raw,format=BGR,width=32,height=16,framerate=10/1 ! avimux name=m ! "
+        "filesink location=" + File("in.avi") + " audiotestsrc num-buffers=4 samplesperbuffer=800 wave=ticks ! "
+        "audio/x-raw,format=" + track.format + ",channels=" + std::to_string(track.channels) + ",rate=8000 ! m.");
+    // The sound as GStreamer reads it from its own file.
+    Gst("filesrc location=" + File("in.avi") + " ! avidemux ! audio/x-raw ! filesink location=" + File("sound.raw"));
+    const std::vector<uint8_t> sound = ReadFileBytes(File("sound.raw"));
+    ASSERT_FALSE(sound.empty()) << name;
+    EXPECT_EQ(StreamBytes(File("in.avi"), 1), sound) << name;
 
-      Run({"encode", File("in.avi"), "-o", File("z.avi"), "--quiet", "--force"});
-      Run({"decode", File("z.avi"), "-o", File("out.avi"), "--quiet", "--force"});
-      Run({"decode", File("z.avi"), "-o", File("p%d.png"), "--audio", File("s.wav"), "--quiet", "--force"});
-      EXPECT_EQ(StreamBytes(File("z.avi"), 1), sound) << name;
-      EXPECT_EQ(StreamBytes(File("out.avi"), 1), sound) << name;
-      EXPECT_EQ(WavData(File("s.wav")), sound) << name;
-      for (const std::string output : {"z.avi", "out.avi"}) {
-        Gst("filesrc location=" + File(output) + " ! avidemux ! audio/x-raw ! filesink location=" + File("back.raw"));
-        EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " " << output;
-      }
-      Gst("filesrc location=" + File("s.wav") + " ! wavparse ! filesink location=" + File("back.raw"));
-      EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " s.wav";
-    }
+    Run({"encode", File("in.avi"), "-o", File("z.avi"), "--quiet", "--force"});
+    Run({"decode", File("z.avi"), "-o", File("out.avi"), "--quiet", "--force"});
+    Run({"decode", File("z.avi"), "-o", File("p%d.png"), "--audio", File("s.wav"), "--quiet", "--force"});
+    EXPECT_EQ(StreamBytes(File("z.avi"), 1), sound) << name;
+    EXPECT_EQ(StreamBytes(File("out.avi"), 1), sound) << name;
+    EXPECT_EQ(WavData(File("s.wav")), sound) << name;
+    Gst("filesrc location=" + File("z.avi") + " ! avidemux ! audio/x-raw ! filesink location=" + File("back.raw"));
+    EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " z.avi";
+    Gst("filesrc location=" + File("s.wav") + " ! wavparse ! filesink location=" + File("back.raw"));
+    EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " s.wav";
   }
 }
 

@@ -108,6 +108,7 @@ class AviParser {
   // of damaged stretches, and lists as lost those no longer there.
   void PlaceEntries(const std::vector<AviIndexEntry>& entries, bool openDml);
   Gap* GapHolding(uint64_t position);
+  void MergeGaps();
   bool DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64_t& base);
   void EstimateLostInGaps();
 
@@ -386,10 +387,26 @@ uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& d
 }
 
 Gap* AviParser::GapHolding(uint64_t position) {
-  for (Gap& gap : gaps_) {
-    if (position >= gap.start && position < gap.end) return &gap;
+  const auto after = std::upper_bound(gaps_.begin(), gaps_.end(), position,
+                                      [](uint64_t at, const Gap& gap) { return at < gap.start; });
+  if (after == gaps_.begin()) return nullptr;
+  Gap& gap = *(after - 1);
+  return position < gap.end ? &gap : nullptr;
+}
+
+void AviParser::MergeGaps() {
+  // Sorted and apart, so that GapHolding can search them: a damaged file
+  // may have as many gaps as chunks.
+  std::sort(gaps_.begin(), gaps_.end(), [](const Gap& a, const Gap& b) { return a.start < b.start; });
+  std::vector<Gap> merged;
+  for (const Gap& gap : gaps_) {
+    if (!merged.empty() && gap.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, gap.end);
+    } else {
+      merged.push_back(gap);
+    }
   }
-  return nullptr;
+  gaps_ = std::move(merged);
 }
 
 void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool openDml) {
@@ -450,6 +467,7 @@ bool AviParser::DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64
 }
 
 void AviParser::ApplyIndexes() {
+  MergeGaps();
   // The OpenDML indexes of all streams together read no more bytes than
   // the file holds.
   uint64_t budget = fileSize_;
