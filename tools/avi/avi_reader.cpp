@@ -516,6 +516,16 @@ void AviParser::ApplyIndexes() {
       Problem(entries.front().entryPosition, "'idx1' names no chunk of the file; index ignored");
     }
   }
+  // A damaged index may name one chunk many times.
+  const auto offsetThenStream = [](const AviFrameChunk& a, const AviFrameChunk& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.stream < b.stream;
+  };
+  std::stable_sort(placed_.begin(), placed_.end(), offsetThenStream);
+  placed_.erase(std::unique(placed_.begin(), placed_.end(),
+                            [](const AviFrameChunk& a, const AviFrameChunk& b) {
+                              return a.offset == b.offset && a.stream == b.stream;
+                            }),
+                placed_.end());
   EstimateLostInGaps();
   out_.chunks.insert(out_.chunks.end(), placed_.begin(), placed_.end());
   std::stable_sort(out_.chunks.begin(), out_.chunks.end(),
@@ -540,7 +550,8 @@ void AviParser::EstimateLostInGaps() {
     if (gap.accounted || gap.end == fileSize_) continue;
     const auto lost = static_cast<uint64_t>(std::llround(static_cast<double>(gap.end - gap.start) / stride));
     for (uint64_t i = 0; i < lost; ++i) {
-      placed_.push_back({gap.start + kChunkHeaderBytes, 0, StreamChunkId(video, 'd', 'c'), video, true, true});
+      placed_.push_back(
+          {std::min(gap.start + kChunkHeaderBytes, gap.end), 0, StreamChunkId(video, 'd', 'c'), video, true, true});
     }
   }
 }
