@@ -180,4 +180,19 @@ TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
   }
 }
 
+// GStreamer's 32-bit (BGRx) AVI frames encode as the same pictures in its
+// 24-bit ones do.
+TEST_F(SoundStreamsTest, GstreamerThirtyTwoBitAviEncodesAsItsTwentyFourBitTwin) {
+  if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
+  for (const char* format : {"BGR", "BGRx"}) {
+    Gst(std::string("videotestsrc num-buffers=3 pattern=smpte ! video/x-raw,format=") + format +
+        ",width=36,height=16,framerate=10/1 ! avimux ! filesink location=" + File(std::string(format) + ".avi"));
+    Run({"encode", File(std::string(format) + ".avi"), "-o", File(std::string(format) + "-z.avi"), "--quiet"});
+  }
+  const AviFile deep = ReadAvi(File("BGRx-z.avi"));
+  EXPECT_EQ(ReadAvi(File("BGRx.avi")).contents.videoFormat.header.biBitCount, 32);
+  EXPECT_EQ(deep.frames.size(), 3u);
+  EXPECT_EQ(deep.frames, ReadAvi(File("BGR-z.avi")).frames);
+}
+
 }  // namespace
