@@ -133,7 +133,16 @@ TEST_F(SoundStreamsTest, EveryStreamGoesThroughEncodeAndDecodeInTheInputsOrder) 
                           File("one.png") + " holds pictures only (--audio OUT.wav writes the sound)\n");
 
   const ToolRun info = RunWith({"info", File("z.avi")});
-  EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit"), std::string::npos) << info.out;
+  const std::string seconds = std::to_string(soundIn.size() / 16000.0).substr(0, 4);
+  EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit, " + seconds + " s (" +
+                          std::to_string(soundIn.size()) + " bytes)"),
+            std::string::npos)
+      << info.out;
+  const ToolRun json = RunWith({"info", File("z.avi"), "--json"});
+  EXPECT_NE(json.out.find("\"audio\": {\"format\": \"PCM\", \"formatTag\": 1, \"channels\": 1, "
+                          "\"samplesPerSec\": 8000, \"bitsPerSample\": 16"),
+            std::string::npos)
+      << json.out;
 }
 
 TEST_F(SoundStreamsTest, AudioNeedsASoundTrackAndAWavName) {
