@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,59 @@ TEST(ConfigureInTmuxTest, OkWithAnUnwritableWindowsDirectoryIsReported) {
   EXPECT_EQ(std::atoi(ReadText(status).c_str()), 1);
   EXPECT_NE(ReadText(errors).find("the settings cannot be written"), std::string::npos) << ReadText(errors);
   EXPECT_FALSE(std::filesystem::exists(windows));
+}
+
+// OK that cannot store the choice says so, exits with status 1 and leaves
+// the file as it was: a read-only system.ini (as the system's read-only
+// attribute, for every user) and a folder in its place.
+TEST(ConfigureInTmuxTest, OkThatCannotStoreTheChoiceSaysWhyAndChangesNothing) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path program = ToolProgram();
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+  const std::string original = "[VAVIRAVE.DRV]\nCompression=2\n";
+  const struct Case {
+    const char* what;
+    bool folder;  // else a read-only file
+    const char* reason;
+  } cases[] = {
+      {"read-only file", false, "system.ini is read-only"},
+      {"folder", true, "system.ini is a folder, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string windows = folder.File("windows");
+    const std::string ini = windows + "/system.ini";
+    std::filesystem::create_directory(windows);
+    if (c.folder) {
+      std::filesystem::create_directory(ini);
+    } else {
+      std::ofstream(ini, std::ios::binary) << original;
+      std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+    }
+    const std::string status = folder.File("status");
+    const std::string errors = folder.File("errors");
+    const TmuxServer tmux;
+    const std::string script = folder.File("run.sh");
+    std::ofstream(script) << "VAVIRAVE_WINDIR='" << windows << "' '" << program.string() << "' configure 2>'"
+                          << errors << "'\necho $? > '" << status << "'\nsleep 10\n";
+    ASSERT_EQ(tmux.Run("new-session -d -s tool -x 80 -y 25 sh '" + script + "'"), 0) << c.what;
+    ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("YUV Packed") != std::string::npos; }))
+        << c.what << "\n" << tmux.Pane();
+    for (const char* key : {"p", "Enter"}) ASSERT_EQ(tmux.Run(std::string("send-keys -t tool ") + key), 0);
+    ASSERT_TRUE(WaitFor([&] { return !ReadText(status).empty(); })) << c.what << "\n" << tmux.Pane();
+    EXPECT_EQ(std::atoi(ReadText(status).c_str()), 1) << c.what;
+    const std::string said = ReadText(errors);
+    EXPECT_NE(said.find("the settings cannot be written (" + ini.substr(0, ini.size() - 10) + c.reason + ")"),
+              std::string::npos)
+        << c.what << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.folder ? 2 : 1) << c.what << ": " << said;
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(ini)) << c.what;
+    } else {
+      EXPECT_EQ(ReadText(ini), original) << c.what;
+    }
+  }
 }
 
 }  // namespace
