@@ -89,6 +89,8 @@ ProfilePath ResolveProfilePath(const char* fileName) {
 }
 
 bool MakeDirectories(const std::string& directory) {
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return true;  // the usual case
   for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
     const std::string prefix = directory.substr(0, slash);
     if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;

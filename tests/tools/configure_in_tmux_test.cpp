@@ -15,15 +15,9 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "tool_program.h"
 
 namespace {
-
-// The tool's program, built beside this test program.
-std::filesystem::path ToolProgram() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return self.parent_path().parent_path() / "tools" / "vavirave";
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/file_io.h"
 #include "common/tool_error.h"
 
 namespace {
@@ -23,4 +24,7 @@ void CheckOutput(const std::string& output, const std::vector<std::string>& inpu
   if (std::filesystem::exists(output, error) && !force) {
     throw ToolError(output, "exists already; --force replaces it");
   }
+  // The check above only tells the user early: another program may still
+  // make the file before this run ends, and the commit must not replace it.
+  ExpectNewOutput(output, !force);
 }

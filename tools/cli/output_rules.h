@@ -6,4 +6,6 @@
 #include <vector>
 
 // Throws ToolError naming `output` when writing it would break either rule.
+// Without `force` the output's commit will not replace a file that appears
+// at its name during the run either.
 void CheckOutput(const std::string& output, const std::vector<std::string>& inputs, bool force);
