@@ -1,5 +1,6 @@
 // "decode": a zyuv AVI file into an uncompressed AVI file or pictures,
 // every frame through the driver.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -10,10 +11,13 @@
 #include "cli/command.h"
 #include "cli/decode_frames.h"
 #include "cli/file_pattern.h"
+#include "cli/frame_codec.h"
+#include "cli/long_frames.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
+#include "compress/dib_pixels.h"
 #include "image/picture_files.h"
 #include "image/rgb24.h"
 
@@ -77,6 +81,15 @@ const Bitmap& StoredPicture(const DecodeOutput& output, const DecodeSlot& slot) 
   return Widens(output) ? slot.widened : slot.decoded;
 }
 
+// The bytes the output will take when `count` frames are written.
+uint64_t OutputBytes(const DecodeOutput& output, const BitmapInfoHeader& format, size_t count) {
+  const auto width = static_cast<uint32_t>(std::max<int32_t>(format.biWidth, 0));
+  const auto height = static_cast<uint32_t>(std::max<int32_t>(format.biHeight, 0));
+  const uint16_t bitCount = output.png ? 24 : output.depth;
+  if (output.kind == OutputKind::Avi) return AviFileBytes(DibRowBytes(width, bitCount) * height, count);
+  return PictureFileBytesAtMost(width, height, bitCount) * count;
+}
+
 void RunDecode(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 1);
   const std::string& inputPath = line.operands[0];
@@ -108,6 +121,10 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } else {
     CheckOutput(output.path, inputs, force);
   }
+  // A size the driver refuses is the reason to give, before any about space.
+  const std::string tooLarge = SizeRefusal(input.Format());
+  if (!tooLarge.empty()) throw ToolError(inputPath, tooLarge);
+  CheckFreeSpace(output.path, OutputBytes(output, input.Format(), count));
 
   std::optional<AviWriter> writer;
   if (output.kind == OutputKind::Avi) writer.emplace(output.path, DecodedStream(input, output.depth));
@@ -145,6 +162,11 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     throw ToolError(inputPath,
                     damage + "; the " + std::to_string(written) + " frames read intact are in " + output.path);
   }
+  const LongFrames longFrames = FindLongFrames(input.Contents());
+  if (longFrames.count > 0) {
+    throw ToolError(inputPath, DescribeLongFrames(longFrames) + "; the " + std::to_string(written) +
+                                   " frames, decoded as the header says, are in " + output.path);
+  }
   if (quiet) return;
   streams.out << output.path << ": " << written << (written == 1 ? " frame" : " frames") << " of "
               << input.Format().biWidth << "x" << input.Format().biHeight << " from a " << VariantNameOfBitCount(input.Format().biBitCount)
@@ -170,12 +192,17 @@ const Command kDecodeCommand = {
     "\n"
     "  --threads N   workers, each with its own copy of the driver (default: the\n"
     "                processor cores); the output is the same for any number\n"
-    "  --force       replace outputs that exist (an input is never replaced)\n"
+    "  --force       replace outputs that exist, even one made by another program\n"
+    "                while the run writes (an input is never replaced)\n"
     "  --quiet       say nothing but errors\n"
     "\n"
     "An empty (dropped) frame shows the frame before it. A damaged file is read as far\n"
     "as it is intact: the frames before the damage are written, and the error says\n"
-    "where and why reading stopped (exit status 1).\n",
+    "where and why reading stopped (exit status 1). Frames longer than their format\n"
+    "are decoded as the header says and reported the same way. An output that would\n"
+    "not fit the free space of its file system is refused before anything is\n"
+    "written, with or without --force. Interrupted (Ctrl-C, SIGTERM, SIGHUP), the\n"
+    "run removes the output it was writing and exits with 128 + the signal.\n",
     kOptions,
     kFlags,
     RunDecode,

@@ -67,11 +67,14 @@ const Command kEncodeCommand = {
     "                the AVI input, 25 for pictures\n"
     "  --threads N   workers, each with its own copy of the driver (default: the\n"
     "                processor cores); the file is the same for any number\n"
-    "  --force       replace OUT.avi if it exists (an input is never replaced)\n"
+    "  --force       replace OUT.avi if it exists, even one made by another program\n"
+    "                while the run writes (an input is never replaced)\n"
     "  --quiet       say nothing but errors\n"
     "\n"
     "A damaged AVI input is read as far as it is intact: the frames before the damage\n"
-    "are written, and the error says where and why reading stopped (exit status 1).\n",
+    "are written, and the error says where and why reading stopped (exit status 1).\n"
+    "Interrupted (Ctrl-C, SIGTERM, SIGHUP), the run removes the output it was writing\n"
+    "and exits with 128 + the signal.\n",
     kOptions,
     kFlags,
     RunEncode,
