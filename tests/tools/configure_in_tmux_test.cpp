@@ -26,10 +26,11 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// A tmux server of the test's own, so that nobody's sessions are touched.
+// A tmux server of the test's own, so that nobody's sessions are touched;
+// each has a socket of its own, as the last one may still be going away.
 class TmuxServer {
  public:
-  TmuxServer() : socket_("vavirave-test-" + std::to_string(::getpid())) {}
+  TmuxServer() : socket_("vavirave-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made_)) {}
   ~TmuxServer() { Run("kill-server"); }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
@@ -48,6 +49,7 @@ class TmuxServer {
   }
 
  private:
+  static inline int made_ = 0;
   std::string socket_;
 };
 
