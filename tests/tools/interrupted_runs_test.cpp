@@ -117,7 +117,7 @@ TEST_F(InterruptedRunsTest, ASignalAfterTheFirstFramesLeavesNothingAndSaysSo) {
 // Two runs without --force to one new name: one writes it, the other says
 // that it lost and leaves the winner's file alone.
 TEST_F(InterruptedRunsTest, OfTwoRunsToOneNewOutputOnlyOneWritesIt) {
-  const std::vector<std::string> args = Encode(40);
+  const std::vector<std::string> args = Encode(12);
   for (const bool force : {false, true}) {
     std::filesystem::remove(File("work/out.avi"));
     std::vector<std::string> both = args;
@@ -140,13 +140,13 @@ TEST_F(InterruptedRunsTest, OfTwoRunsToOneNewOutputOnlyOneWritesIt) {
                           "nothing was written (--force replaces it)\n");
     }
     EXPECT_EQ(Names(File("work")), std::vector<std::string>{"out.avi"}) << what;
-    EXPECT_EQ(ReadAvi(File("work/out.avi")).frames.size(), 40u) << what << ": the file is whole";
+    EXPECT_EQ(ReadAvi(File("work/out.avi")).frames.size(), 12u) << what << ": the file is whole";
   }
 }
 
 // A file another program makes at the output's name during the run stays.
 TEST_F(InterruptedRunsTest, AFileMadeAtTheOutputsNameDuringTheRunIsKept) {
-  ToolProcess tool(Encode(40), File("windows"), File("errors"));
+  ToolProcess tool(Encode(12), File("windows"), File("errors"));
   ASSERT_TRUE(WaitFor([&] { return PartialBytes(File("work")) > 0; }));
   std::ofstream(File("work/out.avi")) << "someone else's\n";
   EXPECT_EQ(tool.Wait(), 1) << ReadText(File("errors"));
