@@ -1,9 +1,11 @@
 // "encode": pictures or an uncompressed AVI file into a zyuv AVI file,
 // every frame through the driver.
+#include <algorithm>
 #include <array>
 #include <iomanip>
 #include <string>
 
+#include "avi/avi_writer.h"
 #include "cli/command.h"
 #include "cli/encode_frames.h"
 #include "cli/frame_sources.h"
@@ -16,6 +18,18 @@
 namespace {
 
 constexpr FrameRate kPictureRate{25, 1};
+
+// The most bytes the output can take: every frame as large as the largest
+// variant states it, whichever the driver's setting names.
+uint64_t OutputBytesAtMost(const FrameSource& source) {
+  if (source.Count() == 0) return 0;
+  Bitmap first;
+  source.Read(0, first);
+  uint64_t frameBytes = 0;
+  for (const FormatVariant variant : {Truncated, Packed, Compressed})
+    frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
+  return AviFileBytes(frameBytes, source.Count());
+}
 
 void RunEncode(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 1);
@@ -30,6 +44,7 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
 
   const std::unique_ptr<FrameSource> source = OpenFrameSource(input);
   CheckOutput(output, source->Files(), line.Flag("force"));
+  CheckFreeSpace(output, OutputBytesAtMost(*source));
   const auto variant = ApplyVariantOption(line, streams.err, quiet);
   ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
   const EncodeRun run =
@@ -73,8 +88,10 @@ const Command kEncodeCommand = {
     "\n"
     "A damaged AVI input is read as far as it is intact: the frames before the damage\n"
     "are written, and the error says where and why reading stopped (exit status 1).\n"
-    "Interrupted (Ctrl-C, SIGTERM, SIGHUP), the run removes the output it was writing\n"
-    "and exits with 128 + the signal.\n",
+    "An output that could pass the free space of its file system is refused before\n"
+    "anything is written, with or without --force. Interrupted (Ctrl-C, SIGTERM,\n"
+    "SIGHUP), the run removes the output it was writing and exits with 128 + the\n"
+    "signal.\n",
     kOptions,
     kFlags,
     RunEncode,

@@ -1,4 +1,4 @@
-// What decode and info make of files whose header does not fit their frames
+// What decode, encode and info make of files whose header does not fit their frames
 // or whose output would not fit anywhere: frames longer than their format,
 // a size the driver cannot decode, an output larger than the free disk.
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ constexpr uint16_t kWidth = 64;
 constexpr uint16_t kHeight = 20;
 constexpr uint32_t kFrames = 7;
 
-class DecodeLimitsTest : public ToolTest {
+class SizeLimitsTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
@@ -30,7 +30,7 @@ class DecodeLimitsTest : public ToolTest {
 
 // A header that states a smaller size, or the bit count of a smaller
 // variant, than the frames were made with: the frames are longer than it.
-TEST_F(DecodeLimitsTest, FramesLongerThanTheirFormatAreDamageInInfoAndDecode) {
+TEST_F(SizeLimitsTest, FramesLongerThanTheirFormatAreDamageInInfoAndDecode) {
   const AviFile compressed = Encode("compressed");
   const AviFile packed = Encode("packed");
   const struct Case {
@@ -77,7 +77,7 @@ TEST_F(DecodeLimitsTest, FramesLongerThanTheirFormatAreDamageInInfoAndDecode) {
 
 // 65532 x 65535 fits the driver's 16-bit sizes, but its picture does not fit
 // the 32 bits of a bitmap's size: that is the reason given.
-TEST_F(DecodeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
+TEST_F(SizeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
   WriteAvi(File("huge.avi"), ZyuvFormat(Compressed, 65532, 65535), {{}});
   const std::string reason =
       "the driver does not decode frames of 65532x65535: their 16-bit picture would take 8589279240 bytes, more "
@@ -95,7 +95,7 @@ TEST_F(DecodeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
 // A small file of empty frames that declares a large picture: its output
 // would fill the disk, so decode refuses before writing, with both numbers,
 // even with --force; info shows what the output would take.
-TEST_F(DecodeLimitsTest, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
+TEST_F(SizeLimitsTest, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
   struct statvfs space {};
   ASSERT_EQ(::statvfs(File("").c_str(), &space), 0);
   const uint64_t free = uint64_t{space.f_bavail} * space.f_frsize;
@@ -125,6 +125,35 @@ TEST_F(DecodeLimitsTest, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
     EXPECT_NE(decode.err.find("but its file system has "), std::string::npos) << decode.err;
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bomb.avi", "clip.avi", "windows"})) << "nothing written";
   }
+}
+
+// The same for encode: its output, at the most the largest variant takes,
+// is compared with the free space before anything is written.
+TEST_F(SizeLimitsTest, AnEncodeThatCouldPassTheFreeSpaceIsRefusedBeforeWriting) {
+  struct statvfs space {};
+  ASSERT_EQ(::statvfs(File("").c_str(), &space), 0);
+  const uint64_t free = uint64_t{space.f_bavail} * space.f_frsize;
+  constexpr uint16_t kBombWidth = 4096;
+  constexpr uint16_t kBombHeight = 1000;
+  const uint64_t frameBytes = StatedFrameSize(Packed, kBombWidth, kBombHeight);  // the largest variant here
+  const size_t frames = static_cast<size_t>(free / frameBytes + 2);
+  VideoStreamFormat format;
+  format.header.biWidth = kBombWidth;
+  format.header.biHeight = kBombHeight;
+  format.header.biBitCount = 8;
+  format.header.biClrUsed = 256;
+  format.colourTable.assign(1024, 0x40);
+  std::vector<std::vector<uint8_t>> chunks(frames);
+  chunks[0].assign(size_t{kBombWidth} * kBombHeight, 0x11);
+  WriteAvi(File("bomb.avi"), format, chunks);
+
+  const ToolRun encode = RunWith({"encode", File("bomb.avi"), "-o", File("out.avi"), "--force"});
+  EXPECT_EQ(encode.status, 1);
+  EXPECT_NE(encode.err.find(File("out.avi") + ": needs " + std::to_string(AviFileBytes(frameBytes, frames)) +
+                            " bytes"),
+            std::string::npos)
+      << encode.err;
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bomb.avi", "clip.avi", "windows"})) << "nothing written";
 }
 
 }  // namespace
