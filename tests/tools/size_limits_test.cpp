@@ -1,6 +1,7 @@
-// What decode, encode and info make of files whose header does not fit their frames
-// or whose output would not fit anywhere: frames longer than their format,
-// a size the driver cannot decode, an output larger than the free disk.
+// What decode, encode and info make of files whose header does not fit
+// their frames or whose output would not fit anywhere: frames longer than
+// their format, a size the driver cannot decode, an output larger than the
+// free disk.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
