@@ -121,7 +121,10 @@ TEST_F(SizeLimitsTest, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
     const ToolRun decode = RunWith(args);
     EXPECT_EQ(decode.status, 1) << force;
     EXPECT_EQ(Lines(decode.err), 1u) << decode.err;
-    EXPECT_NE(decode.err.find(File("out.avi") + ": needs " + std::to_string(needed) + " bytes"), std::string::npos)
+    // The other streams can take at most what the input holds besides its frames.
+    const uint64_t withOthers = needed + std::filesystem::file_size(File("bomb.avi"));
+    EXPECT_NE(decode.err.find(File("out.avi") + ": needs " + std::to_string(withOthers) + " bytes"),
+              std::string::npos)
         << decode.err;
     EXPECT_NE(decode.err.find("but its file system has "), std::string::npos) << decode.err;
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bomb.avi", "clip.avi", "windows"})) << "nothing written";
