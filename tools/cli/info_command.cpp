@@ -7,13 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "avi/avi_writer.h"
+#include "avi/riff_ids.h"
+#include "avi/wave_format.h"
 #include "cli/avi_input.h"
 #include "cli/command.h"
 #include "cli/frame_codec.h"
+#include "cli/long_frames.h"
 #include "cli/variant_names.h"
 #include "common/tool_error.h"
+#include "compress/dib_pixels.h"
 
 namespace {
+
+// decode's default depth.
+constexpr uint16_t kDecodedBitCount = 24;
 
 // Enough damage entries to see what is wrong; the count says the rest.
 constexpr size_t kMaxDamageEntries = 10;
@@ -28,10 +36,14 @@ struct VideoFacts {
   std::optional<FormatVariant> variant;
   size_t keyFrames = 0;
   size_t droppedFrames = 0;
+  size_t lostFrames = 0;
   bool driverAccepts = false;
   bool driverDecodes = false;
   std::vector<Damage> damage;
   size_t damageCount = 0;
+  // What decode writes by default: 24-bit frames, as an AVI file of them all.
+  uint64_t decodedFrameBytes = 0;
+  uint64_t decodedFileBytes = 0;
 };
 
 std::string IndexName(AviIndexKind kind, bool json) {
@@ -68,13 +80,41 @@ VideoFacts Examine(const AviInput& input) {
   const std::vector<AviFrameChunk>& frames = input.Contents().frames;
   for (size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].keyframe) ++facts.keyFrames;
-    if (frames[i].size == 0) {
+    if (frames[i].lost) {
+      ++facts.lostFrames;
+    } else if (frames[i].size == 0) {
       ++facts.droppedFrames;
     } else if (frames[i].size < needed) {
       addDamage(frames[i].offset, "frame " + std::to_string(i) + " holds " + std::to_string(frames[i].size) +
                                       " bytes, fewer than the " + std::to_string(needed) + " of its format");
     }
   }
+  const LongFrames longFrames = FindLongFrames(input.Contents());
+  if (longFrames.count > 0) addDamage(longFrames.firstOffset, DescribeLongFrames(longFrames));
+  if (facts.format->biWidth > 0 && facts.format->biHeight > 0) {
+    facts.decodedFrameBytes = DibRowBytes(static_cast<uint32_t>(facts.format->biWidth), kDecodedBitCount) *
+                              static_cast<uint64_t>(facts.format->biHeight);
+    facts.decodedFileBytes = AviFileBytes(facts.decodedFrameBytes, frames.size());
+  }
+  return facts;
+}
+
+// What info says of a stream beside the video: the sound format and how
+// long the track is.
+struct StreamFacts {
+  std::optional<WaveFormat> sound;
+  uint64_t bytes = 0;
+  double Seconds() const {
+    return sound && sound->avgBytesPerSec != 0 ? static_cast<double>(bytes) / sound->avgBytesPerSec : 0;
+  }
+};
+
+std::vector<StreamFacts> ExamineStreams(const AviContents& contents) {
+  std::vector<StreamFacts> facts(contents.streams.size());
+  for (size_t i = 0; i < contents.streams.size(); ++i) {
+    if (contents.streams[i].header.fccType == kAudioStreamType) facts[i].sound = ParseWaveFormat(contents.streams[i].format);
+  }
+  for (const AviFrameChunk& chunk : contents.chunks) facts[chunk.stream].bytes += chunk.size;
   return facts;
 }
 
@@ -102,11 +142,19 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   const FrameRate rate = input.Rate();
   out << "{\n  \"file\": " << JsonString(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
       << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
+  const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
-    const AviStreamHeader& s = contents.streams[i];
+    const AviStreamHeader& s = contents.streams[i].header;
     out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
         << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << ", \"rate\": " << s.rate
-        << ", \"scale\": " << s.scale << ", \"length\": " << s.length << "}";
+        << ", \"scale\": " << s.scale << ", \"length\": " << s.length << ", \"bytes\": " << streams[i].bytes;
+    if (const std::optional<WaveFormat>& sound = streams[i].sound) {
+      out << ", \"audio\": {\"format\": " << JsonString(WaveFormatName(sound->formatTag))
+          << ", \"formatTag\": " << sound->formatTag << ", \"channels\": " << sound->channels
+          << ", \"samplesPerSec\": " << sound->samplesPerSec << ", \"bitsPerSample\": " << sound->bitsPerSample
+          << ", \"seconds\": " << std::fixed << std::setprecision(3) << streams[i].Seconds() << "}";
+    }
+    out << "}";
   }
   out << "\n  ],\n  \"video\": {\n    \"stream\": " << *contents.videoStream
       << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression))
@@ -114,9 +162,12 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
       << ",\n    \"variant\": " << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null")
       << ",\n    \"width\": " << format.biWidth << ",\n    \"height\": " << format.biHeight
       << ",\n    \"frames\": " << input.FrameCount() << ",\n    \"keyFrames\": " << facts.keyFrames
-      << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"rate\": " << rate.rate
+      << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"lostFrames\": " << facts.lostFrames
+      << ",\n    \"rate\": " << rate.rate
       << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << FrameRateText(rate)
       << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true))
+      << ",\n  \"decoded\": {\"frameBytes\": " << facts.decodedFrameBytes
+      << ", \"aviBytes\": " << facts.decodedFileBytes << "}"
       << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
       << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false") << "},\n  \"damageCount\": " << facts.damageCount
       << ",\n  \"damage\": [";
@@ -135,11 +186,17 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   row("file") << input.Path() << ", " << input.FileSize() << " bytes, "
               << (contents.riffCount > 1 ? "OpenDML" : "AVI 1.0") << " (" << contents.riffCount << " RIFF part"
               << (contents.riffCount == 1 ? "" : "s") << ")\n";
+  const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
-    const AviStreamHeader& s = contents.streams[i];
-    row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
-                                 << "', length " << s.length
-                                 << (i == *contents.videoStream ? " (the video)" : " (skipped)") << "\n";
+    const AviStreamHeader& s = contents.streams[i].header;
+    row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "'";
+    if (const std::optional<WaveFormat>& sound = streams[i].sound) {
+      out << " " << DescribeWaveFormat(*sound) << ", " << std::fixed << std::setprecision(2) << streams[i].Seconds()
+          << " s (" << streams[i].bytes << " bytes)\n";
+      continue;
+    }
+    out << " handler '" << FourCCText(s.fccHandler) << "', length " << s.length
+        << (i == *contents.videoStream ? " (the video)" : " (copied by encode and decode)") << "\n";
   }
   row("video") << "'" << FourCCText(format.biCompression) << "' " << format.biWidth << "x" << format.biHeight
                << ", biBitCount " << format.biBitCount;
@@ -147,6 +204,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   out << "\n";
   row("frames") << input.FrameCount() << ", " << facts.keyFrames << " key frames";
   if (facts.droppedFrames > 0) out << ", " << facts.droppedFrames << " dropped (empty)";
+  if (facts.lostFrames > 0) out << ", " << facts.lostFrames << " lost to damage";
   out << ", " << FrameRateText(rate) << " frames/s (" << rate.rate << "/" << rate.scale << "), " << std::fixed
       << std::setprecision(2) << static_cast<double>(input.FrameCount()) / rate.PerSecond() << " s\n";
   row("index") << IndexName(contents.index, false) << "\n";
@@ -157,7 +215,15 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
     out << "accepts the format (ICDecompressQuery) but has no variant of biBitCount " << format.biBitCount
         << " to decode it with\n";
   } else {
-    out << "does not take this format (ICDecompressQuery refuses it)\n";
+    out << "does not take this format (ICDecompressQuery refuses it)";
+    const std::string tooLarge = SizeRefusal(format);
+    if (!tooLarge.empty()) out << ": " << tooLarge;
+    out << "\n";
+  }
+  if (facts.decodedFrameBytes > 0) {
+    row("decoded") << facts.decodedFrameBytes << " bytes a frame at " << kDecodedBitCount << " bits, "
+                   << facts.decodedFileBytes << " bytes as an AVI file of " << input.FrameCount()
+                   << (input.FrameCount() == 1 ? " frame\n" : " frames\n");
   }
   row("damage") << (facts.damageCount == 0 ? "none" : std::to_string(facts.damageCount) + " found") << "\n";
   for (const Damage& damage : facts.damage) row("") << "offset " << damage.offset << ": " << damage.reason << "\n";
@@ -185,13 +251,15 @@ const Command kInfoCommand = {
     "info",
     "info IN.avi [--json]",
     "Show what an AVI file holds and whether the driver decodes its video.",
-    "Prints the file's size and RIFF parts, its streams, the video stream's FourCC,\n"
+    "Prints the file's size and RIFF parts, its streams (for sound: the format,\n"
+    "channels, rate, bits and length), the video stream's FourCC,\n"
     "size and zyuv variant, the frame count with key and dropped frames, the frame\n"
     "rate, the kind of index, whether the driver accepts the format (asked through\n"
-    "ICDecompressQuery, as a player asks it), and any damage found: where reading\n"
+    "ICDecompressQuery, as a player asks it), any damage found (where reading\n"
     "stopped and why, index entries that point nowhere, frames shorter than their\n"
-    "format. --json prints the same as one JSON object. A damaged file is described,\n"
-    "not refused; exit status 1 is for a file that is no AVI file at all.\n",
+    "format or longer than it), and the bytes decode's 24-bit output will take.\n"
+    "--json prints the same as one JSON object. A damaged file is described, not\n"
+    "refused; exit status 1 is for a file that is no AVI file at all.\n",
     {},
     kFlags,
     RunInfo,

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "common/tool_error.h"
 
@@ -25,7 +29,50 @@ std::string TemporaryPattern(const std::string& path) {
   return folder + "." + name + ".partial-XXXXXX";
 }
 
+// The temporary files of the outputs being written, by temporary name, and
+// the outputs that must be new. One lock, so that an interruption sees every
+// temporary file that exists and no commit slips past it.
+std::mutex outputsMutex;
+std::map<std::string, std::string> pendingOutputs;  // temporary -> output
+std::set<std::string> newOutputs;
+
+// Puts the temporary file at `path` unless something is there: false when
+// something is. The link fallback serves file systems without the
+// no-replace rename; both fail rather than replace.
+bool PlaceWithoutReplacing(const std::string& temporary, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) throw ToolError(path, SystemReason("cannot create"));
+  if (::link(temporary.c_str(), path.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    throw ToolError(path, SystemReason("cannot create"));
+  }
+  ::unlink(temporary.c_str());
+  return true;
+}
+
 }  // namespace
+
+void ExpectNewOutput(const std::string& path, bool mustBeNew) {
+  const std::lock_guard lock(outputsMutex);
+  if (mustBeNew) {
+    newOutputs.insert(path);
+  } else {
+    newOutputs.erase(path);
+  }
+}
+
+std::vector<std::string> AbandonPendingOutputs() {
+  // Never unlocked: the process ends holding it.
+  outputsMutex.lock();
+  std::vector<std::string> abandoned;
+  for (const auto& [temporary, output] : pendingOutputs) {
+    ::unlink(temporary.c_str());
+    abandoned.push_back(output);
+  }
+  pendingOutputs.clear();
+  return abandoned;
+}
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -55,8 +102,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   std::string pattern = TemporaryPattern(path_);
-  descriptor_ = ::mkstemp(pattern.data());
-  if (descriptor_ < 0) throw ToolError(path_, SystemReason("cannot create"));
+  {
+    // Made and recorded in one step, so an interruption never misses it.
+    const std::lock_guard lock(outputsMutex);
+    descriptor_ = ::mkstemp(pattern.data());
+    if (descriptor_ < 0) throw ToolError(path_, SystemReason("cannot create"));
+    pendingOutputs.emplace(pattern, path_);
+  }
   temporaryPath_ = pattern;
   // mkstemp makes the file private; give it the mode a plain create would.
   const mode_t mask = ::umask(0);
@@ -66,7 +118,10 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 
 OutputFile::~OutputFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  if (temporaryPath_.empty()) return;
+  const std::lock_guard lock(outputsMutex);
+  ::unlink(temporaryPath_.c_str());
+  pendingOutputs.erase(temporaryPath_);
 }
 
 void OutputFile::Fail(const char* what) const { throw ToolError(path_, SystemReason(what)); }
@@ -122,7 +177,16 @@ void OutputFile::Commit() {
   const int fd = descriptor_;
   descriptor_ = -1;
   if (::close(fd) != 0) Fail("cannot write");
-  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail("cannot create");
+  const std::lock_guard lock(outputsMutex);
+  if (newOutputs.count(path_) != 0) {
+    if (!PlaceWithoutReplacing(temporaryPath_, path_)) {
+      throw ToolError(path_, "was made by another program while this run was writing it; it is left as it is and "
+                             "nothing was written (--force replaces it)");
+    }
+  } else if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    Fail("cannot create");
+  }
+  pendingOutputs.erase(temporaryPath_);
   temporaryPath_.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/dib_layout.h"
 
 // The zlib level of the PNG files we write, single pictures and frame
 // sequences alike: 1, the fastest, with libpng's choice of row filter. A
@@ -17,6 +18,7 @@ constexpr int kPngZlibLevel = 1;
 // compressed once.
 std::vector<uint8_t> SerializePng(const Bitmap& bitmap);
 
-// Any PNG as a 24-bit bitmap (alpha composited onto black). The size is
-// checked before the pixels are allocated; throws FormatError.
-Bitmap ParsePng(std::span<const uint8_t> file);
+// Any PNG as a 24-bit bitmap, alpha composed over `background`; when given,
+// `translucent` says whether the picture has alpha. The size is checked
+// before the pixels are allocated; throws FormatError.
+Bitmap ParsePng(std::span<const uint8_t> file, Rgb background = {}, bool* translucent = nullptr);
