@@ -205,6 +205,8 @@ class GstTest : public ToolTest {
     for (size_t i = 0; i + 4 <= movi; ++i) {
       if (LoadLe32(bytes.data() + i) == from) StoreLe32(bytes.data() + i, to);
     }
+    // The tool made the file in this process, as an output that must be new.
+    ExpectNewOutput(path, false);
     WriteFileAtomically(path, bytes);
   }
 
