@@ -86,4 +86,22 @@ TEST_F(GstSeekTest, SeeksByFrameAndByTimeShowThatFrame) {
   EXPECT_EQ(frames, kFrames);
 }
 
+TEST_F(GstSeekTest, PipedDataSaysItCannotSeek) {
+  const std::string path = MakeZyuvFile("clip", Packed, 16, 8, 4);
+  GstElement* pipeline = gst_parse_launch(
+      ("filesrc location=" + path + " ! queue ! decodebin ! videoconvert ! appsink sync=false").c_str(), nullptr);
+  PipelineRun run;
+  gst_element_set_state(pipeline, GST_STATE_PAUSED);
+  EXPECT_TRUE(WaitFor(pipeline, GST_MESSAGE_ASYNC_DONE, run));
+  GstQuery* seeking = gst_query_new_seeking(GST_FORMAT_TIME);
+  gboolean seekable = TRUE;
+  if (gst_element_query(pipeline, seeking)) gst_query_parse_seeking(seeking, nullptr, &seekable, nullptr, nullptr);
+  gst_query_unref(seeking);
+  EXPECT_FALSE(seekable);
+  EXPECT_FALSE(gst_element_seek_simple(pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0));
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
+}
+
 }  // namespace
