@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "compress/dib_pixels.h"
+#include "codec/dib_pixels.h"
 
 // Seconds per call of `work` in the fastest of ten rounds of at least 20 ms,
 // after one warm-up call: a baseline timed once must not take the ratio of

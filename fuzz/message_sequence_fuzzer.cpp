@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "driver/codec_instance.h"
 #include "driver/module_image.h"
 #include "fuzz_bytes.h"

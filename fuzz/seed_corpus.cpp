@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "avi/avi_writer.h"
+#include "codec/compressed_encoder.h"
+#include "codec/zyuv_formats.h"
 #include "common/file_io.h"
-#include "compress/compressed_encoder.h"
-#include "compress/zyuv_formats.h"
 #include "frame_case.h"
 #include "image/bmp_file.h"
 #include "image/png_file.h"

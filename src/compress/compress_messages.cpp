@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compress/dib_pixels.h"
-#include "compress/encoder_routines.h"
-#include "compress/zyuv_formats.h"
+#include "codec/dib_pixels.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_formats.h"
 #include "driver/locked_block.h"
 
 namespace {
@@ -84,7 +84,7 @@ EncoderRows StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uin
                        const uint8_t* colours) {
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
-  const EncoderRoutines& encoders = Encoders();
+  const CodecRoutines& encoders = Routines();
   const EncoderRows staged{staging, size_t{kBytesPerStagedPixel} * width};
   switch (input->biBitCount) {
     case 8: encoders.stageFrom8(pixels, staging, width, height, colours); return staged;
@@ -179,10 +179,10 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
     ColourTable padded;
     const uint8_t* colours = ColoursOf(input, padded);
     if (variant == Compressed) {
-      Encoders().encodeCompressed(pixels, input->biBitCount, width, height, colours, out);
+      Routines().encodeCompressed(pixels, input->biBitCount, width, height, colours, out);
     } else {
       const EncoderRows rows = StageFrame(input, pixels, Globals().compressBuffer, colours);
-      Encoders().encodeTruncatedPacked(rows.rows, rows.stride, out, width, height, outputWidth, variant);
+      Routines().encodeTruncatedPacked(rows.rows, rows.stride, out, width, height, outputWidth, variant);
     }
   }
   if (frame->lpckid != nullptr) *frame->lpckid = kChunkCode;

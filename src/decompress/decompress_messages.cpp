@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "compress/zyuv_formats.h"
+#include "codec/frame_decoders.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_formats.h"
 #include "decompress/decompress_tables.h"
-#include "decompress/decoder_routines.h"
-#include "decompress/frame_decoders.h"
 #include "driver/locked_block.h"
 
 namespace {
@@ -35,7 +35,7 @@ LRESULT EnsureSequenceResources(const BITMAPINFOHEADER* input) {
 void DecodeFrame(FormatVariant variant, const uint8_t* source, uint8_t* destination,
                  uint16_t width, uint16_t height) {
   const DriverGlobals& g = Globals();
-  const DecoderRoutines& decoders = Decoders();
+  const CodecRoutines& decoders = Routines();
   switch (variant) {
     case Compressed:
       decoders.decodeCompressedFrame(destination, source, g.yuvToRgbTable, width, height);

@@ -1,6 +1,6 @@
 #include "decompress_tables.h"
 
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_tables.h"
 #include "driver/driver_globals.h"
 #include "driver/locked_block.h"
 

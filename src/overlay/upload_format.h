@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "platform.h"
 
 constexpr uint16_t kUploadFormatBase = 100;  // 100 + biBitCount

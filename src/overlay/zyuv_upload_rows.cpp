@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "low_word.h"
 #include "upload_stream.h"
 

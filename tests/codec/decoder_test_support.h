@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "compress/zyuv_formats.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 
 inline const uint16_t* StandardYuvToRgbTable() {
   static const std::vector<uint16_t> table = [] {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "compress/compressed_encoder.h"
-#include "compress/compressed_quantise_avx2.h"
-#include "compress/dib_pixels.h"
-#include "compress/encoder_routines.h"
-#include "compress/zyuv_formats.h"
+#include "codec/compressed_encoder.h"
+#include "codec/compressed_quantise_avx2.h"
+#include "codec/dib_pixels.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_formats.h"
 #include "support/twin_cases.h"
 
 namespace {
@@ -22,11 +22,11 @@ constexpr uint16_t kDepths[] = {8, 16, 24};
 
 template <class Run>
 void ForEveryCase(Run run) {
-  twin_cases::ForEveryCase(VectorEncoders(), run);
+  twin_cases::ForEveryCase(VectorRoutines(), run);
 }
 
 TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
-  ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     const std::vector<uint8_t> staged =
         twin_cases::Bytes(size_t{3} * size.width * size.height, fill, seed);
     // The proposed output width, and one as wide as the input.
@@ -35,7 +35,7 @@ TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
         const size_t frameBytes = FrameBytesOccupied(variant, outputWidth, size.height);
         Guarded plain(frameBytes), vector(frameBytes);
         const size_t rowStride = size_t{3} * size.width;
-        PlainEncoders().encodeTruncatedPacked(staged.data(), rowStride, plain.data(), size.width,
+        PlainRoutines().encodeTruncatedPacked(staged.data(), rowStride, plain.data(), size.width,
                                               size.height, outputWidth, variant);
         fast.encodeTruncatedPacked(staged.data(), rowStride, vector.data(), size.width, size.height,
                                    outputWidth, variant);
@@ -49,7 +49,7 @@ TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
 }
 
 TEST(EncoderTwins, StagingWritesThePlainTriples) {
-  ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     for (const uint16_t bitCount : kDepths) {
       // Staging reads every pixel of every row, up to the last row's last.
       const unsigned bytesPerPixel = bitCount / 8u;
@@ -59,14 +59,14 @@ TEST(EncoderTwins, StagingWritesThePlainTriples) {
                             fill, seed);
       const std::vector<uint8_t> colours =
           twin_cases::Bytes(256 * kColourTableEntryBytes, fill, seed + 1);
-      const auto stage = [&](const EncoderRoutines& routines, uint8_t* staging) {
+      const auto stage = [&](const CodecRoutines& routines, uint8_t* staging) {
         if (bitCount == 8)
           routines.stageFrom8(pixels.data(), staging, size.width, size.height, colours.data());
         if (bitCount == 16) routines.stageFrom16(pixels.data(), staging, size.width, size.height);
       };
       Guarded plain(size_t{3} * size.width * size.height),
           vector(size_t{3} * size.width * size.height);
-      stage(PlainEncoders(), plain.data());
+      stage(PlainRoutines(), plain.data());
       stage(fast, vector.data());
       ExpectSame(plain, vector,
                  twin_cases::Name(size, fill) + " " + std::to_string(bitCount) + "-bit");
@@ -75,7 +75,7 @@ TEST(EncoderTwins, StagingWritesThePlainTriples) {
 }
 
 TEST(EncoderTwins, EncodeCompressedWritesThePlainFrame) {
-  ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     for (const uint16_t bitCount : kDepths) {
       // The pixels end at the last byte of the last group read: the top row's.
       const unsigned bytesPerPixel = bitCount / 8u;
@@ -87,7 +87,7 @@ TEST(EncoderTwins, EncodeCompressedWritesThePlainFrame) {
           twin_cases::Bytes(256 * kColourTableEntryBytes, fill, seed + 1);
       const size_t frameBytes = FrameBytesOccupied(Compressed, size.width, size.height);
       Guarded plain(frameBytes), vector(frameBytes);
-      PlainEncoders().encodeCompressed(pixels.data(), bitCount, size.width, size.height,
+      PlainRoutines().encodeCompressed(pixels.data(), bitCount, size.width, size.height,
                                        colours.data(), plain.data());
       fast.encodeCompressed(pixels.data(), bitCount, size.width, size.height, colours.data(),
                             vector.data());
@@ -117,7 +117,7 @@ VAVIRAVE_AVX2 void QuantiseEveryPair(uint8_t (&codes)[256][256], uint8_t (&predi
 // The steps that wrap past 0 or 255 are few; a frame of random samples may
 // miss some, so the vector step is checked on every pair.
 TEST(EncoderTwins, VectorQuantiseTakesThePlainStepForEveryPair) {
-  if (VectorEncoders() == nullptr) GTEST_SKIP() << "no vector twins on this processor";
+  if (VectorRoutines() == nullptr) GTEST_SKIP() << "no vector twins on this processor";
   static uint8_t codes[256][256], predictors[256][256];
   QuantiseEveryPair(codes, predictors);
   for (unsigned p = 0; p < 256; ++p) {

@@ -1,4 +1,4 @@
-#include "decompress/frame_decoders.h"
+#include "codec/frame_decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compress/zyuv_formats.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 #include "decoder_test_support.h"
 
 namespace {

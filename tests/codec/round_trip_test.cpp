@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "compress/dib_pixels.h"
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
-#include "compress/zyuv_formats.h"
-#include "decompress/frame_decoders.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/compressed_encoder.h"
+#include "codec/dib_pixels.h"
+#include "codec/frame_decoders.h"
+#include "codec/truncated_packed_encoder.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 #include "decoder_test_support.h"
 
 namespace {

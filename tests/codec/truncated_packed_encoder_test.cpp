@@ -1,4 +1,4 @@
-#include "compress/truncated_packed_encoder.h"
+#include "codec/truncated_packed_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "codec/dib_pixels.h"
 #include "codec/encoder_test_pictures.h"
-#include "compress/dib_pixels.h"
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The compression messages and sequences, through the caller side.
 #include <cstring>
 
-#include "compress/dib_pixels.h"
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
+#include "codec/compressed_encoder.h"
+#include "codec/dib_pixels.h"
+#include "codec/truncated_packed_encoder.h"
 #include "driver_fixture.h"
 
 namespace {

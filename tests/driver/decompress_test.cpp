@@ -1,8 +1,8 @@
 // The decompression messages and sequences, through the caller side.
 #include <cstring>
 
-#include "decompress/frame_decoders.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/frame_decoders.h"
+#include "codec/yuv_to_rgb_tables.h"
 #include "driver_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "local_heap.h"
 #include "machine/screenshot.h"

@@ -6,12 +6,12 @@
 #include <span>
 #include <vector>
 
-#include "compress/dib_pixels.h"
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
-#include "compress/zyuv_formats.h"
-#include "decompress/frame_decoders.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/compressed_encoder.h"
+#include "codec/dib_pixels.h"
+#include "codec/frame_decoders.h"
+#include "codec/truncated_packed_encoder.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 #include "image/bitmap.h"
 
 // The frame of a picture of any width: floor(width / 4) groups per row.

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "codec/zyuv_formats.h"
 #include "common/bitmap_info_header.h"
-#include "compress/zyuv_formats.h"
 #include "image/bitmap.h"
 
 // What ICCompress says about the frame besides its bytes.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 
 std::string_view VariantName(FormatVariant variant);
 std::optional<FormatVariant> VariantFromName(std::string_view name);

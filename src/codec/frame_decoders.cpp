@@ -1,0 +1,188 @@
+#include "codec/frame_decoders.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "codec/zyuv_formats.h"
+
+namespace {
+
+uint32_t Bit(uint8_t byte, unsigned bit) { return uint32_t(byte) >> bit & 1u; }
+uint32_t High(uint8_t byte) { return uint32_t(byte) >> 4; }
+uint32_t Low(uint8_t byte) { return uint32_t(byte) & 15u; }
+uint32_t LittleEndianWord(const uint8_t* bytes) { return uint32_t(bytes[1]) << 8 | bytes[0]; }
+// Four bits, most significant first.
+uint32_t Nibble(uint32_t b3, uint32_t b2, uint32_t b1, uint32_t b0) {
+  return b3 << 3 | b2 << 2 | b1 << 1 | b0;
+}
+// Truncated codes keep luma bits 7-3 in their low five bits.
+uint32_t TruncatedLuma(uint8_t code) { return (code & 0x1Fu) << 3; }
+
+uint16_t UnpackedWord(uint32_t chromaNibble, uint32_t insignificant, uint32_t luma) {
+  return static_cast<uint16_t>(chromaNibble << 12 | insignificant << 8 | luma);
+}
+
+// The luma part of a table index: Y bits 7-3 above the 10-bit chroma index.
+uint32_t LumaIndex(uint8_t luma) { return (luma & 0xF8u) << 7; }
+
+// One table read per pixel; the chroma index is shared by the whole group.
+void StoreGroup(uint8_t* out, const uint16_t* table, uint32_t chromaIndex,
+                const uint8_t (&luma)[kPixelsPerGroup]) {
+  for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
+    const uint16_t pixel = table[LumaIndex(luma[k]) | chromaIndex];
+    std::memcpy(out + 2 * k, &pixel, sizeof pixel);
+  }
+}
+
+// The Compressed variant stores chroma offset by 128; the table wants two's complement.
+uint32_t OffsetChromaIndex(uint8_t u, uint8_t v) {
+  return uint32_t(u ^ 0x80u) >> 3 << 5 | uint32_t(v ^ 0x80u) >> 3;
+}
+
+// Unpacked words carry U and V bits 7-3 in the nibbles of pixels 0, 1 and 2.
+uint32_t UnpackedChromaIndex(const uint16_t* words) {
+  const uint32_t n0 = words[0] >> 12;
+  const uint32_t n1 = words[1] >> 12;
+  const uint32_t n2 = words[2] >> 12;
+  const uint32_t u = (n0 >> 2) << 3 | (n1 >> 2) << 1 | n2 >> 3;
+  const uint32_t v = (n0 & 3u) << 3 | (n1 & 3u) << 1 | (n2 >> 1 & 1u);
+  return u << 5 | v;
+}
+
+struct DeltaTables {
+  uint8_t luma[16];
+  uint8_t chroma[16];
+};
+
+struct RunningSamples {
+  uint8_t y;
+  uint8_t u;
+  uint8_t v;
+};
+
+// Y1 to Y3 of a group from its codes in byte 1 (low nibble) and byte 2; sums wrap.
+void DecodeLumaTail(const uint8_t* in, const DeltaTables& deltas, RunningSamples& running,
+                    uint8_t (&luma)[kPixelsPerGroup]) {
+  luma[0] = running.y;
+  running.y = static_cast<uint8_t>(running.y + deltas.luma[Low(in[1])]);
+  luma[1] = running.y;
+  running.y = static_cast<uint8_t>(running.y + deltas.luma[Low(in[2])]);
+  luma[2] = running.y;
+  running.y = static_cast<uint8_t>(running.y + deltas.luma[High(in[2])]);
+  luma[3] = running.y;
+}
+
+void DecodeCompressedRow(uint8_t* out, const uint8_t* in, uint32_t groups, const uint16_t* table,
+                         const DeltaTables& deltas) {
+  // The first group holds Y0, U and V as absolute top nibbles.
+  RunningSamples running{static_cast<uint8_t>(Low(in[0]) << 4),
+                         static_cast<uint8_t>(High(in[0]) << 4),
+                         static_cast<uint8_t>(High(in[1]) << 4)};
+  uint8_t luma[kPixelsPerGroup];
+  DecodeLumaTail(in, deltas, running, luma);
+  StoreGroup(out, table, OffsetChromaIndex(running.u, running.v), luma);
+  for (uint32_t g = 1; g < groups; ++g) {
+    in += kCompressedGroupBytes;
+    out += 2 * kPixelsPerGroup;
+    running.y = static_cast<uint8_t>(running.y + deltas.luma[Low(in[0])]);
+    running.u = static_cast<uint8_t>(running.u + deltas.chroma[High(in[0])]);
+    running.v = static_cast<uint8_t>(running.v + deltas.chroma[High(in[1])]);
+    DecodeLumaTail(in, deltas, running, luma);
+    StoreGroup(out, table, OffsetChromaIndex(running.u, running.v), luma);
+  }
+}
+
+void ConvertUnpackedRow(uint8_t* out, const uint16_t* in, uint32_t groups,
+                        const uint16_t* table) {
+  for (uint32_t g = 0; g < groups; ++g) {
+    const uint8_t luma[kPixelsPerGroup] = {
+        static_cast<uint8_t>(in[0]), static_cast<uint8_t>(in[1]), static_cast<uint8_t>(in[2]),
+        static_cast<uint8_t>(in[3])};
+    StoreGroup(out, table, UnpackedChromaIndex(in), luma);
+    in += kPixelsPerGroup;
+    out += 2 * kPixelsPerGroup;
+  }
+}
+
+}  // namespace
+
+void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const uint16_t* table,
+                           uint16_t width, uint16_t height) {
+  const uint32_t groups = width / kPixelsPerGroup;
+  if (groups == 0 || height == 0) return;
+  // The frame carries its own step tables; they are used as found.
+  DeltaTables deltas;
+  std::memcpy(deltas.luma, source + kLumaDeltasOffset, sizeof deltas.luma);
+  std::memcpy(deltas.chroma, source + kChromaDeltasOffset, sizeof deltas.chroma);
+  const size_t rowBytes = size_t{kCompressedGroupBytes} * groups;
+  const size_t stride = BitmapStride16(width);
+  const uint8_t* rows = source + kCompressedHeaderBytes;
+  // Stored rows run top-down, the bitmap bottom-up.
+  for (size_t r = 0; r < height; ++r) {
+    DecodeCompressedRow(destination + r * stride, rows + (height - 1 - r) * rowBytes, groups,
+                        table, deltas);
+  }
+}
+
+void UnpackTruncatedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
+                          uint16_t height) {
+  // Rows are unpadded on both sides, so the frame is one run of groups.
+  const size_t groups = size_t{width / kPixelsPerGroup} * height;
+  for (size_t g = 0; g < groups; ++g) {
+    const uint8_t s0 = source[0], s1 = source[1], s2 = source[2], s3 = source[3];
+    destination[0] =
+        UnpackedWord(Nibble(Bit(s1, 7), Bit(s1, 6), Bit(s0, 7), Bit(s0, 6)), 0, TruncatedLuma(s1));
+    destination[1] =
+        UnpackedWord(Nibble(Bit(s1, 5), Bit(s3, 7), Bit(s0, 5), Bit(s2, 7)), 0, TruncatedLuma(s0));
+    destination[2] =
+        UnpackedWord(Nibble(Bit(s3, 6), Bit(s3, 5), Bit(s2, 6), Bit(s2, 5)), 0, TruncatedLuma(s3));
+    // Pixel 3 would carry U and V bits 1-0, which this variant does not keep.
+    destination[3] = UnpackedWord(0, 0, TruncatedLuma(s2));
+    source += kTruncatedGroupBytes;
+    destination += kPixelsPerGroup;
+  }
+}
+
+void UnpackPackedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
+                       uint16_t height) {
+  const size_t groups = size_t{width / kPixelsPerGroup} * height;
+  for (size_t g = 0; g < groups; ++g) {
+    // The group is three little-endian words; the unpacked words are their nibbles regrouped.
+    const uint32_t w0 = LittleEndianWord(source);
+    const uint32_t w1 = LittleEndianWord(source + 2);
+    const uint32_t w2 = LittleEndianWord(source + 4);
+    destination[0] = static_cast<uint16_t>((w0 & 0xFF00u) | (w0 >> 4 & 0x00FFu));
+    destination[1] = static_cast<uint16_t>((w0 << 12 & 0xF000u) | (w0 >> 4 & 0x0F00u) | w1 >> 8);
+    destination[2] = static_cast<uint16_t>((w1 << 8 & 0xFF00u) | (w1 << 4 & 0x00F0u) | w2 >> 12);
+    destination[3] =
+        static_cast<uint16_t>((w2 << 4 & 0xF000u) | (w2 >> 4 & 0x0F00u) | (w2 & 0x00FFu));
+    source += kPackedGroupBytes;
+    destination += kPixelsPerGroup;
+  }
+}
+
+void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const uint16_t* table,
+                          uint16_t width, uint16_t height, uint32_t sourceRowBytes) {
+  const uint32_t groups = width / kPixelsPerGroup;
+  if (groups == 0 || height == 0) return;
+  const size_t sourceRowWords = sourceRowBytes / sizeof(uint16_t);
+  // Rows land at the bitmap's own stride, so widths that are not a multiple
+  // of 4 keep their rows apart; the pixels past 4 x groups stay untouched.
+  const size_t stride = BitmapStride16(width);
+  for (size_t r = 0; r < height; ++r) {
+    ConvertUnpackedRow(destination + r * stride, source + (height - 1 - r) * sourceRowWords,
+                       groups, table);
+  }
+}
+
+void DecodeTruncatedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
+                          const uint16_t* table, uint16_t width, uint16_t height) {
+  UnpackTruncatedFrame(source, words, width, height);
+  ConvertUnpackedFrame(destination, words, table, width, height, 2u * UnpackedRowWords(width));
+}
+
+void DecodePackedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
+                       const uint16_t* table, uint16_t width, uint16_t height) {
+  UnpackPackedFrame(source, words, width, height);
+  ConvertUnpackedFrame(destination, words, table, width, height, 2u * UnpackedRowWords(width));
+}
