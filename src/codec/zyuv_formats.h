@@ -82,13 +82,16 @@ constexpr int8_t deltaSteps[16] = {2,    8,   16,  26,  40,  60,  84,  112,
 // U bits (7 - 2k, 6 - 2k) then V bits (7 - 2k, 6 - 2k).
 constexpr unsigned kChromaNibbleBits = 4;
 
-// biSizeImage as the compressor states it. W and H are the low 16 bits of
-// biWidth and biHeight; the Compressed value uses the input header's size.
-constexpr uint32_t StatedFrameSize(FormatVariant variant, uint16_t width, uint16_t height) {
+// biSizeImage as the compressor states it, from the header's 32-bit width
+// and height in unsigned 32-bit arithmetic: the output header's for
+// Truncated and Packed, the input's for Compressed. Packed rows take the low
+// 16 bits of the width, counted in 32 bits (a 16-bit row size would wrap
+// past 5458 pixels and ask the caller for less room than the frame takes).
+constexpr uint32_t StatedFrameSize(FormatVariant variant, uint32_t width, uint32_t height) {
   switch (variant) {
-    case Truncated: return uint32_t{width} * height;
-    case Packed: return ((12u * width + 31u) / 32u) * 4u * height;
-    case Compressed: return (3u * width / 4u) * height + uint32_t{kCompressedHeaderBytes};
+    case Truncated: return width * height;
+    case Packed: return ((12u * (width & 0xFFFFu) + 31u) / 32u) * 4u * height;
+    case Compressed: return (3u * width >> 2) * height + uint32_t{kCompressedHeaderBytes};
   }
   return 0;
 }

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "codec/dib_pixels.h"
-#include "codec/routine_choice.h"
+#include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
 #include "driver/locked_block.h"
 
 namespace {
 
-constexpr DWORD kBytesPerStagedPixel = 3;
 constexpr DWORD kChunkCode = mmioFOURCC('u', 'v', 0, 0);
 constexpr DWORD kFrameFlags = AVIIF_KEYFRAME | AVIIF_TWOCC;
 
@@ -35,8 +34,7 @@ bool DepthTaken(WORD bitCount) { return bitCount == 8 || bitCount == 16 || bitCo
 bool Codable(const BITMAPINFOHEADER* input) {
   if (input->biWidth < static_cast<LONG>(kPixelsPerGroup) || input->biHeight <= 0) return false;
   if (input->biWidth > 0xFFFF || input->biHeight > 0xFFFF) return false;
-  const uint64_t pixels = uint64_t{Low16(input->biWidth)} * Low16(input->biHeight);
-  return kBytesPerStagedPixel * pixels <= static_cast<uint64_t>(INT32_MAX);
+  return StagingBytes(Low16(input->biWidth), Low16(input->biHeight)) <= static_cast<uint64_t>(INT32_MAX);
 }
 
 // A stated image size smaller than the rows the header describes would make
@@ -49,7 +47,7 @@ bool HoldsWholeFrame(const BITMAPINFOHEADER* input) {
 
 bool EnsureStagingBuffer(const BITMAPINFOHEADER* input) {
   DriverGlobals& g = Globals();
-  const DWORD bytes = kBytesPerStagedPixel * Low16(input->biWidth) * Low16(input->biHeight);
+  const auto bytes = static_cast<DWORD>(StagingBytes(Low16(input->biWidth), Low16(input->biHeight)));
   return EnsureLockedBlock(g.compressBuffer, g.compressBufferBytes, bytes);
 }
 
@@ -69,28 +67,6 @@ const uint8_t* ColoursOf(const BITMAPINFOHEADER* input, ColourTable& padded) {
   std::memset(padded.bytes, 0, sizeof padded.bytes);
   std::memcpy(padded.bytes, table, input->biClrUsed * kPaletteEntryBytes);
   return padded.bytes;
-}
-
-// The rows the Truncated and Packed encoder reads: 8 and 16-bit pixels
-// staged as blue, green, red triples; 24-bit rows as they are, since they
-// already hold such triples (the staging buffer is still made for them, so
-// that its allocation and failure come at the same calls for every depth).
-struct EncoderRows {
-  const uint8_t* rows;
-  size_t stride;
-};
-
-EncoderRows StageFrame(const BITMAPINFOHEADER* input, const uint8_t* pixels, uint8_t* staging,
-                       const uint8_t* colours) {
-  const uint16_t width = Low16(input->biWidth);
-  const uint16_t height = Low16(input->biHeight);
-  const CodecRoutines& encoders = Routines();
-  const EncoderRows staged{staging, size_t{kBytesPerStagedPixel} * width};
-  switch (input->biBitCount) {
-    case 8: encoders.stageFrom8(pixels, staging, width, height, colours); return staged;
-    case 16: encoders.stageFrom16(pixels, staging, width, height); return staged;
-    default: return {pixels, DibStride(width, kBytesPerStagedPixel)};
-  }
 }
 
 }  // namespace
@@ -129,19 +105,12 @@ LRESULT CompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input
 
 LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input,
                         const BITMAPINFOHEADER* output) {
-  switch (CurrentVariant()) {
-    case Truncated: return static_cast<LONG>(static_cast<DWORD>(output->biWidth) * output->biHeight);
-    case Packed: {
-      // In 32 bits: a 16-bit row size wraps past 5458 pixels and would ask
-      // the caller for less room than the frame takes.
-      const DWORD row = ((12u * Low16(output->biWidth) + 31u) / 32u) * 4u;
-      return static_cast<LONG>(row * static_cast<DWORD>(output->biHeight));
-    }
-    case Compressed: break;
-  }
-  return static_cast<LONG>(((3u * static_cast<DWORD>(input->biWidth)) >> 2) *
-                               static_cast<DWORD>(input->biHeight) +
-                           kCompressedHeaderBytes);
+  // A Compressed frame is as large as its input; the others follow the
+  // output header, as the caller will allocate for it.
+  const FormatVariant variant = CurrentVariant();
+  const BITMAPINFOHEADER* sized = variant == Compressed ? input : output;
+  return static_cast<LONG>(
+      StatedFrameSize(variant, static_cast<DWORD>(sized->biWidth), static_cast<DWORD>(sized->biHeight)));
 }
 
 LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
@@ -177,13 +146,10 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
     output->biCompression = kFourccZyuv;
     output->biSizeImage = StatedFrameSize(variant, outputWidth, height);
     ColourTable padded;
-    const uint8_t* colours = ColoursOf(input, padded);
-    if (variant == Compressed) {
-      Routines().encodeCompressed(pixels, input->biBitCount, width, height, colours, out);
-    } else {
-      const EncoderRows rows = StageFrame(input, pixels, Globals().compressBuffer, colours);
-      Routines().encodeTruncatedPacked(rows.rows, rows.stride, out, width, height, outputWidth, variant);
-    }
+    const RgbInput picture{pixels, input->biBitCount, width, height, ColoursOf(input, padded)};
+    // The staging buffer is made for 24-bit input too (above), so that its
+    // allocation and failure come at the same calls for every depth.
+    EncodeFrame(variant, picture, outputWidth, Globals().compressBuffer, out);
   }
   if (frame->lpckid != nullptr) *frame->lpckid = kChunkCode;
   if (frame->lpdwFlags != nullptr) *frame->lpdwFlags = kFrameFlags;

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "codec/frame_decoders.h"
-#include "codec/routine_choice.h"
+#include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
 #include "decompress/decompress_tables.h"
 #include "driver/locked_block.h"
@@ -30,25 +29,6 @@ LRESULT EnsureSequenceResources(const BITMAPINFOHEADER* input) {
   if (Globals().yuvToRgbTable == nullptr) BuildDecompressTables();
   if (Globals().yuvToRgbTable == nullptr) return ICERR_BADFORMAT;
   return EnsureDecompressBuffer(input) ? ICERR_OK : ICERR_MEMORY;
-}
-
-void DecodeFrame(FormatVariant variant, const uint8_t* source, uint8_t* destination,
-                 uint16_t width, uint16_t height) {
-  const DriverGlobals& g = Globals();
-  const CodecRoutines& decoders = Routines();
-  switch (variant) {
-    case Compressed:
-      decoders.decodeCompressedFrame(destination, source, g.yuvToRgbTable, width, height);
-      return;
-    case Truncated:
-      decoders.decodeTruncatedFrame(destination, source, g.decompressBuffer, g.yuvToRgbTable, width,
-                                    height);
-      return;
-    case Packed:
-      decoders.decodePackedFrame(destination, source, g.decompressBuffer, g.yuvToRgbTable, width,
-                                 height);
-      return;
-  }
 }
 
 // The bitmap GetFormat proposes: the width rounded up to whole groups.
@@ -128,8 +108,9 @@ LRESULT Decompress(CodecInstance* instance, ICDECOMPRESS* frame, LPARAM) {
   if (Low16(output->biWidth) != width || Low16(output->biHeight) != height) return ICERR_BADFORMAT;
   if (input->biSizeImage != 0 && input->biSizeImage < FrameBytesOccupied(variant, width, height))
     return ICERR_BADFORMAT;
-  DecodeFrame(variant, static_cast<const uint8_t*>(frame->lpInput),
-              static_cast<uint8_t*>(frame->lpOutput), width, height);
+  const DriverGlobals& g = Globals();
+  DecodeFrame(variant, static_cast<const uint8_t*>(frame->lpInput), width, height, g.yuvToRgbTable,
+              g.decompressBuffer, static_cast<uint8_t*>(frame->lpOutput));
   return ICERR_OK;
 }
 

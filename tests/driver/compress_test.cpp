@@ -1,37 +1,22 @@
 // The compression messages and sequences, through the caller side.
 #include <cstring>
 
-#include "codec/compressed_encoder.h"
-#include "codec/dib_pixels.h"
-#include "codec/truncated_packed_encoder.h"
+#include "codec/whole_frame.h"
 #include "driver_fixture.h"
 
 namespace {
 
 constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
 
-// What the core writes for this input and variant.
+// What the codec's plain routines write for this input and variant.
 std::vector<uint8_t> CoreFrame(RgbFrame& frame, FormatVariant variant) {
   const auto width = static_cast<uint16_t>(frame.Header()->biWidth);
   const auto height = static_cast<uint16_t>(frame.Header()->biHeight);
   std::vector<uint8_t> out(FrameBytesOccupied(variant, width, height));
-  const auto* colours = reinterpret_cast<const uint8_t*>(frame.format.colours);
-  if (variant == Compressed) {
-    EncodeCompressed(frame.pixels.data(), frame.Header()->biBitCount, width, height, colours, out.data());
-    return out;
-  }
-  std::vector<uint8_t> staging(3u * width * height);
-  const uint8_t* rows = staging.data();
-  size_t rowStride = 3u * width;
-  switch (frame.Header()->biBitCount) {
-    case 8: StageFrom8(frame.pixels.data(), staging.data(), width, height, colours); break;
-    case 16: StageFrom16(frame.pixels.data(), staging.data(), width, height); break;
-    default:  // 24-bit rows are coded in place
-      rows = frame.pixels.data();
-      rowStride = DibStride(width, 3);
-      break;
-  }
-  EncodeTruncatedPacked(rows, rowStride, out.data(), width, height, width & ~3, variant);
+  std::vector<uint8_t> staging(StagingBytes(width, height));
+  const RgbInput input{frame.pixels.data(), frame.Header()->biBitCount, width, height,
+                       reinterpret_cast<const uint8_t*>(frame.format.colours)};
+  EncodeFrame(variant, input, width, staging.data(), out.data(), PlainRoutines());
   return out;
 }
 

@@ -1,7 +1,7 @@
 // The decompression messages and sequences, through the caller side.
 #include <cstring>
 
-#include "codec/frame_decoders.h"
+#include "codec/whole_frame.h"
 #include "codec/yuv_to_rgb_tables.h"
 #include "driver_fixture.h"
 
@@ -30,19 +30,15 @@ std::vector<uint8_t> FrameBytes(FormatVariant variant, uint16_t width, uint16_t 
   return frame;
 }
 
-// What the core decodes from this frame into a bitmap pre-filled with 0x88.
+// What the codec's plain routines decode from this frame into a bitmap
+// pre-filled with 0x88.
 std::vector<uint8_t> CoreBitmap(FormatVariant variant, const std::vector<uint8_t>& frame,
                                 uint16_t width, uint16_t height) {
   std::vector<uint16_t> table(kYuvToRgbEntries);
   FillYuvToRgbTable(table.data());
   std::vector<uint8_t> bitmap(BitmapStride16(width) * height, 0x88);
-  std::vector<uint16_t> words(UnpackedRowWords(width) * height + 1);
-  switch (variant) {
-    case Compressed: DecodeCompressedFrame(bitmap.data(), frame.data(), table.data(), width, height); return bitmap;
-    case Truncated: UnpackTruncatedFrame(frame.data(), words.data(), width, height); break;
-    case Packed: UnpackPackedFrame(frame.data(), words.data(), width, height); break;
-  }
-  ConvertUnpackedFrame(bitmap.data(), words.data(), table.data(), width, height, 2 * UnpackedRowWords(width));
+  std::vector<uint16_t> words(UnpackBytes(width, height) / 2 + 1);
+  DecodeFrame(variant, frame.data(), width, height, table.data(), words.data(), bitmap.data(), PlainRoutines());
   return bitmap;
 }
 
