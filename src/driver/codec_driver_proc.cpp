@@ -1,9 +1,9 @@
 // CodecDriverProc: the one handler of the table. It makes and ends instance
 // records and sends every ICM message to the operation named after it.
 #include "codec_instance.h"
-#include "compress/compress_messages.h"
+#include "compress_messages.h"
 #include "config/settings.h"
-#include "decompress/decompress_messages.h"
+#include "decompress_messages.h"
 #include "driver_info.h"
 #include "overlay/draw_messages.h"
 

@@ -4,7 +4,7 @@
 
 #include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
-#include "decompress/decompress_tables.h"
+#include "driver/decompress_table.h"
 #include "driver/locked_block.h"
 
 namespace {
@@ -26,7 +26,7 @@ bool EnsureDecompressBuffer(const BITMAPINFOHEADER* input) {
 // The table and the buffer are shared: another instance's last End may have
 // released them under a running sequence, so every frame checks.
 LRESULT EnsureSequenceResources(const BITMAPINFOHEADER* input) {
-  if (Globals().yuvToRgbTable == nullptr) BuildDecompressTables();
+  if (Globals().yuvToRgbTable == nullptr) BuildYuvToRgbTable();
   if (Globals().yuvToRgbTable == nullptr) return ICERR_BADFORMAT;
   return EnsureDecompressBuffer(input) ? ICERR_OK : ICERR_MEMORY;
 }
@@ -118,7 +118,7 @@ LRESULT DecompressEnd(CodecInstance* instance) {
   if (instance->decompressActive == 0) return ICERR_ERROR;
   if (--instance->decompressActive > 0) return ICERR_OK;
   DriverGlobals& g = Globals();
-  if (g.yuvToRgbTable != nullptr) FreeDecompressTables();
+  if (g.yuvToRgbTable != nullptr) FreeYuvToRgbTable();
   ReleaseLockedBlock(g.decompressBuffer, g.decompressBufferBytes);
   return ICERR_OK;
 }

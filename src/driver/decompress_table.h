@@ -2,5 +2,5 @@
 #pragma once
 
 // Leaves yuvToRgbTable null when the block cannot be had.
-void BuildDecompressTables();
-void FreeDecompressTables();
+void BuildYuvToRgbTable();
+void FreeYuvToRgbTable();
