@@ -3,23 +3,16 @@
 #include <cstddef>
 #include <cstring>
 
+#include "codec/group_pixels.h"
 #include "codec/zyuv_formats.h"
 
 namespace {
 
-uint32_t Bit(uint8_t byte, unsigned bit) { return uint32_t(byte) >> bit & 1u; }
-uint32_t High(uint8_t byte) { return uint32_t(byte) >> 4; }
-uint32_t Low(uint8_t byte) { return uint32_t(byte) & 15u; }
-uint32_t LittleEndianWord(const uint8_t* bytes) { return uint32_t(bytes[1]) << 8 | bytes[0]; }
-// Four bits, most significant first.
-uint32_t Nibble(uint32_t b3, uint32_t b2, uint32_t b1, uint32_t b0) {
-  return b3 << 3 | b2 << 2 | b1 << 1 | b0;
-}
-// Truncated codes keep luma bits 7-3 in their low five bits.
-uint32_t TruncatedLuma(uint8_t code) { return (code & 0x1Fu) << 3; }
+using group_pixels::High;
+using group_pixels::Low;
 
-uint16_t UnpackedWord(uint32_t chromaNibble, uint32_t insignificant, uint32_t luma) {
-  return static_cast<uint16_t>(chromaNibble << 12 | insignificant << 8 | luma);
+uint16_t UnpackedWord(uint32_t chromaNibble, uint32_t spareNibble, uint32_t luma) {
+  return static_cast<uint16_t>(chromaNibble << 12 | spareNibble << 8 | luma);
 }
 
 // The luma part of a table index: Y bits 7-3 above the 10-bit chroma index.
@@ -124,20 +117,19 @@ void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const ui
   }
 }
 
+// One group's pixels as unpacked words.
+void StorePixels(const GroupPixels& pixels, uint16_t* destination) {
+  for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
+    destination[k] = UnpackedWord(pixels.chromaNibble[k], pixels.spareNibble[k], pixels.luma[k]);
+  }
+}
+
 void UnpackTruncatedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
                           uint16_t height) {
   // Rows are unpadded on both sides, so the frame is one run of groups.
   const size_t groups = size_t{width / kPixelsPerGroup} * height;
   for (size_t g = 0; g < groups; ++g) {
-    const uint8_t s0 = source[0], s1 = source[1], s2 = source[2], s3 = source[3];
-    destination[0] =
-        UnpackedWord(Nibble(Bit(s1, 7), Bit(s1, 6), Bit(s0, 7), Bit(s0, 6)), 0, TruncatedLuma(s1));
-    destination[1] =
-        UnpackedWord(Nibble(Bit(s1, 5), Bit(s3, 7), Bit(s0, 5), Bit(s2, 7)), 0, TruncatedLuma(s0));
-    destination[2] =
-        UnpackedWord(Nibble(Bit(s3, 6), Bit(s3, 5), Bit(s2, 6), Bit(s2, 5)), 0, TruncatedLuma(s3));
-    // Pixel 3 would carry U and V bits 1-0, which this variant does not keep.
-    destination[3] = UnpackedWord(0, 0, TruncatedLuma(s2));
+    StorePixels(TruncatedGroupPixels(source), destination);
     source += kTruncatedGroupBytes;
     destination += kPixelsPerGroup;
   }
@@ -147,15 +139,7 @@ void UnpackPackedFrame(const uint8_t* source, uint16_t* destination, uint16_t wi
                        uint16_t height) {
   const size_t groups = size_t{width / kPixelsPerGroup} * height;
   for (size_t g = 0; g < groups; ++g) {
-    // The group is three little-endian words; the unpacked words are their nibbles regrouped.
-    const uint32_t w0 = LittleEndianWord(source);
-    const uint32_t w1 = LittleEndianWord(source + 2);
-    const uint32_t w2 = LittleEndianWord(source + 4);
-    destination[0] = static_cast<uint16_t>((w0 & 0xFF00u) | (w0 >> 4 & 0x00FFu));
-    destination[1] = static_cast<uint16_t>((w0 << 12 & 0xF000u) | (w0 >> 4 & 0x0F00u) | w1 >> 8);
-    destination[2] = static_cast<uint16_t>((w1 << 8 & 0xFF00u) | (w1 << 4 & 0x00F0u) | w2 >> 12);
-    destination[3] =
-        static_cast<uint16_t>((w2 << 4 & 0xF000u) | (w2 >> 4 & 0x0F00u) | (w2 & 0x00FFu));
+    StorePixels(PackedGroupPixels(source), destination);
     source += kPackedGroupBytes;
     destination += kPixelsPerGroup;
   }

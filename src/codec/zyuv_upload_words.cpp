@@ -1,30 +1,33 @@
 #include "codec/zyuv_upload_words.h"
 
-#include "codec/frame_decoders.h"
+#include "codec/group_pixels.h"
 #include "codec/zyuv_formats.h"
 
 namespace {
 
+// The board's YUV word: the chroma nibble in bits 11-8 over the luma.
 uint16_t BoardYuvWord(unsigned chromaNibbles, uint8_t luma) {
   return static_cast<uint16_t>((chromaNibbles & 0xFF) << 8 | luma);
 }
 
-// The unpacked words of the VGA path carry the chroma nibble in bits 15-12;
-// the board wants it in bits 11-8, with nothing above.
-void RegroupUnpacked(uint16_t* words, size_t count) {
-  for (size_t i = 0; i < count; ++i) words[i] = BoardYuvWord(words[i] >> 12, static_cast<uint8_t>(words[i] & 0xFF));
+template <GroupPixels Pixels(const uint8_t*), unsigned kGroupBytes>
+void GroupBoardWords(uint16_t* words, const uint8_t* groups, size_t count) {
+  for (size_t g = 0; g < count; ++g, groups += kGroupBytes) {
+    const GroupPixels pixels = Pixels(groups);
+    for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
+      *words++ = BoardYuvWord(pixels.chromaNibble[k], pixels.luma[k]);
+    }
+  }
 }
 
 }  // namespace
 
 void TruncatedWords(uint16_t* words, const uint8_t* groups, size_t count) {
-  UnpackTruncatedFrame(groups, words, static_cast<uint16_t>(count * kPixelsPerGroup), 1);
-  RegroupUnpacked(words, count * kPixelsPerGroup);
+  GroupBoardWords<TruncatedGroupPixels, kTruncatedGroupBytes>(words, groups, count);
 }
 
 void PackedWords(uint16_t* words, const uint8_t* groups, size_t count) {
-  UnpackPackedFrame(groups, words, static_cast<uint16_t>(count * kPixelsPerGroup), 1);
-  RegroupUnpacked(words, count * kPixelsPerGroup);
+  GroupBoardWords<PackedGroupPixels, kPackedGroupBytes>(words, groups, count);
 }
 
 void CompressedGroupWords(uint16_t* words, const uint8_t* groups, size_t count, const uint16_t* table,
