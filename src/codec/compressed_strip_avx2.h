@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "codec/byte_tables_avx2.h"
+#include "codec/colour_weights.h"
 #include "codec/compressed_quantise_avx2.h"
 #include "codec/rgb_to_yuv_inline.h"
 
@@ -43,27 +44,18 @@ constexpr bool DividesExactly(unsigned d, unsigned m, unsigned s, unsigned large
   return true;
 }
 
-using rgb_to_yuv_inline::kBlueDiffRange;
-using rgb_to_yuv_inline::kBlueWeight;
-using rgb_to_yuv_inline::kChromaHalfRange;
-using rgb_to_yuv_inline::kChromaOffset;
-using rgb_to_yuv_inline::kGreenWeight;
-using rgb_to_yuv_inline::kRedDiffRange;
-using rgb_to_yuv_inline::kRedWeight;
-using rgb_to_yuv_inline::kWeightScale;
-
 // Luma: the weighted sum (at most 255 x the scale) over 8, then over the
 // scale's other factor.
-inline constexpr unsigned kLumaEighthsMax = 255 * kWeightScale / 8;
-inline constexpr unsigned kScaleOver8 = kWeightScale / 8;
-static_assert(kScaleOver8 * 8 == kWeightScale);
+inline constexpr unsigned kLumaEighthsMax = 255 * kCompressedLuma.scale / 8;
+inline constexpr unsigned kScaleOver8 = kCompressedLuma.scale / 8;
+static_assert(kScaleOver8 * 8 == kCompressedLuma.scale);
 inline constexpr unsigned kOverScale = 33555, kOverScaleShift = 6;
 static_assert(DividesExactly(kScaleOver8, kOverScale, kOverScaleShift, kLumaEighthsMax));
 // Colour differences: 127 x |component - Y| over 226 (U) and 179 (V).
-inline constexpr unsigned kChromaProductMax = kChromaHalfRange * 255;
+inline constexpr unsigned kChromaProductMax = kCompressedChroma.halfRange * 255;
 inline constexpr unsigned kOverBlueRange = 37118, kOverRedRange = 46864, kChromaShift = 7;
-static_assert(DividesExactly(kBlueDiffRange, kOverBlueRange, kChromaShift, kChromaProductMax));
-static_assert(DividesExactly(kRedDiffRange, kOverRedRange, kChromaShift, kChromaProductMax));
+static_assert(DividesExactly(kCompressedChroma.blueRange, kOverBlueRange, kChromaShift, kChromaProductMax));
+static_assert(DividesExactly(kCompressedChroma.redRange, kOverRedRange, kChromaShift, kChromaProductMax));
 
 VAVIRAVE_AVX2 inline __m256i WordPairs(unsigned low, unsigned high) {
   return _mm256_set1_epi32(static_cast<int>(low | high << 16));
@@ -95,17 +87,17 @@ inline constexpr ByteTable kUThenV = UThenV();
 VAVIRAVE_AVX2 inline __m256i ColourDifferences(__m256i components, __m256i luma,
                                                __m256i reciprocals) {
   const __m256i product = _mm256_mullo_epi16(_mm256_sub_epi16(components, luma),
-                                             _mm256_set1_epi16(kChromaHalfRange));
+                                             _mm256_set1_epi16(static_cast<short>(kCompressedChroma.halfRange)));
   const __m256i quotient = _mm256_srli_epi16(
       _mm256_mulhi_epu16(_mm256_abs_epi16(product), reciprocals), kChromaShift);
-  return _mm256_add_epi16(_mm256_sign_epi16(quotient, product), _mm256_set1_epi16(kChromaOffset));
+  return _mm256_add_epi16(_mm256_sign_epi16(quotient, product), _mm256_set1_epi16(static_cast<short>(kCompressedChroma.offset)));
 }
 
 // Luma of the strip's 64 pixels to row[0, 64), U and V of its groups to
 // row[kUAt, kUAt + 32).
 VAVIRAVE_AVX2 inline void StoreStripSamples(const StripSums& s, uint8_t* row) {
-  const __m256i blueGreenWeights = WordPairs(kBlueWeight, kGreenWeight);
-  const __m256i redWeight = WordPairs(kRedWeight, 0);
+  const __m256i blueGreenWeights = WordPairs(kCompressedLuma.blue, kCompressedLuma.green);
+  const __m256i redWeight = WordPairs(kCompressedLuma.red, 0);
   const __m256i overScale = _mm256_set1_epi16(static_cast<short>(kOverScale));
   __m256i luma[2];
   for (unsigned half = 0; half < 2; ++half) {

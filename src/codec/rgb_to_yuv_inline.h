@@ -6,56 +6,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/colour_weights.h"
 #include "codec/dib_pixels.h"
 #include "codec/rgb_to_yuv.h"
 
 namespace rgb_to_yuv_inline {
 
-inline constexpr unsigned kRedWeight = 299;
-inline constexpr unsigned kGreenWeight = 587;
-inline constexpr unsigned kBlueWeight = 114;
-inline constexpr unsigned kWeightScale = 1000;
-// The weights add up to the scale, so luma never exceeds 255.
-static_assert(kRedWeight + kGreenWeight + kBlueWeight == kWeightScale);
-
 constexpr unsigned WeightedSum(Bgr p) {
-  return kRedWeight * p.red + kGreenWeight * p.green + kBlueWeight * p.blue;
+  return kCompressedLuma.red * p.red + kCompressedLuma.green * p.green + kCompressedLuma.blue * p.blue;
 }
 
-// weight x component for every component value: three loads instead of
-// three products per pixel.
-struct WeightTable {
-  uint32_t entry[256];
-};
-
-constexpr WeightTable MakeWeightTable(unsigned weight) {
-  WeightTable table{};
-  for (unsigned c = 0; c < 256; ++c) table.entry[c] = weight * c;
-  return table;
-}
-
-inline constexpr WeightTable kRedLuma = MakeWeightTable(kRedWeight);
-inline constexpr WeightTable kGreenLuma = MakeWeightTable(kGreenWeight);
-inline constexpr WeightTable kBlueLuma = MakeWeightTable(kBlueWeight);
-
-// The largest magnitudes of blue - Y and red - Y, so U and V stay within
-// 2..255 for every input colour and need no limits.
-inline constexpr int kBlueDiffRange = 226;
-inline constexpr int kRedDiffRange = 179;
-inline constexpr int kChromaHalfRange = 127;
-inline constexpr int kChromaOffset = 128;
-
-// WeightedSum(p) / kWeightScale, rounded down.
+// WeightedSum(p) / scale, rounded down.
 inline uint8_t Luma(Bgr p) {
-  return static_cast<uint8_t>(
-      (kRedLuma.entry[p.red] + kGreenLuma.entry[p.green] + kBlueLuma.entry[p.blue]) / kWeightScale);
+  const LumaTables<uint32_t>& t = kCompressedLumaTables;
+  return static_cast<uint8_t>((t.red[p.red] + t.green[p.green] + t.blue[p.blue]) / kCompressedLuma.scale);
 }
 
 inline YuvSample Yuv(Bgr p) {
   const uint8_t y = Luma(p);
   // The division truncates toward zero; stored frames depend on that rounding.
-  const int u = kChromaHalfRange * (p.blue - y) / kBlueDiffRange + kChromaOffset;
-  const int v = kChromaHalfRange * (p.red - y) / kRedDiffRange + kChromaOffset;
+  const CompressedChroma& c = kCompressedChroma;
+  const int u = c.halfRange * (p.blue - y) / c.blueRange + c.offset;
+  const int v = c.halfRange * (p.red - y) / c.redRange + c.offset;
   return {y, static_cast<uint8_t>(u), static_cast<uint8_t>(v)};
 }
 
@@ -93,7 +65,7 @@ inline constexpr Rgb555LumaTable kRgb555Luma = MakeRgb555LumaTable();
 
 inline uint8_t Rgb555Luma(const uint8_t* pixel) {
   return static_cast<uint8_t>((kRgb555Luma.low[pixel[0]] + kRgb555Luma.high[pixel[1]]) /
-                              kWeightScale);
+                              kCompressedLuma.scale);
 }
 
 inline YuvGroup FetchGroup555(const uint8_t* pixels) {

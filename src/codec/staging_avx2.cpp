@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr unsigned kStepPixels = 16;
 
 // Staged byte i of sixteen pixels is channel i % 3 of pixel i / 3; the

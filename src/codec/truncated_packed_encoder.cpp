@@ -5,27 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "codec/colour_weights.h"
 #include "codec/dib_pixels.h"
 
 namespace {
-
-using namespace truncated_packed;
-
-// weight x component for every component value, the rounding half of the
-// scale folded into the green table.
-struct WeightTable {
-  uint16_t entry[256];
-};
-
-constexpr WeightTable MakeWeightTable(unsigned weight, unsigned offset) {
-  WeightTable table{};
-  for (unsigned c = 0; c < 256; ++c) table.entry[c] = static_cast<uint16_t>(weight * c + offset);
-  return table;
-}
-
-constexpr WeightTable kRedLuma = MakeWeightTable(kRedWeight, 0);
-constexpr WeightTable kGreenLuma = MakeWeightTable(kGreenWeight, 1u << (kWeightShift - 1));
-constexpr WeightTable kBlueLuma = MakeWeightTable(kBlueWeight, 0);
 
 // Inline, so that the record stays in registers on its way to the packer.
 inline GroupRecord ConvertGroup(const uint8_t* staged) {
@@ -36,16 +19,17 @@ inline GroupRecord ConvertGroup(const uint8_t* staged) {
     const unsigned blue = staged[0];
     const unsigned green = staged[1];
     const unsigned red = staged[2];
-    const unsigned weighted = kRedLuma.entry[red] + kGreenLuma.entry[green] + kBlueLuma.entry[blue];
-    const unsigned luma = (weighted >> kWeightShift) & ~1u;
+    const LumaTables<uint16_t>& t = kTruncatedPackedLumaTables;
+    const unsigned weighted = t.red[red] + t.green[green] + t.blue[blue];
+    const unsigned luma = (weighted >> kTruncatedPackedShift) & ~1u;
     record.luma[k] = static_cast<uint8_t>(luma);
     blueSum += static_cast<int>(blue) - static_cast<int>(luma);
     redSum += static_cast<int>(red) - static_cast<int>(luma);
   }
   // Arithmetic shifts: every division rounds toward minus infinity.
-  record.blueDiff =
-      static_cast<int8_t>((blueSum >> kGroupMeanShift) * kBlueDiffScale >> kWeightShift);
-  record.redDiff = static_cast<int8_t>((redSum >> kGroupMeanShift) * kRedDiffScale >> kWeightShift);
+  const TruncatedPackedChroma& c = kTruncatedPackedChroma;
+  record.blueDiff = static_cast<int8_t>((blueSum >> c.meanShift) * c.blueScale >> kTruncatedPackedShift);
+  record.redDiff = static_cast<int8_t>((redSum >> c.meanShift) * c.redScale >> kTruncatedPackedShift);
   return record;
 }
 

@@ -8,25 +8,6 @@
 #include "codec/staging.h"
 #include "codec/zyuv_formats.h"
 
-// The conversion of the staged pixels, shared by the plain encoder and its twin.
-namespace truncated_packed {
-
-// Luma weights in 256ths; they add up to the scale, so luma fits a byte.
-inline constexpr unsigned kRedWeight = 77;
-inline constexpr unsigned kGreenWeight = 150;
-inline constexpr unsigned kBlueWeight = 29;
-inline constexpr unsigned kWeightShift = 8;
-static_assert(kRedWeight + kGreenWeight + kBlueWeight == 1u << kWeightShift);
-
-// Colour-difference scales in 256ths, applied to the group's mean: its sum
-// over the four pixels shifted right by two.
-inline constexpr int kBlueDiffScale = 141;
-inline constexpr int kRedDiffScale = 181;
-inline constexpr unsigned kGroupMeanShift = 2;
-static_assert(1u << kGroupMeanShift == kPixelsPerGroup);
-
-}  // namespace truncated_packed
-
 // One group of four staged pixels (12 bytes) in YUV 4:1:1: luma with bit 0
 // cleared, the colour differences averaged over the group.
 struct GroupRecord {

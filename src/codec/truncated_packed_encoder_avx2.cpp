@@ -13,12 +13,11 @@
 #include <cstddef>
 
 #include "codec/byte_tables_avx2.h"
+#include "codec/colour_weights.h"
 #include "codec/truncated_packed_encoder.h"
 #include "codec/zyuv_formats.h"
 
 namespace {
-
-using namespace truncated_packed;
 
 constexpr unsigned kChunkGroups = 4;
 constexpr size_t kGroupStagedBytes = kPixelsPerGroup * kStagedPixelBytes;
@@ -87,9 +86,9 @@ constexpr TermList<5> kPackedTerms[2] = {PackedTerms(0), PackedTerms(1)};
 // Luma in two byte multiply-adds per pixel: green's weight split so that
 // neither pair of products can saturate 16 bits.
 constexpr int kGreenWithRed = 51;
-constexpr int kGreenWithBlue = static_cast<int>(kGreenWeight) - kGreenWithRed;
-static_assert((kRedWeight + kGreenWithRed) * 255 <= 32767);
-static_assert((kBlueWeight + kGreenWithBlue) * 255 <= 32767);
+constexpr int kGreenWithBlue = static_cast<int>(kTruncatedPackedLuma.green) - kGreenWithRed;
+static_assert((kTruncatedPackedLuma.red + kGreenWithRed) * 255 <= 32767);
+static_assert((kTruncatedPackedLuma.blue + kGreenWithBlue) * 255 <= 32767);
 
 // Each lane holds one group: lane 0 loaded from the group's first byte,
 // lane 1 from four bytes before it, so no load reaches past the chunk.
@@ -155,7 +154,7 @@ VAVIRAVE_AVX2 inline __m256i LoadGroups(const uint8_t* chunk, unsigned g) {
 // 77 R + 150 G + 29 B of each pixel of the two groups, in 32 bits.
 VAVIRAVE_AVX2 inline __m256i WeightedSums(__m256i groups) {
   const __m256i weights = _mm256_set1_epi32(
-      static_cast<int>(kRedWeight | kGreenWithRed << 8 | kBlueWeight << 16 |
+      static_cast<int>(kTruncatedPackedLuma.red | kGreenWithRed << 8 | kTruncatedPackedLuma.blue << 16 |
                        static_cast<unsigned>(kGreenWithBlue) << 24));
   const __m256i pairs =
       _mm256_maddubs_epi16(_mm256_shuffle_epi8(groups, LoadByteTable(kLumaPairs)), weights);
@@ -173,12 +172,12 @@ VAVIRAVE_AVX2 inline __m256i BlueRedSums(__m256i groups) {
 VAVIRAVE_AVX2 inline __m256i ChunkLuma(__m256i even, __m256i odd) {
   const __m256i sums = _mm256_packus_epi32(WeightedSums(even), WeightedSums(odd));
   return _mm256_and_si256(
-      _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(1 << (kWeightShift - 1))),
-                        kWeightShift),
+      _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(1 << (kTruncatedPackedShift - 1))),
+                        kTruncatedPackedShift),
       _mm256_set1_epi16(0xFE));
 }
 
-constexpr short DiffScale(int scale) { return static_cast<short>(scale << (kWeightShift - 1)); }
+constexpr short DiffScale(int scale) { return static_cast<short>(scale << (kTruncatedPackedShift - 1)); }
 
 struct RecordPair {
   __m256i first;
@@ -204,12 +203,12 @@ VAVIRAVE_AVX2 inline RecordPair Records(const uint8_t* first, const uint8_t* sec
   const __m256i differenceSums = _mm256_sub_epi16(blueRed, lumaSums);
   // floor(floor(S / 4) x scale / 256) as the high half of 2 floor(S / 4)
   // times 128 scale, which fits a signed word.
-  const short blue = DiffScale(kBlueDiffScale), red = DiffScale(kRedDiffScale);
+  const short blue = DiffScale(kTruncatedPackedChroma.blueScale), red = DiffScale(kTruncatedPackedChroma.redScale);
   const __m256i scales = _mm256_setr_epi16(blue, blue, blue, blue, red, red, red, red, blue, blue,
                                            blue, blue, red, red, red, red);
   const __m256i diffs = _mm256_and_si256(
       _mm256_mulhi_epi16(
-          _mm256_slli_epi16(_mm256_srai_epi16(differenceSums, kGroupMeanShift), 1), scales),
+          _mm256_slli_epi16(_mm256_srai_epi16(differenceSums, kTruncatedPackedChroma.meanShift), 1), scales),
       _mm256_set1_epi16(0xFF));
   return {_mm256_packus_epi16(luma[0], diffs), _mm256_packus_epi16(luma[1], diffs)};
 }
