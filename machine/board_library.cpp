@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "machine/board_blocks.h"
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "machine/machine.h"
 
 namespace machine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codec/zyuv_formats.h"
-#include "common/mul_div.h"
+#include "base/mul_div.h"
 
 namespace machine {
 namespace {

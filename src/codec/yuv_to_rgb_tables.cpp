@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codec/zyuv_formats.h"
-#include "common/mul_div.h"
+#include "base/mul_div.h"
 
 namespace {
 
