@@ -18,6 +18,8 @@ struct ByteTable {
 
 // A shuffle index that gives 0.
 inline constexpr int8_t kShuffleZero = -128;
+// In the byte lists below: no source byte, a 0 in its place.
+inline constexpr int kNone = -1;
 
 VAVIRAVE_AVX2 inline __m256i LoadByteTable(const ByteTable& table) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
@@ -38,7 +40,7 @@ constexpr ByteTable WordLanes(int value) { return WordLanes(value, value); }
 
 // Shuffles for groups of 8 output bytes (four 16-bit lanes), two groups to
 // each 128-bit lane. Output byte p of every group takes source byte from[p]
-// of its group (a negative entry gives 0). Groups are inBytes apart; the
+// of its group (kNone, or any negative entry, gives 0). Groups are inBytes apart; the
 // second lane's groups start at byte secondLaneStart of the lane's own 16
 // source bytes.
 constexpr ByteTable GroupMoves(const int (&from)[8], int inBytes, int secondLaneStart) {

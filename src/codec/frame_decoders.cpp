@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "codec/compressed_rows.h"
 #include "codec/group_pixels.h"
 #include "codec/zyuv_formats.h"
 
@@ -42,19 +43,8 @@ uint32_t UnpackedChromaIndex(const uint16_t* words) {
   return u << 5 | v;
 }
 
-struct DeltaTables {
-  uint8_t luma[16];
-  uint8_t chroma[16];
-};
-
-struct RunningSamples {
-  uint8_t y;
-  uint8_t u;
-  uint8_t v;
-};
-
 // Y1 to Y3 of a group from its codes in byte 1 (low nibble) and byte 2; sums wrap.
-void DecodeLumaTail(const uint8_t* in, const DeltaTables& deltas, RunningSamples& running,
+void DecodeLumaTail(const uint8_t* in, const CompressedDeltas& deltas, CompressedSamples& running,
                     uint8_t (&luma)[kPixelsPerGroup]) {
   luma[0] = running.y;
   running.y = static_cast<uint8_t>(running.y + deltas.luma[Low(in[1])]);
@@ -66,11 +56,8 @@ void DecodeLumaTail(const uint8_t* in, const DeltaTables& deltas, RunningSamples
 }
 
 void DecodeCompressedRow(uint8_t* out, const uint8_t* in, uint32_t groups, const uint16_t* table,
-                         const DeltaTables& deltas) {
-  // The first group holds Y0, U and V as absolute top nibbles.
-  RunningSamples running{static_cast<uint8_t>(Low(in[0]) << 4),
-                         static_cast<uint8_t>(High(in[0]) << 4),
-                         static_cast<uint8_t>(High(in[1]) << 4)};
+                         const CompressedDeltas& deltas) {
+  CompressedSamples running = RowStartSamples(in);
   uint8_t luma[kPixelsPerGroup];
   DecodeLumaTail(in, deltas, running, luma);
   StoreGroup(out, table, OffsetChromaIndex(running.u, running.v), luma);
@@ -103,10 +90,7 @@ void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const ui
                            uint16_t width, uint16_t height) {
   const uint32_t groups = width / kPixelsPerGroup;
   if (groups == 0 || height == 0) return;
-  // The frame carries its own step tables; they are used as found.
-  DeltaTables deltas;
-  std::memcpy(deltas.luma, source + kLumaDeltasOffset, sizeof deltas.luma);
-  std::memcpy(deltas.chroma, source + kChromaDeltasOffset, sizeof deltas.chroma);
+  const CompressedDeltas deltas = DeltasOfFrame(source);
   const size_t rowBytes = size_t{kCompressedGroupBytes} * groups;
   const size_t stride = BitmapStride16(width);
   const uint8_t* rows = source + kCompressedHeaderBytes;

@@ -22,9 +22,6 @@
 
 namespace {
 
-// A source byte the shuffles leave out: the output byte is 0.
-constexpr int kNone = -1;
-
 // Groups go four at a time (16 pixels, 32 output bytes) while a whole
 // vector load stays inside the frame; the rest of the row through small
 // copies on the stack.

@@ -26,7 +26,6 @@ constexpr size_t kChunkBytes = kChunkGroups * kGroupStagedBytes;
 // A chunk's record, per lane (two groups): bytes 0-7 their luma; the U of
 // chunk c's groups at 8 + 2c, their V at 12 + 2c. Output byte p of group g
 // takes record byte from[p] (kNone: 0), masked, then shifted.
-constexpr int kNone = -1;
 constexpr int kU = -2;
 constexpr int kV = -3;
 constexpr int kUAt = 8;

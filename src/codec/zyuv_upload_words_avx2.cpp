@@ -16,7 +16,6 @@
 namespace {
 
 constexpr size_t kVectorGroups = 4;
-constexpr int kNone = -1;
 
 // --- Truncated ---------------------------------------------------------------
 
