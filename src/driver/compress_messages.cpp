@@ -7,13 +7,12 @@
 #include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
 #include "driver/locked_block.h"
+#include "driver/low_word.h"
 
 namespace {
 
 constexpr DWORD kChunkCode = mmioFOURCC('u', 'v', 0, 0);
 constexpr DWORD kFrameFlags = AVIIF_KEYFRAME | AVIIF_TWOCC;
-
-uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 FormatVariant CurrentVariant() { return static_cast<FormatVariant>(Globals().formatVariant); }
 FormatVariant SequenceVariant(const CodecInstance* instance) {
@@ -52,20 +51,19 @@ bool EnsureStagingBuffer(const BITMAPINFOHEADER* input) {
 }
 
 constexpr DWORD kPaletteEntries = 256;
-constexpr DWORD kPaletteEntryBytes = 4;
 
 // The colour table of an 8-bit input as the encoders read it: 256 entries.
 // A table that announces fewer is copied and padded with black, so that a
 // pixel index past its end reads no byte beyond the caller's header.
 struct ColourTable {
-  uint8_t bytes[kPaletteEntries * kPaletteEntryBytes];
+  uint8_t bytes[kPaletteEntries * kColourTableEntryBytes];
 };
 
 const uint8_t* ColoursOf(const BITMAPINFOHEADER* input, ColourTable& padded) {
   const auto* table = reinterpret_cast<const uint8_t*>(input) + sizeof(BITMAPINFOHEADER);
   if (input->biBitCount != 8 || input->biClrUsed == 0 || input->biClrUsed >= kPaletteEntries) return table;
   std::memset(padded.bytes, 0, sizeof padded.bytes);
-  std::memcpy(padded.bytes, table, input->biClrUsed * kPaletteEntryBytes);
+  std::memcpy(padded.bytes, table, input->biClrUsed * kColourTableEntryBytes);
   return padded.bytes;
 }
 

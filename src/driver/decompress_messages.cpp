@@ -2,17 +2,17 @@
 
 #include <cstring>
 
+#include "codec/dib_pixels.h"
 #include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
 #include "driver/decompress_table.h"
 #include "driver/locked_block.h"
+#include "driver/low_word.h"
 
 namespace {
 
 constexpr WORD kOutputBitCount = 16;
 constexpr uint64_t kLargestFormatBytes = 0xFFFF;
-
-uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 // The unpack buffer holds W x H words of the frame in hand (at least one
 // word, so that an empty frame still makes a block).
@@ -65,7 +65,7 @@ LRESULT DecompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* inp
   if (refused != ICERR_OK) return refused;
   // The size is answered in 16 bits; a header and colour table that do not
   // fit would wrap to a block too small for the header written into it.
-  const uint64_t wanted = uint64_t{input->biSize} + 4u * uint64_t{input->biClrUsed};
+  const uint64_t wanted = uint64_t{input->biSize} + kColourTableEntryBytes * uint64_t{input->biClrUsed};
   if (wanted > kLargestFormatBytes) return ICERR_BADFORMAT;
   const auto bytes = static_cast<uint16_t>(wanted);
   if (output == nullptr) return bytes;

@@ -3,7 +3,7 @@
 #include "codec/dib_pixels.h"
 #include "codec/zyuv_formats.h"
 #include "driver/driver_globals.h"
-#include "low_word.h"
+#include "driver/low_word.h"
 #include "rgb_upload_rows.h"
 #include "upload_format.h"
 #include "zyuv_upload_rows.h"

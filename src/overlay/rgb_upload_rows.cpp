@@ -6,7 +6,7 @@
 #include "board_interface.h"
 #include "board_registers.h"
 #include "codec/dib_pixels.h"
-#include "low_word.h"
+#include "driver/low_word.h"
 #include "upload_stream.h"
 
 namespace {

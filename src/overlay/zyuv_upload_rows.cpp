@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "codec/zyuv_formats.h"
-#include "low_word.h"
+#include "driver/low_word.h"
 #include "upload_stream.h"
 
 namespace {
