@@ -23,6 +23,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 // Decoding has no data-dependent branches, but its table reads hit the
 // cache more often when the picture is smooth: random bytes are the worst
 // case, a coded picture the case of video.

@@ -19,6 +19,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 uint16_t Width(const benchmark::State& state) { return static_cast<uint16_t>(state.range(0)); }
 uint16_t Height(const benchmark::State& state) { return static_cast<uint16_t>(state.range(1)); }
 

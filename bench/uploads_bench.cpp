@@ -76,12 +76,12 @@ UploadedFrame MakeFrame(uint16_t uploadFormat, uint16_t width, uint16_t height) 
   const DWORD compression = zyuv ? mmioFOURCC('z', 'y', 'u', 'v') : BI_RGB;
   frame.format = {sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, compression, 0, 0, 0, 0, 0};
   if (zyuv) {
-    FormatVariant variant = Truncated;
+    FormatVariant variant = FormatVariant::Truncated;
     VariantOfBitCount(bitCount, variant);
     // Codes of a smooth picture with grain: the bytes of a 24-bit one.
     frame.data = TestDib(24, width, height).pixels;
     frame.data.resize(FrameBytesOccupied(variant, width, height));
-    if (variant == Compressed) {
+    if (variant == FormatVariant::Compressed) {
       std::memcpy(frame.data.data() + kLumaDeltasOffset, deltaSteps, sizeof deltaSteps);
       std::memcpy(frame.data.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
     }

@@ -41,7 +41,7 @@ Bitmap Picture(uint16_t bitCount) {
 
 std::vector<uint8_t> CompressedFrame() {
   const Bitmap picture = Picture(24);
-  std::vector<uint8_t> frame(FrameBytesOccupied(Compressed, kWidth, kHeight));
+  std::vector<uint8_t> frame(FrameBytesOccupied(FormatVariant::Compressed, kWidth, kHeight));
   EncodeCompressed(picture.pixels.data(), 24, kWidth, kHeight, nullptr, frame.data());
   return frame;
 }
@@ -58,8 +58,8 @@ FuzzedHeader Header(uint16_t bitCount, uint32_t compression, uint32_t sizeImage)
 
 void DecompressSeeds(const fs::path& folder) {
   const std::vector<uint8_t> compressed = CompressedFrame();
-  const std::vector<uint8_t> truncated = PatternFrame(Truncated);
-  const std::vector<uint8_t> packed = PatternFrame(Packed);
+  const std::vector<uint8_t> truncated = PatternFrame(FormatVariant::Truncated);
+  const std::vector<uint8_t> packed = PatternFrame(FormatVariant::Packed);
   const auto size = [](const std::vector<uint8_t>& frame) { return static_cast<uint32_t>(frame.size()); };
   const struct {
     const char* name;

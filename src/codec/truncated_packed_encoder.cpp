@@ -33,16 +33,16 @@ inline GroupRecord ConvertGroup(const uint8_t* staged) {
   return record;
 }
 
-uint8_t Bits(int value) { return static_cast<uint8_t>(value); }
+uint8_t LowByte(int value) { return static_cast<uint8_t>(value); }
 
 // C1, C0, C3, C2: three bits of a colour difference over five of luma.
 void PackTruncated(const GroupRecord& record, uint8_t* out) {
   const unsigned u = static_cast<uint8_t>(record.blueDiff);
   const unsigned v = static_cast<uint8_t>(record.redDiff);
-  out[0] = Bits((v & 0xE0) | record.luma[1] >> 3);
-  out[1] = Bits((u & 0xE0) | record.luma[0] >> 3);
-  out[2] = Bits(((v << 3) & 0xE0) | record.luma[3] >> 3);
-  out[3] = Bits(((u << 3) & 0xE0) | record.luma[2] >> 3);
+  out[0] = LowByte((v & 0xE0) | record.luma[1] >> 3);
+  out[1] = LowByte((u & 0xE0) | record.luma[0] >> 3);
+  out[2] = LowByte(((v << 3) & 0xE0) | record.luma[3] >> 3);
+  out[3] = LowByte(((u << 3) & 0xE0) | record.luma[2] >> 3);
 }
 
 // Four 12-bit codes (two bits each of U and V over the pixel's luma) in
@@ -52,12 +52,12 @@ void PackPacked(const GroupRecord& record, uint8_t* out) {
   const unsigned v = static_cast<uint8_t>(record.redDiff);
   const unsigned y0 = record.luma[0];
   const unsigned y2 = record.luma[2];
-  out[0] = Bits(((y0 << 4) & 0xF0) | ((u >> 2) & 0x0C) | ((v >> 4) & 0x03));
-  out[1] = Bits((u & 0xC0) | ((v >> 2) & 0x30) | y0 >> 4);
-  out[2] = Bits(((u << 4) & 0xC0) | ((v << 2) & 0x30) | y2 >> 4);
+  out[0] = LowByte(((y0 << 4) & 0xF0) | ((u >> 2) & 0x0C) | ((v >> 4) & 0x03));
+  out[1] = LowByte((u & 0xC0) | ((v >> 2) & 0x30) | y0 >> 4);
+  out[2] = LowByte(((u << 4) & 0xC0) | ((v << 2) & 0x30) | y2 >> 4);
   out[3] = record.luma[1];
   out[4] = record.luma[3];
-  out[5] = Bits(((y2 << 4) & 0xF0) | ((u << 2) & 0x08) | (v & 0x02));
+  out[5] = LowByte(((y2 << 4) & 0xF0) | ((u << 2) & 0x08) | (v & 0x02));
 }
 
 // Staged rows are taken from the last to the first, so that the bottom-up
@@ -78,9 +78,9 @@ void EncodeFrame(const uint8_t* rows, size_t stride, uint8_t* output, uint16_t h
 GroupRecord MakeGroupRecord(const uint8_t* staged) { return ConvertGroup(staged); }
 
 void EncodeTruncatedPacked(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
-                           uint16_t height, uint16_t outputWidth, uint8_t variant) {
+                           uint16_t height, uint16_t outputWidth, FormatVariant variant) {
   const unsigned groups = std::min(width, outputWidth) / kPixelsPerGroup;
-  if (variant == Truncated) {
+  if (variant == FormatVariant::Truncated) {
     EncodeFrame<PackTruncated, kTruncatedGroupBytes>(rows, rowStride, output, height, groups);
   } else {
     EncodeFrame<PackPacked, kPackedGroupBytes>(rows, rowStride, output, height, groups);

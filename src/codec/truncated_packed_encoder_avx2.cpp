@@ -261,15 +261,15 @@ VAVIRAVE_AVX2 void EncodePackedRow(const uint8_t* staged, uint8_t* out, unsigned
 }  // namespace
 
 void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
-                               uint16_t height, uint16_t outputWidth, uint8_t variant) {
+                               uint16_t height, uint16_t outputWidth, FormatVariant variant) {
   const unsigned groups = std::min(width, outputWidth) / kPixelsPerGroup;
   const unsigned chunks = groups / kChunkGroups;
   const unsigned rest = groups - chunks * kChunkGroups;
-  const size_t groupBytes = variant == Truncated ? kTruncatedGroupBytes : kPackedGroupBytes;
+  const size_t groupBytes = variant == FormatVariant::Truncated ? kTruncatedGroupBytes : kPackedGroupBytes;
   // Rows are taken from the last to the first: the output is top-down.
   for (size_t row = height; row-- > 0;) {
     const uint8_t* staged = rows + row * rowStride;
-    if (variant == Truncated) {
+    if (variant == FormatVariant::Truncated) {
       EncodeTruncatedRow(staged, output, chunks);
     } else {
       EncodePackedRow(staged, output, chunks);

@@ -30,7 +30,7 @@ EncoderRows StageFrame(const RgbInput& input, uint8_t* staging, const CodecRouti
 void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWidth, uint8_t* staging,
                  uint8_t* output, const CodecRoutines& routines) {
   if (input.bitCount != 8 && input.bitCount != 16 && input.bitCount != 24) return;
-  if (variant == Compressed) {
+  if (variant == FormatVariant::Compressed) {
     routines.encodeCompressed(input.pixels, input.bitCount, input.width, input.height, input.colourTable, output);
     return;
   }
@@ -40,6 +40,7 @@ void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWi
 
 void DecodeFrame(FormatVariant variant, const uint8_t* frame, uint16_t width, uint16_t height,
                  const uint16_t* table, uint16_t* words, uint8_t* bitmap, const CodecRoutines& routines) {
+  using enum FormatVariant;
   switch (variant) {
     case Compressed: routines.decodeCompressedFrame(bitmap, frame, table, width, height); return;
     case Truncated: routines.decodeTruncatedFrame(bitmap, frame, words, table, width, height); return;

@@ -20,7 +20,13 @@ constexpr bool IsZyuvFourcc(uint32_t compression) {
   return compression == kFourccZyuv || compression == kFourccZuda;
 }
 
-enum FormatVariant : uint8_t { Truncated = 0, Packed = 1, Compressed = 2 };
+// The three layouts, by the number the setting and the sequences store.
+enum class FormatVariant : uint8_t { Truncated = 0, Packed = 1, Compressed = 2 };
+inline constexpr FormatVariant kAllVariants[] = {FormatVariant::Truncated, FormatVariant::Packed,
+                                                FormatVariant::Compressed};
+
+// The variant's number, as the setting stores it; also its index in kAllVariants.
+constexpr uint8_t VariantNumber(FormatVariant variant) { return static_cast<uint8_t>(variant); }
 
 // biBitCount names the variant; it is not the storage cost.
 constexpr uint16_t kBitCountTruncated = 17;
@@ -28,6 +34,7 @@ constexpr uint16_t kBitCountPacked = 21;
 constexpr uint16_t kBitCountCompressed = 16;
 
 constexpr uint16_t BitCountOfVariant(FormatVariant variant) {
+  using enum FormatVariant;
   switch (variant) {
     case Truncated: return kBitCountTruncated;
     case Packed: return kBitCountPacked;
@@ -38,6 +45,7 @@ constexpr uint16_t BitCountOfVariant(FormatVariant variant) {
 
 // The variant a frame's biBitCount names; false for any other bit count.
 constexpr bool VariantOfBitCount(uint32_t bitCount, FormatVariant& variant) {
+  using enum FormatVariant;
   switch (bitCount) {
     case kBitCountTruncated: variant = Truncated; return true;
     case kBitCountPacked: variant = Packed; return true;
@@ -52,6 +60,7 @@ constexpr unsigned kPackedGroupBytes = 6;
 constexpr unsigned kCompressedGroupBytes = 3;
 
 constexpr unsigned GroupBytes(FormatVariant variant) {
+  using enum FormatVariant;
   switch (variant) {
     case Truncated: return kTruncatedGroupBytes;
     case Packed: return kPackedGroupBytes;
@@ -88,6 +97,7 @@ constexpr unsigned kChromaNibbleBits = 4;
 // 16 bits of the width, counted in 32 bits (a 16-bit row size would wrap
 // past 5458 pixels and ask the caller for less room than the frame takes).
 constexpr uint32_t StatedFrameSize(FormatVariant variant, uint32_t width, uint32_t height) {
+  using enum FormatVariant;
   switch (variant) {
     case Truncated: return width * height;
     case Packed: return ((12u * (width & 0xFFFFu) + 31u) / 32u) * 4u * height;
@@ -101,5 +111,5 @@ constexpr uint32_t StatedFrameSize(FormatVariant variant, uint32_t width, uint32
 constexpr uint64_t FrameBytesOccupied(FormatVariant variant, uint16_t width, uint16_t height) {
   const uint64_t groups = width / kPixelsPerGroup;
   const uint64_t data = uint64_t{GroupBytes(variant)} * groups * height;
-  return variant == Compressed ? data + kCompressedHeaderBytes : data;
+  return variant == FormatVariant::Compressed ? data + kCompressedHeaderBytes : data;
 }

@@ -106,7 +106,7 @@ LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input,
   // A Compressed frame is as large as its input; the others follow the
   // output header, as the caller will allocate for it.
   const FormatVariant variant = CurrentVariant();
-  const BITMAPINFOHEADER* sized = variant == Compressed ? input : output;
+  const BITMAPINFOHEADER* sized = variant == FormatVariant::Compressed ? input : output;
   return static_cast<LONG>(
       StatedFrameSize(variant, static_cast<DWORD>(sized->biWidth), static_cast<DWORD>(sized->biHeight)));
 }
@@ -117,7 +117,7 @@ LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
   if (refused != ICERR_OK) return refused;
   if (instance->compressActive++ > 0) return ICERR_OK;
   instance->compressVariant = Globals().formatVariant;
-  if (SequenceVariant(instance) == Compressed) return ICERR_OK;
+  if (SequenceVariant(instance) == FormatVariant::Compressed) return ICERR_OK;
   return EnsureStagingBuffer(input) ? ICERR_OK : ICERR_MEMORY;
 }
 
@@ -137,9 +137,9 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
   if (DepthTaken(input->biBitCount)) {
     // The staging buffer may be missing or too small here: another instance
     // released it, or the input grew.
-    if (variant != Compressed && !EnsureStagingBuffer(input)) return ICERR_MEMORY;
+    if (variant != FormatVariant::Compressed && !EnsureStagingBuffer(input)) return ICERR_MEMORY;
     // The header names what the frame holds, whatever the caller passed.
-    const uint16_t outputWidth = variant == Compressed ? width : Low16(output->biWidth);
+    const uint16_t outputWidth = variant == FormatVariant::Compressed ? width : Low16(output->biWidth);
     output->biBitCount = BitCountOfVariant(variant);
     output->biCompression = kFourccZyuv;
     output->biSizeImage = StatedFrameSize(variant, outputWidth, height);

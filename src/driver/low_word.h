@@ -1,5 +1,5 @@
-// Sizes in BITMAPINFOHEADER are 32-bit, but the draw code takes their low
-// 16 bits, as the 16-bit system did.
+// Sizes in BITMAPINFOHEADER are 32-bit, but the message layer and the draw
+// code take their low 16 bits, as the 16-bit system did.
 #pragma once
 
 #include <cstdint>

@@ -19,9 +19,9 @@ uint64_t BytesUploaded(uint16_t uploadFormat, const BITMAPINFOHEADER& format) {
     return uint64_t{DibStride(width, bytesPerPixel)} * height;
   };
   switch (uploadFormat) {
-    case kUploadCompressed: return FrameBytesOccupied(Compressed, width, height);
-    case kUploadTruncated: return FrameBytesOccupied(Truncated, width, height);
-    case kUploadPacked: return FrameBytesOccupied(Packed, width, height);
+    case kUploadCompressed: return FrameBytesOccupied(FormatVariant::Compressed, width, height);
+    case kUploadTruncated: return FrameBytesOccupied(FormatVariant::Truncated, width, height);
+    case kUploadPacked: return FrameBytesOccupied(FormatVariant::Packed, width, height);
     case kUploadRgb8: return rows(1);
     case kUploadRgb16: return rows(2);
     case kUploadRgb24: return rows(3);

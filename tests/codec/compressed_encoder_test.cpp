@@ -13,6 +13,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 TEST(QuantiserTable, MapsEachDifferenceRangeToItsCode) {
   struct Range {
     int first, last;  // signed differences

@@ -19,9 +19,9 @@ inline const uint16_t* StandardYuvToRgbTable() {
 
 inline const char* VariantName(FormatVariant variant) {
   switch (variant) {
-    case Truncated: return "Truncated";
-    case Packed: return "Packed";
-    case Compressed: return "Compressed";
+    case FormatVariant::Truncated: return "Truncated";
+    case FormatVariant::Packed: return "Packed";
+    case FormatVariant::Compressed: return "Compressed";
   }
   return "?";
 }

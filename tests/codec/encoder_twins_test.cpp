@@ -14,6 +14,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 using twin_cases::Fill;
 using twin_cases::ExpectSame;
 using twin_cases::Guarded;

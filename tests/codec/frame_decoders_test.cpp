@@ -13,6 +13,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 constexpr uint8_t kSentinel = 0x88;
 constexpr uint16_t kSentinelWord = 0x8888;
 constexpr size_t kGuardBytes = 32;
@@ -259,7 +261,7 @@ TestFrame MakeFrame(FormatVariant variant, uint16_t width, uint16_t height) {
 // empty frames write nothing at all.
 TEST(DecodeFrame, EverySizeWritesItsRowsBottomUpAndNothingElse) {
   const uint16_t heights[] = {0, 1, 2, 3, 5};
-  for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (const FormatVariant variant : kAllVariants) {
     for (uint16_t width = 0; width <= 13; ++width) {
       for (const uint16_t height : heights) {
         SCOPED_TRACE(testing::Message() << VariantName(variant) << " " << width << " x " << height);

@@ -134,7 +134,8 @@ struct VariantFloor {
 // Measured on this scene at the sizes below: Truncated and Packed 28.3 to
 // 30.2 dB (the same pictures: the table takes Y, U and V bits 7-3 only, which
 // both keep), Compressed 26.5 to 29.0 dB.
-const VariantFloor kFloors[] = {{Truncated, 27.5}, {Packed, 27.5}, {Compressed, 25.5}};
+const VariantFloor kFloors[] = {
+    {FormatVariant::Truncated, 27.5}, {FormatVariant::Packed, 27.5}, {FormatVariant::Compressed, 25.5}};
 
 TEST(RoundTrip, PicturesComeBackNearTheInput) {
   struct Size {

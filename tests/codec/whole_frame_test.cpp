@@ -62,7 +62,7 @@ std::vector<uint8_t> Encoded(FormatVariant variant, const RgbInput& input, uint1
 
 TEST(WholeFrame, EveryInputDepthOfOnePictureCodesToTheSameFrame) {
   for (const CodecRoutines* routines : {&PlainRoutines(), &Routines()}) {
-    for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
+    for (const FormatVariant variant : kAllVariants) {
       for (const uint16_t width : std::initializer_list<uint16_t>{4, 13, 64, 322}) {
         SCOPED_TRACE(::testing::Message() << VariantName(variant) << ", width " << width
                                           << (routines == &PlainRoutines() ? ", plain" : ", chosen"));
@@ -78,7 +78,7 @@ TEST(WholeFrame, EveryInputDepthOfOnePictureCodesToTheSameFrame) {
 
 TEST(WholeFrame, TruncatedAndPackedCodeTheGroupsOfTheNarrowerWidth) {
   const ThreeDepths picture(24, 3);
-  for (const FormatVariant variant : {Truncated, Packed}) {
+  for (const FormatVariant variant : {FormatVariant::Truncated, FormatVariant::Packed}) {
     SCOPED_TRACE(VariantName(variant));
     // The output header says 12 pixels: three groups per row of the first
     // three of the input's six, and nothing written past them.
@@ -97,14 +97,14 @@ TEST(WholeFrame, OtherDepthsWriteNothing) {
   const ThreeDepths picture(8, 2);
   RgbInput input = picture.Input(24);
   input.bitCount = 32;
-  for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (const FormatVariant variant : kAllVariants) {
     const std::vector<uint8_t> frame = Encoded(variant, input, 8, PlainRoutines());
     EXPECT_EQ(frame, std::vector<uint8_t>(frame.size(), kSentinel)) << VariantName(variant);
   }
 }
 
 TEST(WholeFrame, AFlatPictureDecodesFlatAndOnlyWholeGroupsAreWritten) {
-  for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (const FormatVariant variant : kAllVariants) {
     for (uint16_t width = 1; width <= 13; ++width) {
       SCOPED_TRACE(::testing::Message() << VariantName(variant) << ", width " << width);
       constexpr uint16_t kHeight = 3;

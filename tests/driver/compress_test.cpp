@@ -6,6 +6,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
 
 // What the codec's plain routines write for this input and variant.
@@ -20,7 +22,7 @@ std::vector<uint8_t> CoreFrame(RgbFrame& frame, FormatVariant variant) {
   return out;
 }
 
-struct Compressed_ {
+struct CompressResult {
   BITMAPINFOHEADER format;
   std::vector<uint8_t> bytes;
   DWORD ckid;
@@ -28,8 +30,9 @@ struct Compressed_ {
   LRESULT result;
 };
 
-Compressed_ CompressOne(vfw::Compressor* ic, RgbFrame& frame, BITMAPINFOHEADER format) {
-  Compressed_ out{format, std::vector<uint8_t>(vfw::ICCompressGetSize(ic, frame.Header(), &format) + 64, 0x88), 0, 0, 0};
+CompressResult CompressOne(vfw::Compressor* ic, RgbFrame& frame, BITMAPINFOHEADER format) {
+  const LRESULT size = vfw::ICCompressGetSize(ic, frame.Header(), &format);
+  CompressResult out{format, std::vector<uint8_t>(size + 64, 0x88), 0, 0, 0};
   out.result = vfw::ICCompress(ic, 0, &out.format, out.bytes.data(), frame.Header(), frame.pixels.data(),
                                &out.ckid, &out.flags, 0, 0, 0, nullptr, nullptr);
   return out;
@@ -127,7 +130,7 @@ TEST_F(DriverTest, EveryVariantAndDepthMatchesTheCoreByteForByte) {
         RgbFrame frame(width, 6, depth);
         const BITMAPINFOHEADER format = ProposedFormat(ic, frame);
         ASSERT_EQ(vfw::ICCompressBegin(ic, frame.Header(), &format), ICERR_OK);
-        Compressed_ out = CompressOne(ic, frame, format);
+        CompressResult out = CompressOne(ic, frame, format);
         const std::vector<uint8_t> expected = CoreFrame(frame, static_cast<FormatVariant>(variant));
         ASSERT_EQ(out.result, ICERR_OK);
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.bytes.begin()))
@@ -153,7 +156,7 @@ TEST_F(DriverTest, TheHeaderNamesTheVariantReallyWritten) {
     RgbFrame frame(16, 4, 24);
     BITMAPINFOHEADER format = ProposedFormat(ic, frame);
     format.biBitCount = variant == 1 ? 17 : 21;
-    Compressed_ out = CompressOne(ic, frame, format);
+    CompressResult out = CompressOne(ic, frame, format);
     EXPECT_EQ(out.format.biBitCount, BitCountOfVariant(static_cast<FormatVariant>(variant)));
     EXPECT_EQ(out.format.biSizeImage, StatedFrameSize(static_cast<FormatVariant>(variant), 16, 4));
     vfw::ICClose(ic);
@@ -202,7 +205,7 @@ TEST_F(DriverTest, StagingBufferIsThereWheneverTheEncoderRuns) {
   ASSERT_EQ(vfw::ICCompressBegin(a, small.Header(), &smallFormat), ICERR_OK);
   // b's sequence finds a's smaller buffer.
   ASSERT_EQ(vfw::ICCompressBegin(b, large.Header(), &largeFormat), ICERR_OK);
-  Compressed_ out = CompressOne(b, large, largeFormat);
+  CompressResult out = CompressOne(b, large, largeFormat);
   EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.begin() + FrameBytesOccupied(Packed, 64, 32),
                          CoreFrame(large, Packed).begin()));
   // a's last End releases the shared buffer under b's running sequence.
@@ -224,7 +227,7 @@ TEST_F(DriverTest, AFailedAllocationIsReportedAndTheNextFrameRecovers) {
   hosted::FailGlobalAllocationAt(1);
   EXPECT_EQ(vfw::ICCompressBegin(ic, frame.Header(), &format), ICERR_MEMORY);
   // The count stays raised; the frame makes the buffer itself.
-  Compressed_ out = CompressOne(ic, frame, format);
+  CompressResult out = CompressOne(ic, frame, format);
   ASSERT_EQ(out.result, ICERR_OK);
   EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.begin() + 64, CoreFrame(frame, Truncated).begin()));
   hosted::FailGlobalAllocationAt(1);

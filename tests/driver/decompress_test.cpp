@@ -7,6 +7,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
 constexpr DWORD kZuda = mmioFOURCC('Z', 'U', 'D', 'A');
 
@@ -91,7 +93,7 @@ TEST_F(DriverTest, DecompressGetFormatRoundsTheWidthUpForTheImageSize) {
 
 TEST_F(DriverTest, EveryVariantDecodesLikeTheCoreAtEveryWidth) {
   vfw::Compressor* ic = OpenCodec();
-  for (FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (FormatVariant variant : kAllVariants) {
     for (uint16_t width : {uint16_t{4}, uint16_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{13}, uint16_t{320}}) {
       const uint16_t height = 3;
       BITMAPINFOHEADER in = ZyuvFormat(width, height, BitCountOfVariant(variant));
@@ -101,7 +103,7 @@ TEST_F(DriverTest, EveryVariantDecodesLikeTheCoreAtEveryWidth) {
       std::vector<uint8_t> bitmap(BitmapStride16(width) * height, 0x88);
       ASSERT_EQ(vfw::ICDecompress(ic, 0, &in, frame.data(), &out, bitmap.data()), ICERR_OK);
       EXPECT_EQ(bitmap, CoreBitmap(variant, frame, width, height))
-          << "variant " << int{variant} << " width " << width;
+          << "variant " << int{VariantNumber(variant)} << " width " << width;
     }
   }
   EXPECT_EQ(vfw::ICDecompressEnd(ic), ICERR_OK);

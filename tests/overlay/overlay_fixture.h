@@ -87,7 +87,7 @@ inline std::string Step(const machine::TraceEvent& e) {
       std::snprintf(line, sizeof line, "key 0x%08X",
                     machine::KeyOf(machine::BlockOf<machine::ColourKeyBlock>(e)));
       return line;
-    case machine::kBoardFunction14:
+    case machine::kBoardAfterDisplayOn:
     case machine::kBoardFullScreen:
     case machine::kBoardOverlayDisplay:
       std::snprintf(line, sizeof line, "board %u (%u)", unsigned{e.number},

@@ -107,9 +107,9 @@ TEST_F(UploadsTest, CompressedChromaIsCarriedWithBitZeroClear) {
 }
 
 TEST_F(UploadsTest, ZyuvRowsGoTopRowFirstAsRowsOfExactlyWidth4Words) {
-  for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (const FormatVariant variant : kAllVariants) {
     for (uint16_t width = 1; width <= 13; ++width) {
-      SCOPED_TRACE(::testing::Message() << "variant " << int{variant} << ", width " << width);
+      SCOPED_TRACE(::testing::Message() << "variant " << int{VariantNumber(variant)} << ", width " << width);
       constexpr uint16_t kHeight = 3;
       const auto width4 = static_cast<uint16_t>((width + 3) & ~3);
       const uint32_t groups = width / 4;
@@ -117,7 +117,7 @@ TEST_F(UploadsTest, ZyuvRowsGoTopRowFirstAsRowsOfExactlyWidth4Words) {
       // for a frame without groups, whose data is still somewhere).
       std::vector<uint8_t> rows(std::max<size_t>(GroupBytes(variant) * groups * kHeight, 1));
       for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 29 + 7);
-      const std::vector<uint8_t> frame = variant == Compressed ? CompressedFrame(rows) : rows;
+      const std::vector<uint8_t> frame = variant == FormatVariant::Compressed ? CompressedFrame(rows) : rows;
       BITMAPINFOHEADER format = Format(kZyuv, BitCountOfVariant(variant), width, kHeight);
       MakeTranslationTable(&format, table_.data());
       pc_->trace.windowWrites.clear();

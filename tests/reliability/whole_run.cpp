@@ -190,7 +190,8 @@ RunRecord WholeRun::Run() {
   RunRecord record;
   record.push_back(PlaybackSetup("playback setup"));
   for (int variant = 0; variant < 3; ++variant) CodecSteps(variant, record);
-  DrawSequence("draw zyuv", &zyuvFormats_[Packed], zyuvFrames_[Packed], 0, true, record);
+  const uint8_t packed = VariantNumber(FormatVariant::Packed);
+  DrawSequence("draw zyuv", &zyuvFormats_[packed], zyuvFrames_[packed], 0, true, record);
   DrawSequence("draw rgb full screen", &rgbFormat_, rgbPixels_, ICDRAW_FULLSCREEN, false, record);
   record.push_back(AboutBox());
   record.push_back({"settings file", ICERR_OK, windowsDirectory_.Read("system.ini"), {}});

@@ -19,7 +19,7 @@
 struct CompressedFrameInfo {
   char chunkCode[2] = {'d', 'c'};  // the two characters after the stream number
   bool keyframe = false;
-  FormatVariant variant = Compressed;  // what the output header names
+  FormatVariant variant = FormatVariant::Compressed;  // what the output header names
 };
 
 // The header of a zyuv frame of this variant and shape, its size unstated.

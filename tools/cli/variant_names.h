@@ -13,8 +13,6 @@ std::optional<FormatVariant> VariantFromName(std::string_view name);
 // The variant a zyuv stream's bit count names; compressed for any other count.
 std::string_view VariantNameOfBitCount(uint16_t bitCount);
 
-constexpr FormatVariant kAllVariants[] = {Truncated, Packed, Compressed};
-
 // --variant truncated|packed|compressed, if given; throws UsageError for
 // any other name.
 std::optional<FormatVariant> VariantOption(const CommandLine& line);
