@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev tmux
 BENCH_PACKAGES := libyuv-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# GStreamer makes the sound tests' AVI and WAV files and reads the tool's back.
+SOUND_TEST_PACKAGES := gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 # Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.
 FUZZ_SECONDS ?= 12
 FUZZ_LONG_SECONDS ?= 600
@@ -27,6 +29,7 @@ demo: build
 # Every test: the optimised build, again under ASan + UBSan, the bounded
 # fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
 test: build
+	@sh scripts/install-packages.sh $(SOUND_TEST_PACKAGES)
 	ctest --preset default -j $(JOBS)
 	@# The codec, driver and overlay tests again with the plain routines forced, as on
 	@# a processor without AVX2 (the twins' own tests compare both paths).

@@ -44,6 +44,11 @@ bool HoldsWholeFrame(const BITMAPINFOHEADER* input) {
   return input->biSizeImage == 0 || input->biSizeImage >= needed;
 }
 
+// The format header's size of a frame, from a header's 32-bit sizes.
+LRESULT StatedSize(FormatVariant variant, LONG width, LONG height) {
+  return static_cast<LONG>(StatedFrameSize(variant, static_cast<DWORD>(width), static_cast<DWORD>(height)));
+}
+
 bool EnsureStagingBuffer(const BITMAPINFOHEADER* input) {
   DriverGlobals& g = Globals();
   const auto bytes = static_cast<DWORD>(StagingBytes(Low16(input->biWidth), Low16(input->biHeight)));
@@ -106,9 +111,13 @@ LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input,
   // A Compressed frame is as large as its input; the others follow the
   // output header, as the caller will allocate for it.
   const FormatVariant variant = CurrentVariant();
-  const BITMAPINFOHEADER* sized = variant == FormatVariant::Compressed ? input : output;
-  return static_cast<LONG>(
-      StatedFrameSize(variant, static_cast<DWORD>(sized->biWidth), static_cast<DWORD>(sized->biHeight)));
+  if (variant != FormatVariant::Compressed && output != nullptr)
+    return StatedSize(variant, output->biWidth, output->biHeight);
+  if (input == nullptr) return ICERR_BADFORMAT;
+  // A caller without an output header yet is answered for the format
+  // GetFormat proposes: the input's whole groups.
+  const LONG width = variant == FormatVariant::Compressed ? input->biWidth : input->biWidth & ~LONG{3};
+  return StatedSize(variant, width, input->biHeight);
 }
 
 LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
@@ -122,19 +131,25 @@ LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
 }
 
 LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
+  if (frame == nullptr) return ICERR_BADPARAM;
   const BITMAPINFOHEADER* input = frame->lpbiInput;
   BITMAPINFOHEADER* output = frame->lpbiOutput;
   if (instance->compressActive == 0) {
     const LRESULT refused = CompressBegin(instance, input, output);
     if (refused != ICERR_OK) return refused;
   }
-  if (!Codable(input) || !HoldsWholeFrame(input)) return ICERR_BADFORMAT;
-  const auto* pixels = static_cast<const uint8_t*>(frame->lpInput);
-  auto* out = static_cast<uint8_t*>(frame->lpOutput);
-  const uint16_t width = Low16(input->biWidth);
-  const uint16_t height = Low16(input->biHeight);
-  const FormatVariant variant = SequenceVariant(instance);
+  if (input == nullptr) return ICERR_BADFORMAT;
+  // Nothing of a depth the encoders do not take is read, so its sizes are
+  // not checked: the frame is answered as coded, with its chunk code and flags.
   if (DepthTaken(input->biBitCount)) {
+    if (!Codable(input) || !HoldsWholeFrame(input)) return ICERR_BADFORMAT;
+    // The header is written, and for Truncated and Packed it gives the width.
+    if (output == nullptr) return ICERR_BADPARAM;
+    const auto* pixels = static_cast<const uint8_t*>(frame->lpInput);
+    auto* out = static_cast<uint8_t*>(frame->lpOutput);
+    const uint16_t width = Low16(input->biWidth);
+    const uint16_t height = Low16(input->biHeight);
+    const FormatVariant variant = SequenceVariant(instance);
     // The staging buffer may be missing or too small here: another instance
     // released it, or the input grew.
     if (variant != FormatVariant::Compressed && !EnsureStagingBuffer(input)) return ICERR_MEMORY;

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/decode_frames.h"
 #include "cli/file_pattern.h"
+#include "cli/other_streams.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
 #include "common/file_io.h"
@@ -108,9 +109,30 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } else {
     CheckOutput(output.path, inputs, force);
   }
+  const std::optional<std::string> soundPath = line.Option("audio");
+  if (soundPath) {
+    if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
+    CheckOutput(*soundPath, inputs, force);
+  }
 
+  // An AVI output keeps the other streams beside the frames; pictures
+  // cannot, and what they lose is said once the frames are written.
+  OtherStreams others(input);
+  if (soundPath && !others.HasSound()) throw ToolError(inputPath, "has no audio stream for --audio");
+  const auto finishSound = [&] {
+    if (soundPath) others.WriteSound(*soundPath);
+    const std::string lost = output.kind == OutputKind::Avi ? "" : others.Lost(soundPath.has_value());
+    if (!lost.empty()) {
+      streams.err << "vavirave: " << inputPath << ": " << lost << " not kept: " << output.path
+                  << " holds pictures only" << (soundPath ? "" : " (--audio OUT.wav writes the sound)") << "\n";
+    }
+  };
   std::optional<AviWriter> writer;
-  if (output.kind == OutputKind::Avi) writer.emplace(output.path, DecodedStream(input, output.depth));
+  if (output.kind == OutputKind::Avi) {
+    AviWriterSettings settings = DecodedStream(input, output.depth);
+    settings.otherStreams = others.Streams();
+    writer.emplace(output.path, settings);
+  }
   const uint32_t chunkId = StreamChunkId(0, 'd', 'b');
   // The costly work (widening, making picture files) runs on the workers;
   // files are written in frame order, so that damage leaves exactly the
@@ -124,7 +146,10 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   size_t written = 0;
   const auto onFrame = [&](size_t frame, DecodeSlot& slot) {
     switch (output.kind) {
-      case OutputKind::Avi: writer->WriteFrame(StoredPicture(output, slot).pixels, chunkId, true); break;
+      case OutputKind::Avi:
+        others.WriteBefore(frame, *writer);
+        writer->WriteFrame(StoredPicture(output, slot).pixels, chunkId, true);
+        break;
       case OutputKind::Picture: WritePicture(output.path, StoredPicture(output, slot)); break;
       case OutputKind::Pattern: WriteFileAtomically(PatternFileName(*output.pattern, frame), slot.file); break;
     }
@@ -136,14 +161,19 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
+    finishSound();
     throw ToolError(damage.file,
                     damage.reason + "; the " + std::to_string(written) + " frames before it are in " + output.path);
   }
-  if (writer) writer->Finish();
+  if (writer) {
+    others.WriteRest(*writer);
+    writer->Finish();
+  }
+  finishSound();
   const std::string damage = input.DamageSummary();
   if (!damage.empty()) {
     throw ToolError(inputPath,
-                    damage + "; the " + std::to_string(written) + " frames read intact are in " + output.path);
+                    damage + "; " + std::to_string(written) + " frames written to " + output.path);
   }
   if (quiet) return;
   streams.out << output.path << ": " << written << (written == 1 ? " frame" : " frames") << " of "
@@ -151,14 +181,14 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
               << " stream, " << (output.png ? 24 : output.depth) << "-bit\n";
 }
 
-constexpr std::array<std::string_view, 4> kOptions = {"output", "depth", "frame", "threads"};
+constexpr std::array<std::string_view, 5> kOptions = {"output", "depth", "frame", "threads", "audio"};
 constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 }  // namespace
 
 const Command kDecodeCommand = {
     "decode",
-    "decode IN.avi -o OUT [--depth 16|24] [--frame N] [--threads N] [--force] [--quiet]",
+    "decode IN.avi -o OUT [--depth 16|24] [--frame N] [--audio OUT.wav] [--threads N] [--force] [--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
     "  OUT.avi       an uncompressed AVI file of every frame: 24-bit BI_RGB, which every\n"
@@ -168,14 +198,19 @@ const Command kDecodeCommand = {
     "  NAME%d.png    every frame, numbered from 0 (%04d pads to four digits); .bmp too\n"
     "5-bit channels widen to 8 bits by repeating their top bits (v << 3 | v >> 2).\n"
     "\n"
+    "Sound and every other stream of IN go into OUT.avi unchanged, interleaved as in\n"
+    "IN. Pictures hold no sound: a stream they lose is named on stderr (even with\n"
+    "--quiet), and --audio OUT.wav writes the first sound track as a WAV file.\n"
+    "\n"
     "  --threads N   workers, each with its own copy of the driver (default: the\n"
     "                processor cores); the output is the same for any number\n"
     "  --force       replace outputs that exist (an input is never replaced)\n"
     "  --quiet       say nothing but errors\n"
     "\n"
-    "An empty (dropped) frame shows the frame before it. A damaged file is read as far\n"
-    "as it is intact: the frames before the damage are written, and the error says\n"
-    "where and why reading stopped (exit status 1).\n",
+    "An empty (dropped) frame shows the frame before it. A damaged file is recovered\n"
+    "as far as its indexes and a search for the next chunk allow: a lost frame shows\n"
+    "the frame before it, and the error says where the damage is and how many frames\n"
+    "were lost (exit status 1).\n",
     kOptions,
     kFlags,
     RunDecode,
