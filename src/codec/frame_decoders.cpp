@@ -84,6 +84,22 @@ void ConvertUnpackedRow(uint8_t* out, const uint16_t* in, uint32_t groups,
   }
 }
 
+// One group's pixels as unpacked words.
+void StorePixels(const GroupPixels& pixels, uint16_t* destination) {
+  for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
+    destination[k] = UnpackedWord(pixels.chromaNibble[k], pixels.spareNibble[k], pixels.luma[k]);
+  }
+}
+
+template <GroupPixels Pixels(const uint8_t*), unsigned kGroupBytes>
+void UnpackGroups(const uint8_t* source, uint16_t* destination, uint16_t width, uint16_t height) {
+  // Rows are unpadded on both sides, so the frame is one run of groups.
+  const size_t groups = size_t{width / kPixelsPerGroup} * height;
+  for (size_t g = 0; g < groups; ++g, source += kGroupBytes, destination += kPixelsPerGroup) {
+    StorePixels(Pixels(source), destination);
+  }
+}
+
 }  // namespace
 
 void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const uint16_t* table,
@@ -101,32 +117,14 @@ void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const ui
   }
 }
 
-// One group's pixels as unpacked words.
-void StorePixels(const GroupPixels& pixels, uint16_t* destination) {
-  for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
-    destination[k] = UnpackedWord(pixels.chromaNibble[k], pixels.spareNibble[k], pixels.luma[k]);
-  }
-}
-
 void UnpackTruncatedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
                           uint16_t height) {
-  // Rows are unpadded on both sides, so the frame is one run of groups.
-  const size_t groups = size_t{width / kPixelsPerGroup} * height;
-  for (size_t g = 0; g < groups; ++g) {
-    StorePixels(TruncatedGroupPixels(source), destination);
-    source += kTruncatedGroupBytes;
-    destination += kPixelsPerGroup;
-  }
+  UnpackGroups<TruncatedGroupPixels, kTruncatedGroupBytes>(source, destination, width, height);
 }
 
 void UnpackPackedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
                        uint16_t height) {
-  const size_t groups = size_t{width / kPixelsPerGroup} * height;
-  for (size_t g = 0; g < groups; ++g) {
-    StorePixels(PackedGroupPixels(source), destination);
-    source += kPackedGroupBytes;
-    destination += kPixelsPerGroup;
-  }
+  UnpackGroups<PackedGroupPixels, kPackedGroupBytes>(source, destination, width, height);
 }
 
 void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const uint16_t* table,
