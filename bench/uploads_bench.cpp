@@ -106,8 +106,9 @@ void BM_Upload(benchmark::State& state) {
     return;
   }
   const CodecRoutines& routines = vector ? *VectorRoutines() : PlainRoutines();
+  const FarAddress window = BoardWindow(width, height);
   UploadedFrame frame = MakeFrame(uploadFormat, width, height);
-  const UploadTarget target{BoardWindow(width, height), frame.table.data(), kPort, width};
+  const UploadTarget target{window, frame.table.data(), kPort, width};
   for (auto _ : state) {
     OpenWindow();
     UploadFrameWith(routines, uploadFormat, target, &frame.format, frame.data.data());
