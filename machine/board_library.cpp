@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/board_blocks.h"
 #include "base/byte_order.h"
+#include "machine/board_blocks.h"
 #include "machine/machine.h"
 
 namespace machine {

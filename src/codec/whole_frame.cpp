@@ -29,7 +29,7 @@ EncoderRows StageFrame(const RgbInput& input, uint8_t* staging, const CodecRouti
 
 void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWidth, uint8_t* staging,
                  uint8_t* output, const CodecRoutines& routines) {
-  if (input.bitCount != 8 && input.bitCount != 16 && input.bitCount != 24) return;
+  if (!EncodesDepth(input.bitCount)) return;
   if (variant == FormatVariant::Compressed) {
     routines.encodeCompressed(input.pixels, input.bitCount, input.width, input.height, input.colourTable, output);
     return;

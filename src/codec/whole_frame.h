@@ -21,6 +21,9 @@ struct RgbInput {
   const uint8_t* colourTable;
 };
 
+// The input depths the encoders take.
+constexpr bool EncodesDepth(uint32_t bitCount) { return bitCount == 8 || bitCount == 16 || bitCount == 24; }
+
 // The staging EncodeFrame needs for Truncated and Packed frames of 8 and
 // 16-bit input (none for Compressed frames or 24-bit rows, which are read
 // in place).

@@ -28,8 +28,6 @@ constexpr DWORD kLargestHeaderBytes = 0x7FFF;
 // the sizes, and the staging buffer (larger than any frame) is counted in 32
 // bits: a larger picture would be coded as another one, into a buffer whose
 // size had wrapped.
-bool DepthTaken(WORD bitCount) { return bitCount == 8 || bitCount == 16 || bitCount == 24; }
-
 bool Codable(const BITMAPINFOHEADER* input) {
   if (input->biWidth < static_cast<LONG>(kPixelsPerGroup) || input->biHeight <= 0) return false;
   if (input->biWidth > 0xFFFF || input->biHeight > 0xFFFF) return false;
@@ -78,7 +76,7 @@ LRESULT CompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
                       const BITMAPINFOHEADER* output) {
   if (input == nullptr) return ICERR_BADFORMAT;
   if (input->biSize < sizeof(BITMAPINFOHEADER)) return ICERR_BADFORMAT;
-  if (!DepthTaken(input->biBitCount)) return ICERR_BADFORMAT;
+  if (!EncodesDepth(input->biBitCount)) return ICERR_BADFORMAT;
   if (input->biCompression != BI_RGB) return ICERR_BADFORMAT;
   if (!Codable(input)) return ICERR_BADFORMAT;
   if (output == nullptr) return ICERR_OK;
@@ -141,7 +139,7 @@ LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
   if (input == nullptr) return ICERR_BADFORMAT;
   // Nothing of a depth the encoders do not take is read, so its sizes are
   // not checked: the frame is answered as coded, with its chunk code and flags.
-  if (DepthTaken(input->biBitCount)) {
+  if (EncodesDepth(input->biBitCount)) {
     if (!Codable(input) || !HoldsWholeFrame(input)) return ICERR_BADFORMAT;
     // The header is written, and for Truncated and Packed it gives the width.
     if (output == nullptr) return ICERR_BADPARAM;
