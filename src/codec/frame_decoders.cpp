@@ -4,17 +4,13 @@
 #include <cstring>
 
 #include "codec/compressed_rows.h"
-#include "codec/group_pixels.h"
+#include "codec/unpacked_groups.h"
 #include "codec/zyuv_formats.h"
 
 namespace {
 
-using group_pixels::High;
-using group_pixels::Low;
-
-uint16_t UnpackedWord(uint32_t chromaNibble, uint32_t spareNibble, uint32_t luma) {
-  return static_cast<uint16_t>(chromaNibble << 12 | spareNibble << 8 | luma);
-}
+uint32_t High(uint8_t byte) { return uint32_t(byte) >> 4; }
+uint32_t Low(uint8_t byte) { return uint32_t(byte) & 15u; }
 
 // The luma part of a table index: Y bits 7-3 above the 10-bit chroma index.
 uint32_t LumaIndex(uint8_t luma) { return (luma & 0xF8u) << 7; }
@@ -84,19 +80,14 @@ void ConvertUnpackedRow(uint8_t* out, const uint16_t* in, uint32_t groups,
   }
 }
 
-// One group's pixels as unpacked words.
-void StorePixels(const GroupPixels& pixels, uint16_t* destination) {
-  for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
-    destination[k] = UnpackedWord(pixels.chromaNibble[k], pixels.spareNibble[k], pixels.luma[k]);
-  }
-}
-
-template <GroupPixels Pixels(const uint8_t*), unsigned kGroupBytes>
+template <UnpackedGroup Unpack(const uint8_t*), unsigned kGroupBytes>
 void UnpackGroups(const uint8_t* source, uint16_t* destination, uint16_t width, uint16_t height) {
   // Rows are unpadded on both sides, so the frame is one run of groups.
   const size_t groups = size_t{width / kPixelsPerGroup} * height;
-  for (size_t g = 0; g < groups; ++g, source += kGroupBytes, destination += kPixelsPerGroup) {
-    StorePixels(Pixels(source), destination);
+  // Indexed stores, so that the compiler can code several groups at once.
+  for (size_t g = 0; g < groups; ++g) {
+    const UnpackedGroup group = Unpack(source + g * kGroupBytes);
+    for (unsigned k = 0; k < kPixelsPerGroup; ++k) destination[g * kPixelsPerGroup + k] = group.words[k];
   }
 }
 
@@ -119,12 +110,12 @@ void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const ui
 
 void UnpackTruncatedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
                           uint16_t height) {
-  UnpackGroups<TruncatedGroupPixels, kTruncatedGroupBytes>(source, destination, width, height);
+  UnpackGroups<UnpackTruncatedGroup, kTruncatedGroupBytes>(source, destination, width, height);
 }
 
 void UnpackPackedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
                        uint16_t height) {
-  UnpackGroups<PackedGroupPixels, kPackedGroupBytes>(source, destination, width, height);
+  UnpackGroups<UnpackPackedGroup, kPackedGroupBytes>(source, destination, width, height);
 }
 
 void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const uint16_t* table,

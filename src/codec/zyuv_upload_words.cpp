@@ -1,6 +1,6 @@
 #include "codec/zyuv_upload_words.h"
 
-#include "codec/group_pixels.h"
+#include "codec/unpacked_groups.h"
 #include "codec/zyuv_formats.h"
 
 namespace {
@@ -10,24 +10,24 @@ uint16_t BoardYuvWord(unsigned chromaNibbles, uint8_t luma) {
   return static_cast<uint16_t>((chromaNibbles & 0xFF) << 8 | luma);
 }
 
-template <GroupPixels Pixels(const uint8_t*), unsigned kGroupBytes>
+// The unpacked words with the chroma nibble moved from bits 15-12 to 11-8
+// and nothing above it.
+template <UnpackedGroup Unpack(const uint8_t*), unsigned kGroupBytes>
 void GroupBoardWords(uint16_t* words, const uint8_t* groups, size_t count) {
   for (size_t g = 0; g < count; ++g, groups += kGroupBytes) {
-    const GroupPixels pixels = Pixels(groups);
-    for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
-      *words++ = BoardYuvWord(pixels.chromaNibble[k], pixels.luma[k]);
-    }
+    const UnpackedGroup group = Unpack(groups);
+    for (const uint16_t word : group.words) *words++ = BoardYuvWord(word >> 12, static_cast<uint8_t>(word));
   }
 }
 
 }  // namespace
 
 void TruncatedWords(uint16_t* words, const uint8_t* groups, size_t count) {
-  GroupBoardWords<TruncatedGroupPixels, kTruncatedGroupBytes>(words, groups, count);
+  GroupBoardWords<UnpackTruncatedGroup, kTruncatedGroupBytes>(words, groups, count);
 }
 
 void PackedWords(uint16_t* words, const uint8_t* groups, size_t count) {
-  GroupBoardWords<PackedGroupPixels, kPackedGroupBytes>(words, groups, count);
+  GroupBoardWords<UnpackPackedGroup, kPackedGroupBytes>(words, groups, count);
 }
 
 void CompressedGroupWords(uint16_t* words, const uint8_t* groups, size_t count, const uint16_t* table,
