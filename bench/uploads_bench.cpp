@@ -109,12 +109,15 @@ void BM_Upload(benchmark::State& state) {
   const FarAddress window = BoardWindow(width, height);
   UploadedFrame frame = MakeFrame(uploadFormat, width, height);
   const UploadTarget target{window, frame.table.data(), kPort, width};
-  for (auto _ : state) {
-    OpenWindow();
-    UploadFrameWith(routines, uploadFormat, target, &frame.format, frame.data.data());
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state, uint64_t{width} * height, size_t{width} * height * sizeof(uint16_t));
+  RunBesidePeers(
+      state,
+      [&] {
+        OpenWindow();
+        UploadFrameWith(routines, uploadFormat, target, &frame.format, frame.data.data());
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(size_t{width} * height * sizeof(uint16_t))});
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 
 void UploadArguments(benchmark::internal::Benchmark* b) {
@@ -138,18 +141,21 @@ void BM_WindowStream(benchmark::State& state) {
   const bool runs = state.range(2) != 0;
   const FarAddress window = BoardWindow(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
   const std::vector<WORD> row(width, 0x0123);
-  for (auto _ : state) {
-    OpenWindow();
-    for (size_t r = 0; r < height; ++r) {
-      if (runs) {
-        StoreFarWords(window, row.data(), row.size());
-      } else {
-        for (const WORD word : row) StoreFarWord(window, word);
-      }
-    }
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state, uint64_t{width} * height, width * height * sizeof(WORD));
+  RunBesidePeers(
+      state,
+      [&] {
+        OpenWindow();
+        for (size_t r = 0; r < height; ++r) {
+          if (runs) {
+            StoreFarWords(window, row.data(), row.size());
+          } else {
+            for (const WORD word : row) StoreFarWord(window, word);
+          }
+        }
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(width * height * sizeof(WORD))});
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 BENCHMARK(BM_WindowStream)
     ->ArgNames({"w", "h", "runs"})
