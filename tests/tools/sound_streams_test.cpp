@@ -229,6 +229,45 @@ TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
   }
 }
 
+// Our OpenDML layout with sound, as GStreamer reads it: every frame and
+// every sample of all RIFF parts, through the 'indx' and 'ix##' indexes.
+TEST_F(SoundStreamsTest, GstreamerReadsEveryPartOfAnOpenDmlFileWithSound) {
+  if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
+  AviWriterSettings settings;
+  settings.format.header.biWidth = 16;
+  settings.format.header.biHeight = 16;
+  settings.format.header.biBitCount = 24;
+  settings.format.header.biSizeImage = 16 * 16 * 3;
+  settings.rate = 10;
+  settings.riffLimit = 8192;
+  AviStream sound;
+  sound.header.fccType = kAudioStreamType;
+  sound.header.scale = 2;
+  sound.header.rate = 16000;
+  sound.header.sampleSize = 2;
+  sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+  settings.otherStreams = {sound};
+  std::vector<uint8_t> video, samples;
+  {
+    AviWriter writer(File("odml.avi"), settings);
+    for (int i = 0; i < 12; ++i) {
+      std::vector<uint8_t> chunk(1600);
+      for (size_t j = 0; j < chunk.size(); ++j) chunk[j] = static_cast<uint8_t>(i * 31 + j * 7);
+      writer.WriteChunk(chunk, StreamChunkId(1, 'w', 'b'), true);
+      samples.insert(samples.end(), chunk.begin(), chunk.end());
+      std::vector<uint8_t> frame(16 * 16 * 3, static_cast<uint8_t>(i * 20));
+      writer.WriteFrame(frame, StreamChunkId(0, 'd', 'b'), true);
+      video.insert(video.end(), frame.begin(), frame.end());
+    }
+    writer.Finish();
+  }
+  ASSERT_GT(ReadAvi(File("odml.avi")).contents.riffCount, 2u);
+  Gst("filesrc location=" + File("odml.avi") + " ! avidemux ! audio/x-raw ! filesink location=" + File("a.raw"));
+  EXPECT_EQ(ReadFileBytes(File("a.raw")), samples);
+  Gst("filesrc location=" + File("odml.avi") + " ! avidemux ! video/x-raw ! filesink location=" + File("v.raw"));
+  EXPECT_EQ(ReadFileBytes(File("v.raw")), video);
+}
+
 // GStreamer's 32-bit (BGRx) AVI frames encode as the same pictures in its
 // 24-bit ones do.
 TEST_F(SoundStreamsTest, GstreamerThirtyTwoBitAviEncodesAsItsTwentyFourBitTwin) {
