@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cli/command.h"
+#include "cli/settings_file.h"
 #include "common/tool_error.h"
 
 namespace {
@@ -100,6 +101,7 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
       return 0;
     }
     ToolStreams streams{out, err, errIsTerminal, userAtTerminal};
+    NoteUnusableSettingsFile(err);
     command->run(line, streams);
     return 0;
   } catch (const DialogCancelled& error) {
