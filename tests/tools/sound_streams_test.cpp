@@ -133,7 +133,16 @@ TEST_F(SoundStreamsTest, EveryStreamGoesThroughEncodeAndDecodeInTheInputsOrder) 
                           File("one.png") + " holds pictures only (--audio OUT.wav writes the sound)\n");
 
   const ToolRun info = RunWith({"info", File("z.avi")});
-  EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit"), std::string::npos) << info.out;
+  const std::string seconds = std::to_string(soundIn.size() / 16000.0).substr(0, 4);
+  EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit, " + seconds + " s (" +
+                          std::to_string(soundIn.size()) + " bytes)"),
+            std::string::npos)
+      << info.out;
+  const ToolRun json = RunWith({"info", File("z.avi"), "--json"});
+  EXPECT_NE(json.out.find("\"audio\": {\"format\": \"PCM\", \"formatTag\": 1, \"channels\": 1, "
+                          "\"samplesPerSec\": 8000, \"bitsPerSample\": 16"),
+            std::string::npos)
+      << json.out;
 }
 
 TEST_F(SoundStreamsTest, AudioNeedsASoundTrackAndAWavName) {
@@ -178,6 +187,21 @@ TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
     Gst("filesrc location=" + File("s.wav") + " ! wavparse ! filesink location=" + File("back.raw"));
     EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " s.wav";
   }
+}
+
+// GStreamer's 32-bit (BGRx) AVI frames encode as the same pictures in its
+// 24-bit ones do.
+TEST_F(SoundStreamsTest, GstreamerThirtyTwoBitAviEncodesAsItsTwentyFourBitTwin) {
+  if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
+  for (const char* format : {"BGR", "BGRx"}) {
+    Gst(std::string("videotestsrc num-buffers=3 pattern=smpte ! video/x-raw,format=") + format +
+        ",width=36,height=16,framerate=10/1 ! avimux ! filesink location=" + File(std::string(format) + ".avi"));
+    Run({"encode", File(std::string(format) + ".avi"), "-o", File(std::string(format) + "-z.avi"), "--quiet"});
+  }
+  const AviFile deep = ReadAvi(File("BGRx-z.avi"));
+  EXPECT_EQ(ReadAvi(File("BGRx.avi")).contents.videoFormat.header.biBitCount, 32);
+  EXPECT_EQ(deep.frames.size(), 3u);
+  EXPECT_EQ(deep.frames, ReadAvi(File("BGR-z.avi")).frames);
 }
 
 }  // namespace
