@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,21 +126,37 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Fail(const char* what) const { throw ToolError(path_, SystemReason(what)); }
 
-void OutputFile::Flush() {
-  size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t put = ::write(descriptor_, pending_.data() + done, pending_.size() - done);
+void OutputFile::WriteOut(std::span<const uint8_t> more) {
+  iovec parts[2] = {{pending_.data(), pending_.size()}, {const_cast<uint8_t*>(more.data()), more.size()}};
+  iovec* part = parts;
+  int count = 2;
+  while (count > 0) {
+    const ssize_t put = ::writev(descriptor_, part, count);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) Fail("cannot write");
-    done += static_cast<size_t>(put);
+    auto left = static_cast<size_t>(put);
+    while (count > 0 && left >= part->iov_len) {
+      left -= part->iov_len;
+      ++part;
+      --count;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<uint8_t*>(part->iov_base) + left;
+      part->iov_len -= left;
+    }
   }
   pending_.clear();
 }
 
+void OutputFile::Flush() { WriteOut({}); }
+
 void OutputFile::Write(std::span<const uint8_t> bytes) {
+  position_ += bytes.size();
+  // A whole frame goes out from the caller's memory, behind what is pending:
+  // copying it into ours first would cost as much as writing it.
+  if (bytes.size() >= kWriteBufferBytes) return WriteOut(bytes);
   if (pending_.size() + bytes.size() > kWriteBufferBytes) Flush();
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  position_ += bytes.size();
 }
 
 void OutputFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {

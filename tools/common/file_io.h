@@ -41,6 +41,8 @@ class OutputFile {
 
  private:
   void Flush();
+  // Writes what is pending, then `more`, and empties the pending bytes.
+  void WriteOut(std::span<const uint8_t> more);
   [[noreturn]] void Fail(const char* what) const;
 
   std::string path_;
