@@ -59,7 +59,7 @@ const std::string& ZyuvFile(FormatVariant variant) {
   static std::map<FormatVariant, std::string> files;
   std::string& path = files[variant];
   if (!path.empty()) return path;
-  path = (Folder() / ("clip-" + std::to_string(variant) + ".avi")).string();
+  path = (Folder() / ("clip-" + std::to_string(static_cast<int>(variant)) + ".avi")).string();
   const VariantForThisRun setting(variant);
   CodecSession session;
   std::vector<Bitmap> clip;
@@ -139,9 +139,9 @@ void BM_GstreamerAgainstTool(benchmark::State& state) {
 
 BENCHMARK(BM_GstreamerAgainstTool)
     ->ArgName("variant")
-    ->Arg(Truncated)
-    ->Arg(Packed)
-    ->Arg(Compressed)
+    ->Arg(static_cast<int64_t>(FormatVariant::Truncated))
+    ->Arg(static_cast<int64_t>(FormatVariant::Packed))
+    ->Arg(static_cast<int64_t>(FormatVariant::Compressed))
     ->UseManualTime()
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);

@@ -29,7 +29,8 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux) {
       return GST_FLOW_ERROR;
     }
     if (available < state.headerScan + kListHeaderBytes) return GST_FLOW_OK;
-    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, state.headerScan + kListHeaderBytes));
+    const auto* bytes =
+        static_cast<const uint8_t*>(gst_adapter_map(state.adapter, state.headerScan + kListHeaderBytes));
     const uint8_t* chunk = bytes + state.headerScan;
     const uint32_t size = LoadLe32(chunk + 4);
     if (LoadLe32(chunk) == kListId && LoadLe32(chunk + kChunkHeaderBytes) == kMoviList) movi = state.headerScan;
@@ -100,7 +101,8 @@ GstFlowReturn PushChunksPushed(ZyuvDemux* demux) {
     if (list && available < kListHeaderBytes) return GST_FLOW_OK;
     uint32_t type = 0;
     if (list) {
-      type = LoadLe32(static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes)) + kChunkHeaderBytes);
+      const auto* header = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes));
+      type = LoadLe32(header + kChunkHeaderBytes);
       gst_adapter_unmap(state.adapter);
     }
     // The frames of OpenDML parts and interleaved records lie inside these.

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cli/variant_names.h"
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "gstreamer/demux_state.h"
 #include "gstreamer/sound_caps.h"
 
@@ -111,13 +111,13 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   video.track.video = true;
   video.track.rate = VideoRate(header, contents.mainHeader);
   for (const AviFrameChunk& frame : contents.frames) AddChunk(video.track, {frame.offset, frame.size, frame.keyframe});
-  FormatVariant variant = Compressed;
+  FormatVariant variant = FormatVariant::Compressed;
   const std::string codec =
       VariantOfBitCount(format.header.biBitCount, variant)
           ? FourCCText(format.header.biCompression) + " " + std::string(VariantName(variant))
           : FourCCText(format.header.biCompression);
-  AddOutputPad(demux, video, &kDemuxVideoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate), GST_TAG_VIDEO_CODEC,
-               codec);
+  AddOutputPad(demux, video, &kDemuxVideoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate),
+               GST_TAG_VIDEO_CODEC, codec);
   unsigned soundPads = 0;
   for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
     if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);

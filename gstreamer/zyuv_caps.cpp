@@ -36,7 +36,7 @@ GstCaps* ZyuvStreamCaps(const VideoStreamFormat& format, StreamRate rate) {
                                       static_cast<gint>(header.biWidth), "height", G_TYPE_INT,
                                       static_cast<gint>(header.biHeight), "framerate", GST_TYPE_FRACTION,
                                       clamp(rate.rate), clamp(rate.scale), nullptr);
-  FormatVariant variant = Compressed;
+  FormatVariant variant = FormatVariant::Compressed;
   if (VariantOfBitCount(header.biBitCount, variant)) {
     gst_caps_set_simple(caps, "variant", G_TYPE_STRING, std::string(VariantName(variant)).c_str(), nullptr);
   }

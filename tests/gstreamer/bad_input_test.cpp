@@ -37,7 +37,7 @@ class GstBadInputTest : public GstTest {
   }
 
   std::vector<uint8_t> GoodFile() {
-    if (good_.empty()) good_ = ReadFileBytes(MakeZyuvFile("good", Packed, 16, 8, 6));
+    if (good_.empty()) good_ = ReadFileBytes(MakeZyuvFile("good", FormatVariant::Packed, 16, 8, 6));
     return good_;
   }
 
@@ -109,7 +109,7 @@ TEST_F(GstBadInputTest, LyingHeadersEnd) {
 }
 
 TEST_F(GstBadInputTest, ATruncatedFilePlaysItsIntactFramesWithAWarning) {
-  const std::string path = MakeZyuvFile("clip", Compressed, 32, 16, 6);
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Compressed, 32, 16, 6);
   const auto expected = ToolFrames(path, 24);
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   // Into the fifth frame.
@@ -130,7 +130,7 @@ TEST_F(GstBadInputTest, ATruncatedFilePlaysItsIntactFramesWithAWarning) {
 }
 
 TEST_F(GstBadInputTest, ADamagedFileIsRecoveredAsTheToolRecoversIt) {
-  const std::string path = MakeZyuvFile("clip", Packed, 16, 8, 8);
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Packed, 16, 8, 8);
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   // Garbage over the header of the fourth frame's chunk.
   const uint64_t frame = ReadAvi(path).contents.frames[3].offset;
@@ -144,7 +144,8 @@ TEST_F(GstBadInputTest, ADamagedFileIsRecoveredAsTheToolRecoversIt) {
   const AviFile recovered = ReadAvi(decoded);
   ASSERT_EQ(recovered.frames.size(), 8u);
   const PipelineRun run = RunPipeline(
-      "filesrc location=" + damaged + " ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=sink sync=false");
+      "filesrc location=" + damaged +
+      " ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=sink sync=false");
   EXPECT_TRUE(run.errors.empty()) << run.errors.front();
   EXPECT_EQ(run.warnings.size(), 1u);
   ASSERT_EQ(run.frames.size(), recovered.frames.size());
@@ -152,7 +153,7 @@ TEST_F(GstBadInputTest, ADamagedFileIsRecoveredAsTheToolRecoversIt) {
 }
 
 TEST_F(GstBadInputTest, AFrameTheDriverRefusesIsAnErrorNamingIt) {
-  const std::string path = MakeZyuvFile("clip", Truncated, 16, 8, 5);
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Truncated, 16, 8, 5);
   AviFile file = ReadAvi(path);
   file.frames[3].resize(file.frames[3].size() / 2);
   const std::string shortened = File("short.avi");

@@ -30,9 +30,10 @@ class GstDecodeTest : public GstTest {};
 
 TEST_F(GstDecodeTest, DecodebinGivesTheToolsFramesForEveryVariantAndZuda) {
   constexpr uint16_t kHeight = 24;
+  using enum FormatVariant;
   const DecodeCase cases[] = {
-      {Truncated, false, "BGR", 64},  {Packed, false, "BGR", 64},      {Compressed, false, "BGR", 64},
-      {Truncated, true, "BGR", 64},   {Packed, true, "BGR", 64},       {Compressed, true, "BGR", 64},
+      {Truncated, false, "BGR", 64},    {Packed, false, "BGR", 64},    {Compressed, false, "BGR", 64},
+      {Truncated, true, "BGR", 64},     {Packed, true, "BGR", 64},     {Compressed, true, "BGR", 64},
       {Compressed, false, "RGB15", 64}, {Packed, false, "RGB", 64},    {Truncated, false, "BGR", 66},
       {Compressed, true, "RGB15", 70},
   };
@@ -51,7 +52,7 @@ TEST_F(GstDecodeTest, DecodebinGivesTheToolsFramesForEveryVariantAndZuda) {
 }
 
 TEST_F(GstDecodeTest, PipedDataPlaysTheSameFrames) {
-  const std::string path = MakeZyuvFile("clip", Packed, 32, 16, 5);
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Packed, 32, 16, 5);
   const auto expected = ToolFrames(path, 24);
   // A queue before it: the demuxer cannot pull, and reads the data as it comes.
   const PipelineRun run = RunPipeline(Decodebin(path, "BGR", "queue ! "));

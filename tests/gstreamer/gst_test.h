@@ -120,7 +120,9 @@ inline PipelineRun RunPipeline(const std::string& description, int seconds = 30)
   GstElement* sound = gst_bin_get_by_name(GST_BIN(pipeline), "sound");
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
   // Buffers until the end of the stream, or an error.
-  const auto ended = [](GstElement* appsink) { return appsink == nullptr || gst_app_sink_is_eos(GST_APP_SINK(appsink)); };
+  const auto ended = [](GstElement* appsink) {
+    return appsink == nullptr || gst_app_sink_is_eos(GST_APP_SINK(appsink));
+  };
   const auto pull = [](GstElement* appsink) {
     return appsink == nullptr ? nullptr : gst_app_sink_try_pull_sample(GST_APP_SINK(appsink), 10 * GST_MSECOND);
   };

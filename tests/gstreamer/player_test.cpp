@@ -93,7 +93,7 @@ TEST_F(GstPlayerTest, PlaybinWithXimagesinkShowsTheToolsFrame) {
   constexpr uint16_t kLeft = (kScreenWidth - kWidth) / 2;
   constexpr uint16_t kTop = (kScreenHeight - kHeight) / 2;
   constexpr gint64 kFrame = 7;
-  const std::string path = MakeZyuvFile("clip", Compressed, kWidth, kHeight, 10);
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Compressed, kWidth, kHeight, 10);
   const auto expected = ToolFrames(path, 24);
 
   const XvfbServer server;

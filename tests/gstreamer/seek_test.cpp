@@ -51,7 +51,7 @@ struct PausedPlayer {
 
 TEST_F(GstSeekTest, SeeksByFrameAndByTimeShowThatFrame) {
   constexpr uint32_t kFrames = 12;
-  const std::string path = MakeZyuvFile("clip", Compressed, 32, 16, kFrames);  // 15 frames a second
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Compressed, 32, 16, kFrames);  // 15 frames a second
   const auto expected = ToolFrames(path, 24);
   PausedPlayer player(path);
   ASSERT_TRUE(player.run.errors.empty()) << player.run.errors.front();
@@ -87,7 +87,7 @@ TEST_F(GstSeekTest, SeeksByFrameAndByTimeShowThatFrame) {
 }
 
 TEST_F(GstSeekTest, PipedDataSaysItCannotSeek) {
-  const std::string path = MakeZyuvFile("clip", Packed, 16, 8, 4);
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Packed, 16, 8, 4);
   GstElement* pipeline = gst_parse_launch(
       ("filesrc location=" + path + " ! queue ! decodebin ! videoconvert ! appsink sync=false").c_str(), nullptr);
   PipelineRun run;

@@ -11,8 +11,8 @@ namespace {
 class GstTypefindTest : public GstTest {};
 
 TEST_F(GstTypefindTest, OnlyZyuvAndZudaVideoIsClaimedFromTheFirstBytes) {
-  const std::string zyuv = MakeZyuvFile("clip", Packed, 16, 8, 2);
-  const std::string zuda = MakeZyuvFile("clip", Compressed, 16, 8, 2, true);
+  const std::string zyuv = MakeZyuvFile("clip", FormatVariant::Packed, 16, 8, 2);
+  const std::string zuda = MakeZyuvFile("clip", FormatVariant::Compressed, 16, 8, 2, true);
   const std::string plain = File("plain.avi");
   WriteRgbAvi(plain, TestClip(16, 8, 2));
   struct Case {
