@@ -59,7 +59,8 @@ GstFlowReturn PushNextPulled(ZyuvDemux* demux) {
     track.done = true;
     return GST_FLOW_OK;
   }
-  // Sound that is lost has no bytes to send.
+  // Lost sound is a gap of its length, where the index gives one.
+  if (!track.video && track.chunks[index].lost) return PushChunk(demux, *output, index, nullptr);
   if (!track.video && track.chunks[index].size == 0) return GST_FLOW_OK;
   // A dropped frame shows the picture before it again.
   const int64_t picture = track.video ? track.pictureOf[index] : static_cast<int64_t>(index);

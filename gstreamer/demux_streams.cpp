@@ -73,7 +73,9 @@ void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
   output.track.rate = rate;
   output.track.sampleSize = sampleSize;
   for (const AviFrameChunk& chunk : state.contents.chunks) {
-    if (chunk.stream == stream) AddChunk(output.track, {chunk.offset, chunk.size, chunk.keyframe});
+    if (chunk.stream == stream) {
+      AddChunk(output.track, {chunk.offset, chunk.lost ? chunk.lostBytes : chunk.size, chunk.keyframe, chunk.lost});
+    }
   }
   AddOutputPad(demux, output, &kDemuxAudioTemplate, "audio_" + std::to_string(pad), caps.caps, GST_TAG_AUDIO_CODEC,
                caps.codec);
@@ -110,7 +112,9 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   video.track.stream = *contents.videoStream;
   video.track.video = true;
   video.track.rate = VideoRate(header, contents.mainHeader);
-  for (const AviFrameChunk& frame : contents.frames) AddChunk(video.track, {frame.offset, frame.size, frame.keyframe});
+  for (const AviFrameChunk& frame : contents.frames) {
+    AddChunk(video.track, {frame.offset, frame.size, frame.keyframe, frame.lost});
+  }
   FormatVariant variant = FormatVariant::Compressed;
   const std::string codec =
       VariantOfBitCount(format.header.biBitCount, variant)
@@ -133,7 +137,8 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
 }
 
 // Sends one chunk on its pad, with its times and flags; `buffer` holds its
-// bytes, or is null for a dropped frame with no picture before it.
+// bytes, or is null for a gap: a dropped frame with no picture before it,
+// or lost sound.
 GstFlowReturn PushChunk(ZyuvDemux* demux, Output& output, size_t index, GstBuffer* buffer) {
   DemuxState& state = *demux->state;
   DemuxTrack& track = output.track;

@@ -6,7 +6,8 @@ void AddChunk(DemuxTrack& track, const TrackChunk& chunk) {
   track.unitsBefore.push_back(track.unitsBefore.back() + units);
   if (track.video) {
     const auto index = static_cast<int64_t>(track.chunks.size() - 1);
-    track.pictureOf.push_back(chunk.size != 0 ? index : (index == 0 ? -1 : track.pictureOf.back()));
+    const bool picture = chunk.size != 0 && !chunk.lost;
+    track.pictureOf.push_back(picture ? index : (index == 0 ? -1 : track.pictureOf.back()));
   }
 }
 

@@ -12,8 +12,10 @@
 
 struct TrackChunk {
   uint64_t offset = 0;  // of the data, after the chunk header
-  uint32_t size = 0;
+  uint32_t size = 0;    // of a lost chunk: the room the index gives it, or 0
   bool keyframe = true;
+  // Known from an index but not found: no bytes to send, only its time.
+  bool lost = false;
 };
 
 struct DemuxTrack {

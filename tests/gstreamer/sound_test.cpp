@@ -89,6 +89,34 @@ TEST_F(GstSoundTest, TheSoundThroughDecodebinIsTheInputsWithEveryFrame) {
   }
 }
 
+TEST_F(GstSoundTest, LostSoundIsAGapOfItsLength) {
+  std::vector<uint8_t> samples;
+  const std::string path = MakeFileWithSound(samples);
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  // The header of the third sound chunk overwritten: the index still says
+  // how long it was, and audiorate fills the gap with silence.
+  const AviContents contents = ReadAvi(path).contents;
+  size_t before = 0;
+  int found = 0;
+  for (const AviFrameChunk& chunk : contents.chunks) {
+    if (chunk.stream != 1) continue;
+    if (found++ == 2) {
+      std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(chunk.offset - kChunkHeaderBytes), kChunkHeaderBytes, 0);
+      std::fill_n(samples.begin() + static_cast<ptrdiff_t>(before), chunk.size, 0);
+      break;
+    }
+    before += chunk.size;
+  }
+  const std::string damaged = File("lost-sound.avi");
+  WriteFileAtomically(damaged, bytes);
+  const PipelineRun run = RunPipeline("filesrc location=" + damaged +
+                                      " ! decodebin name=d d. ! videoconvert ! fakesink d. ! audioconvert ! audiorate "
+                                      "tolerance=0 ! audio/x-raw,format=S16LE ! appsink name=sound sync=false");
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  EXPECT_EQ(run.warnings.size(), 1u);
+  EXPECT_EQ(run.sound, samples);
+}
+
 TEST_F(GstSoundTest, TheDiscovererSeesEveryStream) {
   std::vector<uint8_t> samples;
   const std::string path = MakeFileWithSound(samples);
