@@ -129,7 +129,7 @@ TEST_F(AviCommandsTest, PicturesFoldersPatternsAndAviFilesOfEveryDepthAreTaken) 
     uint32_t rate, scale;
   } cases[] = {
       {File("folder"), {clip_[0], clip_[1], clip_[2]}, {}, 25, 1},
-      {File("p%d.png"), {clip_[0], clip_[1], clip_[2], clip_[3]}, {"--fps", "29.97"}, 2997, 100},
+      {File("p%d.png"), {clip_[0], clip_[1], clip_[2], clip_[3]}, {"--fps", "29.97"}, 30000, 1001},
       {File("folder/f5.bmp"), {clip_[1]}, {"--fps", "8"}, 8, 1},
       {File("rgb16.avi"), {PatternBitmap(kWidth, kHeight, 16), PatternBitmap(kWidth, kHeight, 16)}, {}, 15, 1},
       {File("rgb8.avi"), {PatternBitmap(kWidth, kHeight, 8)}, {}, 15, 1},
