@@ -7,11 +7,13 @@
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
 #include "cli/avi_input.h"
+#include "cli/counted.h"
 #include "cli/command.h"
 #include "cli/decode_frames.h"
 #include "cli/file_pattern.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
+#include "cli/video_stream_output.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
 #include "image/picture_files.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-enum class OutputKind { Avi, Picture, Pattern };
+enum class OutputKind { Avi, Picture, Pattern, Stream };
 
 struct DecodeOutput {
   OutputKind kind = OutputKind::Avi;
@@ -27,11 +29,18 @@ struct DecodeOutput {
   std::optional<FilePattern> pattern;
   uint16_t depth = 24;
   bool png = false;
+  std::optional<VideoStreamChoice> stream;
 };
 
 DecodeOutput ParseOutput(const CommandLine& line) {
   DecodeOutput output;
   output.path = line.RequiredOption("output");
+  output.stream = ParseVideoStreamChoice(output.path, line);
+  if (output.stream) {
+    if (line.Option("frame")) throw UsageError("--frame picks the frame for a .bmp or .png output");
+    output.kind = OutputKind::Stream;
+    return output;
+  }
   output.pattern = ParseFilePattern(output.path);
   const std::optional<std::string> depth = line.Option("depth");
   if (depth && *depth != "16" && *depth != "24") throw UsageError("--depth takes 16 or 24, not '" + *depth + "'");
@@ -43,8 +52,9 @@ DecodeOutput ParseOutput(const CommandLine& line) {
   } else if (output.png || HasExtension(name, ".bmp")) {
     output.kind = output.pattern ? OutputKind::Pattern : OutputKind::Picture;
   } else {
-    throw UsageError("OUT is a .avi file, a .bmp or .png picture, or a name with %d for every frame, not '" +
-                     output.path + "'");
+    throw UsageError(
+        "OUT is a .avi file, a .bmp or .png picture, a name with %d for every frame, a .y4m file or -, not '" +
+        output.path + "'");
   }
   if (line.Option("frame") && output.kind != OutputKind::Picture) {
     throw UsageError("--frame picks the frame for a .bmp or .png output");
@@ -96,8 +106,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   size_t count = frames;
   if (output.kind == OutputKind::Picture) {
     if (pickedFrame >= frames) {
-      throw ToolError(inputPath,
-                      "has " + std::to_string(frames) + " frames; --frame takes 0 to " + std::to_string(frames - 1));
+      throw ToolError(inputPath, "has " + Counted(frames, "frame") + "; --frame takes " +
+                                     (frames == 1 ? "0 only" : "0 to " + std::to_string(frames - 1)));
     }
     first = pickedFrame;
     count = 1;
@@ -105,12 +115,17 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   const std::vector<std::string> inputs = {inputPath};
   if (output.kind == OutputKind::Pattern) {
     for (size_t i = 0; i < frames; ++i) CheckOutput(PatternFileName(*output.pattern, i), inputs, force);
-  } else {
+  } else if (output.path != kStandardStream) {
     CheckOutput(output.path, inputs, force);
   }
 
   std::optional<AviWriter> writer;
   if (output.kind == OutputKind::Avi) writer.emplace(output.path, DecodedStream(input, output.depth));
+  std::optional<VideoStreamWriter> stream;
+  if (output.kind == OutputKind::Stream) {
+    stream.emplace(output.path, streams.out, *output.stream, static_cast<uint32_t>(input.Format().biWidth),
+                   static_cast<uint32_t>(input.Format().biHeight), input.Rate());
+  }
   const uint32_t chunkId = StreamChunkId(0, 'd', 'b');
   // The costly work (widening, making picture files) runs on the workers;
   // files are written in frame order, so that damage leaves exactly the
@@ -120,13 +135,16 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     if (output.kind == OutputKind::Pattern) {
       slot.file = PictureFileBytes(PatternFileName(*output.pattern, frame), StoredPicture(output, slot));
     }
+    if (stream) stream->FrameBytes(slot.widened, slot.file);
   };
+  const std::string destination = stream ? stream->Name() : output.path;
   size_t written = 0;
   const auto onFrame = [&](size_t frame, DecodeSlot& slot) {
     switch (output.kind) {
       case OutputKind::Avi: writer->WriteFrame(StoredPicture(output, slot).pixels, chunkId, true); break;
       case OutputKind::Picture: WritePicture(output.path, StoredPicture(output, slot)); break;
       case OutputKind::Pattern: WriteFileAtomically(PatternFileName(*output.pattern, frame), slot.file); break;
+      case OutputKind::Stream: stream->Write(slot.file); break;
     }
     ++written;
   };
@@ -136,22 +154,27 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
-    throw ToolError(damage.file,
-                    damage.reason + "; the " + std::to_string(written) + " frames before it are in " + output.path);
+    if (stream) stream->Finish();
+    throw ToolError(damage.file, damage.reason + "; the " + Counted(written, "frame") + " before it " +
+                                     (written == 1 ? "is" : "are") + " in " + destination);
   }
   if (writer) writer->Finish();
+  if (stream) stream->Finish();
   const std::string damage = input.DamageSummary();
   if (!damage.empty()) {
     throw ToolError(inputPath,
-                    damage + "; the " + std::to_string(written) + " frames read intact are in " + output.path);
+                    damage + "; the " + Counted(written, "frame") + " read intact " + (written == 1 ? "is" : "are") +
+                        " in " + destination);
   }
   if (quiet) return;
-  streams.out << output.path << ": " << written << (written == 1 ? " frame" : " frames") << " of "
+  // Standard output carries the frames: the report goes to stderr.
+  std::ostream& report = output.path == kStandardStream ? streams.err : streams.out;
+  report << destination << ": " << Counted(written, "frame") << " of "
               << input.Format().biWidth << "x" << input.Format().biHeight << " from a " << VariantNameOfBitCount(input.Format().biBitCount)
-              << " stream, " << (output.png ? 24 : output.depth) << "-bit\n";
+              << " stream, " << (output.png || stream ? 24 : output.depth) << "-bit\n";
 }
 
-constexpr std::array<std::string_view, 4> kOptions = {"output", "depth", "frame", "threads"};
+constexpr std::array<std::string_view, 6> kOptions = {"output", "depth", "frame", "threads", "format", "chroma"};
 constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 }  // namespace

@@ -1,6 +1,9 @@
 // "encode": pictures or an uncompressed AVI file into a zyuv AVI file,
 // every frame through the driver.
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iomanip>
 #include <string>
 
@@ -10,12 +13,31 @@
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
 #include "cli/variant_setting.h"
+#include "cli/y4m_encode.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
 
 namespace {
 
 constexpr FrameRate kPictureRate{25, 1};
+
+// A Y4M stream from a file or standard input ("-").
+EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional<FrameRate> rate, unsigned threads) {
+  const std::string& input = line.operands[0];
+  const std::string& output = line.RequiredOption("output");
+  const bool standardInput = input == "-";
+  std::ifstream file;
+  if (standardInput) {
+    if (streams.in == nullptr) throw ToolError("standard input", "there is none to read");
+  } else {
+    file.open(input, std::ios::binary);
+    if (!file) throw ToolError(input, std::string("cannot open: ") + std::strerror(errno));
+  }
+  CheckOutput(output, standardInput ? std::vector<std::string>{} : std::vector<std::string>{input}, line.Flag("force"));
+  const auto variant = ApplyVariantOption(line, streams.err, line.Flag("quiet"));
+  return EncodeY4mToAvi(standardInput ? *streams.in : file, standardInput ? "standard input" : input, output, rate,
+                        threads);
+}
 
 void RunEncode(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 1);
@@ -28,12 +50,16 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   const bool quiet = line.Flag("quiet");
   VariantOption(line);  // a bad name is bad usage before any file is read
 
-  const std::unique_ptr<FrameSource> source = OpenFrameSource(input);
-  CheckOutput(output, source->Files(), line.Flag("force"));
-  const auto variant = ApplyVariantOption(line, streams.err, quiet);
-  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
-  const EncodeRun run =
-      EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
+  EncodeRun run;
+  if (IsY4mInput(input)) {
+    run = EncodeY4m(line, streams, fps ? std::optional(givenRate) : std::nullopt, threads);
+  } else {
+    const std::unique_ptr<FrameSource> source = OpenFrameSource(input);
+    CheckOutput(output, source->Files(), line.Flag("force"));
+    const auto variant = ApplyVariantOption(line, streams.err, quiet);
+    ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
+    run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
+  }
   if (quiet) return;
   const double pixels = static_cast<double>(run.format.biWidth) * run.format.biHeight * static_cast<double>(run.frames);
   streams.out << output << ": " << run.frames << " frames of " << run.format.biWidth << "x" << run.format.biHeight
