@@ -14,22 +14,9 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "tool_program.h"
 
 namespace {
-
-// The tool's program, built beside this test program.
-std::filesystem::path ToolProgram() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return self.parent_path().parent_path() / "tools" / "vavirave";
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // A tmux server of the test's own, so that nobody's sessions are touched.
 class TmuxServer {
