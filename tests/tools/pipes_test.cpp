@@ -7,7 +7,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "cli/counted.h"
+#include "common/counted.h"
 #include "image/rgb24.h"
 #include "video/raw_frames.h"
 #include "temp_folder.h"

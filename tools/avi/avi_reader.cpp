@@ -1,4 +1,5 @@
 #include "avi/avi_reader.h"
+#include "common/counted.h"
 
 #include <algorithm>
 #include <array>
@@ -134,7 +135,7 @@ bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, b
 
 void AviParser::StopAtCut(const ChunkHeader& chunk, uint64_t end) {
   std::string reason = QuotedId(chunk.id);
-  reason += " chunk of " + std::to_string(chunk.size) + " bytes runs past ";
+  reason += " chunk of " + Counted(chunk.size, "byte") + " runs past ";
   reason += end == fileSize_ ? "the end of the file (truncated)" : "the end of its list";
   Stop(chunk.position, std::move(reason));
 }
@@ -269,7 +270,7 @@ void AviParser::ParseStreamList(uint64_t start, uint64_t end) {
 
 void AviParser::ParseVideoFormat(const ChunkHeader& strf, unsigned stream) {
   if (strf.size < kBitmapInfoHeaderBytes) {
-    Stop(strf.position, "video format of " + std::to_string(strf.size) + " bytes, 40 expected");
+    Stop(strf.position, "video format of " + Counted(strf.size, "byte") + ", 40 expected");
     return;
   }
   const BitmapInfoHeader header = LoadBitmapInfoHeader(LoadBytes(strf.DataStart(), kBitmapInfoHeaderBytes).data());

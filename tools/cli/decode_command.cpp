@@ -7,7 +7,7 @@
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
 #include "cli/avi_input.h"
-#include "cli/counted.h"
+#include "common/counted.h"
 #include "cli/command.h"
 #include "cli/decode_frames.h"
 #include "cli/file_pattern.h"
@@ -181,7 +181,8 @@ constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 const Command kDecodeCommand = {
     "decode",
-    "decode IN.avi -o OUT [--depth 16|24] [--frame N] [--threads N] [--force] [--quiet]",
+    "decode IN.avi -o OUT [--format y4m|bgr24|rgb24] [--chroma 444|420] [--depth 16|24] [--frame N] "
+    "[-t|--threads N] [-f|--force] [-q|--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
     "  OUT.avi       an uncompressed AVI file of every frame: 24-bit BI_RGB, which every\n"
@@ -189,12 +190,20 @@ const Command kDecodeCommand = {
     "  OUT.bmp       one frame (--frame N, from 0; the first by default), 24-bit or\n"
     "                with --depth 16 16-bit; OUT.png: the same as a PNG picture\n"
     "  NAME%d.png    every frame, numbered from 0 (%04d pads to four digits); .bmp too\n"
+    "  OUT.y4m, -    a Y4M stream of every frame, to a file or with - to standard\n"
+    "                output, for the next program of a pipeline: 4:4:4, or 4:2:0 with\n"
+    "                --chroma 420; BT.601 in video range (XCOLORRANGE=LIMITED), the\n"
+    "                frame rate of the file, square pixels\n"
+    "  --format F    y4m (the default), or raw frames: bgr24 or rgb24 (3 bytes a pixel,\n"
+    "                top row first; .bgr and .rgb names choose them too)\n"
     "5-bit channels widen to 8 bits by repeating their top bits (v << 3 | v >> 2).\n"
     "\n"
-    "  --threads N   workers, each with its own copy of the driver (default: the\n"
-    "                processor cores); the output is the same for any number\n"
-    "  --force       replace outputs that exist (an input is never replaced)\n"
-    "  --quiet       say nothing but errors\n"
+    "  -t, --threads N  workers, each with its own copy of the driver (default: the\n"
+    "                processors this process may run on); the output is the same for\n"
+    "                any number\n"
+    "  -f, --force   replace outputs that exist (an input is never replaced)\n"
+    "  -q, --quiet   say nothing but errors (the report of a decode to standard output\n"
+    "                goes to stderr)\n"
     "\n"
     "An empty (dropped) frame shows the frame before it. A damaged file is read as far\n"
     "as it is intact: the frames before the damage are written, and the error says\n"

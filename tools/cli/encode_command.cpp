@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "common/counted.h"
 #include "cli/encode_frames.h"
 #include "cli/frame_sources.h"
 #include "cli/output_rules.h"
@@ -62,7 +63,7 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   }
   if (quiet) return;
   const double pixels = static_cast<double>(run.format.biWidth) * run.format.biHeight * static_cast<double>(run.frames);
-  streams.out << output << ": " << run.frames << " frames of " << run.format.biWidth << "x" << run.format.biHeight
+  streams.out << output << ": " << Counted(run.frames, "frame") << " of " << run.format.biWidth << "x" << run.format.biHeight
               << ", " << VariantNameOfBitCount(run.format.biBitCount) << ", " << std::fixed << std::setprecision(2)
               << 8.0 * static_cast<double>(run.frameBytes) / pixels << " bits per pixel\n";
 }
@@ -74,13 +75,16 @@ constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 const Command kEncodeCommand = {
     "encode",
-    "encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N] [--threads N] [--force] [--quiet]",
+    "encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N] [-t|--threads N] [-f|--force] "
+    "[-q|--quiet]",
     "Compress pictures or an uncompressed AVI file into a zyuv AVI file.",
     "IN is an uncompressed AVI file (8, 16 or 24-bit BI_RGB), a BMP or PNG picture, a\n"
     "folder of BMP and PNG pictures (in the order of their names, numbers by value),\n"
-    "or a name with %d (or %04d) for numbered pictures, counted from 0 or 1. All\n"
-    "pictures have one size, at least 4 pixels wide; the one to three columns right of\n"
-    "the last group of four are not stored.\n"
+    "or a name with %d (or %04d) for numbered pictures, counted from 0 or 1, or a Y4M\n"
+    "stream: a .y4m file, or - for standard input (8-bit 4:2:0, 4:2:2 or 4:4:4; BT.601,\n"
+    "video range unless the header says XCOLORRANGE=FULL). All pictures have one\n"
+    "size, at least 4 pixels wide; the one to three columns right of the last group of\n"
+    "four are not stored.\n"
     "\n"
     "Every frame goes through the driver as a Video for Windows program sends it. The\n"
     "driver compresses in the variant of its own setting, key Compression of section\n"
@@ -89,12 +93,15 @@ const Command kEncodeCommand = {
     "run only: the driver then reads a private copy of system.ini, and yours is not\n"
     "written.\n"
     "\n"
-    "  --fps N       frames per second (such as 15 or 29.97); by default the rate of\n"
-    "                the AVI input, 25 for pictures\n"
-    "  --threads N   workers, each with its own copy of the driver (default: the\n"
-    "                processor cores); the file is the same for any number\n"
-    "  --force       replace OUT.avi if it exists (an input is never replaced)\n"
-    "  --quiet       say nothing but errors\n"
+    "  --fps N       frames per second: 15, 12.5, 29.97 (kept as 30000/1001, as 23.976\n"
+    "                and 59.94 are kept as N x 1000/1001) or a fraction such as\n"
+    "                30000/1001; by default the rate of an AVI or Y4M input, 25 for\n"
+    "                pictures\n"
+    "  -t, --threads N  workers, each with its own copy of the driver (default: the\n"
+    "                processors this process may run on); the file is the same for any\n"
+    "                number\n"
+    "  -f, --force   replace OUT.avi if it exists (an input is never replaced)\n"
+    "  -q, --quiet   say nothing but errors\n"
     "\n"
     "A damaged AVI input is read as far as it is intact: the frames before the damage\n"
     "are written, and the error says where and why reading stopped (exit status 1).\n",

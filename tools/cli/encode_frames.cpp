@@ -1,4 +1,5 @@
 #include "cli/encode_frames.h"
+#include "common/counted.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,13 +93,15 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
     if (!writer || written == 0) throw;
     writer->Finish();
     throw ToolError(damage.file,
-                    damage.reason + "; the " + std::to_string(written) + " frames before it are in " + output);
+                    damage.reason + "; the " + Counted(written, "frame") + " before it " + (written == 1 ? "is" : "are") +
+                        " in " + output);
   }
   writer->Finish();
   const std::string damage = source.DamageSummary();
   if (!damage.empty()) {
     throw ToolError(source.FileOf(0),
-                    damage + "; the " + std::to_string(run.frames) + " frames read intact are in " + output);
+                    damage + "; the " + Counted(run.frames, "frame") + " read intact " +
+                        (run.frames == 1 ? "is" : "are") + " in " + output);
   }
   return run;
 }

@@ -7,7 +7,7 @@
 
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
-#include "cli/counted.h"
+#include "common/counted.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
 #include "video/y4m_reader.h"
