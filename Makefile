@@ -89,7 +89,7 @@ win32:
 	cmake -S . -B build/win32 --toolchain cmake/mingw-w64-i686.cmake $(WIN32_CONFIGURE)
 	cmake --build build/win32 -j $(JOBS)
 	mkdir -p build/vavirave-windows
-	cp win32/vavirave.inf win32/install-wine.sh build/vavirave-windows/
+	cp win32/vavirave.inf win32/install-wine.sh win32/README.txt build/vavirave-windows/
 	cp build/win64/win32/vavirave.dll build/vavirave-windows/vavirave64.dll
 	cp build/win32/win32/vavirave.dll build/vavirave-windows/vavirave32.dll
 
