@@ -60,14 +60,10 @@ std::optional<DialogItem> MakeItem(const DialogControl& control) {
   return item;
 }
 
-// The controls of a group run from the nearest WS_GROUP control at or before
-// `index` up to the next WS_GROUP control.
 void UncheckGroupRadios(DialogWindow& dialog, size_t index) {
-  size_t first = index;
-  while (first > 0 && !dialog.items[first].groupStart) --first;
-  for (size_t i = first; i < dialog.items.size(); ++i) {
+  const ItemGroup group = GroupOf(dialog, index);
+  for (size_t i = group.first; i < group.end; ++i) {
     DialogItem& other = dialog.items[i];
-    if (i > first && other.groupStart) break;
     if (i != index && other.kind == ControlKind::RadioButton && other.automatic) other.checked = false;
   }
 }
@@ -87,6 +83,14 @@ std::optional<DialogWindow> MakeDialogWindow(const DialogTemplate& dialogTemplat
     dialog.items.push_back(std::move(*item));
   }
   return dialog;
+}
+
+ItemGroup GroupOf(const DialogWindow& dialog, size_t index) {
+  size_t first = index;
+  while (first > 0 && !dialog.items[first].groupStart) --first;
+  size_t end = index + 1;
+  while (end < dialog.items.size() && !dialog.items[end].groupStart) ++end;
+  return {first, end};
 }
 
 DialogItem* FindItem(DialogWindow& dialog, int id) {

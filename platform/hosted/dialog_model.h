@@ -46,6 +46,14 @@ struct DialogWindow {
 std::optional<DialogWindow> MakeDialogWindow(const DialogTemplate& dialogTemplate,
                                              DLGPROC procedure);
 
+// The controls of the group that holds item `index`: from the nearest
+// WS_GROUP control at or before it up to (not including) the next one.
+struct ItemGroup {
+  size_t first;
+  size_t end;
+};
+ItemGroup GroupOf(const DialogWindow& dialog, size_t index);
+
 // Control ids are 16-bit: -1 finds the control 0xFFFF.
 DialogItem* FindItem(DialogWindow& dialog, int id);
 const DialogItem* FindItem(const DialogWindow& dialog, int id);

@@ -18,7 +18,7 @@ constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
 // Between keys the picture follows changes of the terminal's size.
 constexpr int kRedrawMilliseconds = 250;
-constexpr char kDialogHelp[] = "Tab/arrows: move   Space: choose   Enter: confirm   Esc: cancel";
+constexpr char kDialogHelp[] = "Tab: move   arrows: select   Space: choose   Enter: confirm   Esc: cancel";
 constexpr char kClearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
 
 struct TerminalSize {
@@ -70,6 +70,28 @@ int MoveFocus(const DialogWindow& dialog, int from, int step) {
   return -1;
 }
 
+// The cursor keys as Windows takes them: the focus goes round the controls
+// of its own group, and an automatic radio button that it reaches is
+// chosen, so that the choice shown is the one that OK stores.
+void MoveInGroup(hosted::DialogSession& session, int& focus, int step) {
+  const DialogWindow& dialog = session.Window();
+  if (focus < 0) {
+    focus = MoveFocus(dialog, -1, step);
+    return;
+  }
+  const ItemGroup group = GroupOf(dialog, static_cast<size_t>(focus));
+  const auto first = static_cast<int>(group.first);
+  const auto count = static_cast<int>(group.end - group.first);
+  for (int i = 1; i <= count; ++i) {
+    const int index = first + ((focus - first + step * i) % count + count) % count;
+    const DialogItem& item = dialog.items[static_cast<size_t>(index)];
+    if (!Focusable(item)) continue;
+    focus = index;
+    if (item.kind == ControlKind::RadioButton && item.automatic && !item.checked) session.Click(item.id);
+    return;
+  }
+}
+
 // As Windows starts: on the first enabled control with a tab stop.
 int FirstFocus(const DialogWindow& dialog) {
   for (size_t i = 0; i < dialog.items.size(); ++i)
@@ -110,6 +132,8 @@ void WorkDialogAtTerminal(hosted::DialogSession& session, TerminalChannel termin
       case Key::Closed: return;
       case Key::Next: focus = MoveFocus(dialog, focus, 1); break;
       case Key::Previous: focus = MoveFocus(dialog, focus < 0 ? 0 : focus, -1); break;
+      case Key::Down: MoveInGroup(session, focus, 1); break;
+      case Key::Up: MoveInGroup(session, focus, -1); break;
       case Key::Space:
         if (focused != nullptr) session.Click(focused->id);
         break;
@@ -138,8 +162,10 @@ int AnswerMessageBoxAtTerminal(const char* text, const char* caption, UINT type,
          size, "Tab/arrows: move   Enter: choose");
     const KeyPress press = ReadKey(terminal.input, -1);
     switch (press.key) {
-      case Key::Next: focus = (focus + 1) % count; break;
-      case Key::Previous: focus = (focus + count - 1) % count; break;
+      case Key::Next:
+      case Key::Down: focus = (focus + 1) % count; break;
+      case Key::Previous:
+      case Key::Up: focus = (focus + count - 1) % count; break;
       case Key::Space:
       case Key::Enter: return buttons[static_cast<size_t>(focus)].id;
       case Key::Escape:

@@ -1,9 +1,10 @@
 // The person at a terminal working a dialog or a message box: the picture
 // drawn with escape sequences, the keys read from the terminal.
-//   Tab, Shift+Tab and the cursor keys move the focus over the enabled
-//   buttons; Space chooses the focused one; Enter presses the focused push
-//   button, else the default one; Escape or Ctrl+C cancels; a letter chooses
-//   the control that it marks.
+//   Tab and Shift+Tab move the focus over the enabled buttons; the cursor
+//   keys move it round the focused control's group and choose a radio
+//   button they reach; Space chooses the focused one; Enter presses the
+//   focused push button, else the default one; Escape or Ctrl+C cancels; a
+//   letter chooses the control that it marks.
 #pragma once
 
 #include "hosted_system.h"

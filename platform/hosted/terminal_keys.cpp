@@ -30,10 +30,10 @@ KeyPress DecodeSequence(int input) {
   } while (byte >= 0x20 && byte < 0x40);
   switch (byte) {
     case 'A':
-    case 'D':
-    case 'Z': return {Key::Previous};
+    case 'D': return {Key::Up};
     case 'B':
-    case 'C': return {Key::Next};
+    case 'C': return {Key::Down};
+    case 'Z': return {Key::Previous};
     default: return {Key::None};
   }
 }

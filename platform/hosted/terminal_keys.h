@@ -4,8 +4,10 @@
 
 enum class Key {
   None,      // nothing arrived in time
-  Next,      // Tab, cursor down or right
-  Previous,  // Shift+Tab, cursor up or left
+  Next,      // Tab
+  Previous,  // Shift+Tab
+  Down,      // cursor down or right
+  Up,        // cursor up or left
   Space,
   Enter,
   Escape,    // Escape alone, or Ctrl+C

@@ -47,6 +47,14 @@ bool HoldsWholeFrame(const BITMAPINFOHEADER* input) {
   return input->biSizeImage == 0 || input->biSizeImage >= needed;
 }
 
+LRESULT TruncatedPackedSize(FormatVariant variant, LONG width, LONG height) {
+  if (variant == Truncated) return static_cast<LONG>(static_cast<DWORD>(width) * static_cast<DWORD>(height));
+  // In 32 bits: a 16-bit row size wraps past 5458 pixels and would ask the
+  // caller for less room than the frame takes.
+  const DWORD row = ((12u * Low16(width) + 31u) / 32u) * 4u;
+  return static_cast<LONG>(row * static_cast<DWORD>(height));
+}
+
 bool EnsureStagingBuffer(const BITMAPINFOHEADER* input) {
   DriverGlobals& g = Globals();
   const DWORD bytes = kBytesPerStagedPixel * Low16(input->biWidth) * Low16(input->biHeight);
@@ -129,16 +137,13 @@ LRESULT CompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input
 
 LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input,
                         const BITMAPINFOHEADER* output) {
-  switch (CurrentVariant()) {
-    case Truncated: return static_cast<LONG>(static_cast<DWORD>(output->biWidth) * output->biHeight);
-    case Packed: {
-      // In 32 bits: a 16-bit row size wraps past 5458 pixels and would ask
-      // the caller for less room than the frame takes.
-      const DWORD row = ((12u * Low16(output->biWidth) + 31u) / 32u) * 4u;
-      return static_cast<LONG>(row * static_cast<DWORD>(output->biHeight));
-    }
-    case Compressed: break;
-  }
+  const FormatVariant variant = CurrentVariant();
+  if (variant != Compressed && output != nullptr)
+    return TruncatedPackedSize(variant, output->biWidth, output->biHeight);
+  if (input == nullptr) return ICERR_BADFORMAT;
+  // A caller without an output header yet is answered for the format
+  // GetFormat proposes: the input's whole groups.
+  if (variant != Compressed) return TruncatedPackedSize(variant, input->biWidth & ~LONG{3}, input->biHeight);
   return static_cast<LONG>(((3u * static_cast<DWORD>(input->biWidth)) >> 2) *
                                static_cast<DWORD>(input->biHeight) +
                            kCompressedHeaderBytes);
@@ -155,19 +160,25 @@ LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
 }
 
 LRESULT Compress(CodecInstance* instance, ICCOMPRESS* frame, LPARAM) {
+  if (frame == nullptr) return ICERR_BADPARAM;
   const BITMAPINFOHEADER* input = frame->lpbiInput;
   BITMAPINFOHEADER* output = frame->lpbiOutput;
   if (instance->compressActive == 0) {
     const LRESULT refused = CompressBegin(instance, input, output);
     if (refused != ICERR_OK) return refused;
   }
-  if (!Codable(input) || !HoldsWholeFrame(input)) return ICERR_BADFORMAT;
-  const auto* pixels = static_cast<const uint8_t*>(frame->lpInput);
-  auto* out = static_cast<uint8_t*>(frame->lpOutput);
-  const uint16_t width = Low16(input->biWidth);
-  const uint16_t height = Low16(input->biHeight);
-  const FormatVariant variant = SequenceVariant(instance);
+  if (input == nullptr) return ICERR_BADFORMAT;
+  // Nothing of a depth the encoders do not take is read, so its sizes are
+  // not checked: the frame is answered as coded, with its chunk code and flags.
   if (DepthTaken(input->biBitCount)) {
+    if (!Codable(input) || !HoldsWholeFrame(input)) return ICERR_BADFORMAT;
+    // The header is written, and for Truncated and Packed it gives the width.
+    if (output == nullptr) return ICERR_BADPARAM;
+    const auto* pixels = static_cast<const uint8_t*>(frame->lpInput);
+    auto* out = static_cast<uint8_t*>(frame->lpOutput);
+    const uint16_t width = Low16(input->biWidth);
+    const uint16_t height = Low16(input->biHeight);
+    const FormatVariant variant = SequenceVariant(instance);
     // The staging buffer may be missing or too small here: another instance
     // released it, or the input grew.
     if (variant != Compressed && !EnsureStagingBuffer(input)) return ICERR_MEMORY;

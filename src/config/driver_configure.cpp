@@ -53,9 +53,9 @@ bool ProbeBoard() {
 }  // namespace
 
 void DriverConfigure(HINSTANCE instance, HWND parent) {
-  if (DrawSequenceHoldsBoard()) {
-    // A draw sequence holds the board: its connection answers the questions,
-    // and neither it nor the overlay it shows is touched.
+  if (BoardConnectionOpen()) {
+    // The open connection answers the questions, and neither it nor the
+    // overlay a sequence may show through it is touched.
     AskBoardResources(Globals().boardHandle);
   } else if (!ProbeBoard()) {
     Globals().playbackMode = 0;

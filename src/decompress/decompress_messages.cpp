@@ -109,12 +109,14 @@ LRESULT DecompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
 }
 
 LRESULT Decompress(CodecInstance* instance, ICDECOMPRESS* frame, LPARAM) {
+  if (frame == nullptr) return ICERR_BADPARAM;
   const BITMAPINFOHEADER* input = frame->lpbiInput;
   const BITMAPINFOHEADER* output = frame->lpbiOutput;
   if (instance->decompressActive == 0) {
     const LRESULT refused = DecompressBegin(instance, input, output);
     if (refused != ICERR_OK) return refused;
   }
+  if (input == nullptr) return ICERR_BADFORMAT;
   const LRESULT missing = EnsureSequenceResources(input);
   if (missing != ICERR_OK) return missing;
   if (frame->dwFlags & ICDECOMPRESS_HURRYUP) return ICERR_OK;
@@ -124,8 +126,14 @@ LRESULT Decompress(CodecInstance* instance, ICDECOMPRESS* frame, LPARAM) {
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
   // The bitmap is written at the input's size; another size would be
-  // written past its end, and a short frame read past its end.
-  if (Low16(output->biWidth) != width || Low16(output->biHeight) != height) return ICERR_BADFORMAT;
+  // written past its end, and a short frame read past its end. Only a
+  // Compressed frame is decoded without an output header: the other two
+  // are converted at the size it states.
+  if (output == nullptr) {
+    if (variant != Compressed) return ICERR_BADPARAM;
+  } else if (Low16(output->biWidth) != width || Low16(output->biHeight) != height) {
+    return ICERR_BADFORMAT;
+  }
   if (input->biSizeImage != 0 && input->biSizeImage < FrameBytesOccupied(variant, width, height))
     return ICERR_BADFORMAT;
   DecodeFrame(variant, static_cast<const uint8_t*>(frame->lpInput),

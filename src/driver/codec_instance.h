@@ -27,6 +27,10 @@ struct CodecInstance {
   // formatVariant as the compression sequence began: the caller sized its
   // buffers under it, so a change in the Configure dialog waits for the next.
   uint8_t compressVariant;
+  // Set while this instance is the one that gave its instanceId to the draw
+  // arbiter: instances opened in the same tick share the id, and only the
+  // one that took the overlay may give it up when it closes.
+  uint8_t overlayTaken;
 };
 
 // The record a driver id names, or null for ids 0 and 1 and for ids that

@@ -116,4 +116,4 @@ void DrawDeInitialize() {
   CloseConnection();
 }
 
-bool DrawSequenceHoldsBoard() { return Globals().boardOpen != 0; }
+bool BoardConnectionOpen() { return Globals().boardOpen != 0; }

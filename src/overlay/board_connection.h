@@ -15,6 +15,7 @@ void DrawInitialize();
 // board back into its idle state when no instance owns the overlay.
 void DrawDeInitialize();
 
-// Whether a draw sequence holds the board connection: the board is then
-// not to be opened or closed by anyone else.
-bool DrawSequenceHoldsBoard();
+// Whether the connection is open, held by a draw sequence or left by a
+// DrawBegin that only asked: the board is then not to be opened or closed
+// by anyone else.
+bool BoardConnectionOpen();

@@ -30,12 +30,13 @@ bool DrawableBitCount(WORD bitCount) {
 // The ownership test of DrawBegin and Draw, which grant the permission to
 // draw first: the overlay is taken when nobody owns it, and refused (with
 // the permission) when another instance does.
-bool TakeOverlay(const CodecInstance* instance) {
+bool TakeOverlay(CodecInstance* instance) {
   DriverGlobals& g = Globals();
   g.playbackMode = 1;
   g.activeDrawInstance = AR_GetDrawInstance();
   if (g.activeDrawInstance == 0) {
     AR_SetDrawInstance(instance->instanceId, HWND{});
+    instance->overlayTaken = 1;
     return true;
   }
   if (g.activeDrawInstance == instance->instanceId) return true;
@@ -43,10 +44,12 @@ bool TakeOverlay(const CodecInstance* instance) {
   return false;
 }
 
-void GiveUpOverlayIfOwner(const CodecInstance* instance) {
+void GiveUpOverlayIfOwner(CodecInstance* instance) {
   DriverGlobals& g = Globals();
   g.activeDrawInstance = AR_GetDrawInstance();
-  if (g.activeDrawInstance == instance->instanceId) AR_SetDrawInstance(0, HWND{});
+  if (g.activeDrawInstance != instance->instanceId) return;
+  AR_SetDrawInstance(0, HWND{});
+  instance->overlayTaken = 0;
 }
 
 void CallBoardWord(WORD function, WORD word) { BoardDriverCall(Globals().boardHandle, function, &word); }
@@ -183,7 +186,7 @@ LRESULT DrawSuggestFormat(CodecInstance*, ICDRAWSUGGEST* suggest) {
 
 void ReleaseOverlay(CodecInstance* instance) {
   DriverGlobals& g = Globals();
-  if (g.boardOpen) GiveUpOverlayIfOwner(instance);
+  if (g.boardOpen && instance->overlayTaken) GiveUpOverlayIfOwner(instance);
   // Nothing draws any more: the connection, its selector, brush and table
   // would otherwise outlive every instance, and the module.
   if (g.drawSequences <= 0 && (g.boardOpen || g.uploadTable != nullptr || g.keyBrush)) {

@@ -14,7 +14,7 @@ LRESULT DrawWindow(CodecInstance* instance, const RECT* window);
 LRESULT DrawRealize(CodecInstance* instance, LPARAM lParam1, LPARAM lParam2);
 LRESULT DrawSuggestFormat(CodecInstance* instance, ICDRAWSUGGEST* suggest);
 
-// An instance that is closed gives up the overlay it still owns, as after a
-// DrawBegin that only asked; with no draw sequence open anywhere, the board
-// connection goes too.
+// An instance that is closed gives up the overlay it took and still owns,
+// as after a DrawBegin that only asked; with no draw sequence open
+// anywhere, the board connection goes too.
 void ReleaseOverlay(CodecInstance* instance);

@@ -25,32 +25,40 @@ void ForEveryCase(Run run) {
   twin_cases::ForEveryCase(VectorEncoders(), run);
 }
 
+// The encoder reads staged triples (8 and 16-bit input) and 24-bit rows in
+// place, with their padding; each ends at the last row's last pixel.
 TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
   ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
-    const std::vector<uint8_t> staged =
-        twin_cases::Bytes(size_t{3} * size.width * size.height, fill, seed);
-    // The proposed output width, and one as wide as the input.
-    for (const uint16_t outputWidth : {static_cast<uint16_t>(size.width & ~3u), size.width}) {
-      for (const FormatVariant variant : {Truncated, Packed}) {
-        const size_t frameBytes = FrameBytesOccupied(variant, outputWidth, size.height);
-        Guarded plain(frameBytes), vector(frameBytes);
-        const size_t rowStride = size_t{3} * size.width;
-        PlainEncoders().encodeTruncatedPacked(staged.data(), rowStride, plain.data(), size.width,
-                                              size.height, outputWidth, variant);
-        fast.encodeTruncatedPacked(staged.data(), rowStride, vector.data(), size.width, size.height,
-                                   outputWidth, variant);
-        ExpectSame(plain, vector,
-                   twin_cases::Name(size, fill) +
-                       (variant == Truncated ? " Truncated" : " Packed") + " output width " +
-                       std::to_string(outputWidth));
+    const struct {
+      const char* name;
+      size_t rowStride;
+    } layouts[] = {{"staged", size_t{3} * size.width}, {"24-bit rows", DibStride(size.width, 3)}};
+    for (const auto& layout : layouts) {
+      const std::vector<uint8_t> rows = twin_cases::Bytes(
+          layout.rowStride * (size.height - 1u) + size_t{3} * size.width, fill, seed);
+      // The proposed output width, and one as wide as the input.
+      for (const uint16_t outputWidth : {static_cast<uint16_t>(size.width & ~3u), size.width}) {
+        for (const FormatVariant variant : {Truncated, Packed}) {
+          const size_t frameBytes = FrameBytesOccupied(variant, outputWidth, size.height);
+          Guarded plain(frameBytes), vector(frameBytes);
+          PlainEncoders().encodeTruncatedPacked(rows.data(), layout.rowStride, plain.data(), size.width,
+                                                size.height, outputWidth, variant);
+          fast.encodeTruncatedPacked(rows.data(), layout.rowStride, vector.data(), size.width, size.height,
+                                     outputWidth, variant);
+          ExpectSame(plain, vector,
+                     twin_cases::Name(size, fill) + " " + layout.name +
+                         (variant == Truncated ? " Truncated" : " Packed") + " output width " +
+                         std::to_string(outputWidth));
+        }
       }
     }
   });
 }
 
+// 24-bit input is not staged: its rows go to the encoder as they are.
 TEST(EncoderTwins, StagingWritesThePlainTriples) {
   ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
-    for (const uint16_t bitCount : kDepths) {
+    for (const uint16_t bitCount : {uint16_t{8}, uint16_t{16}}) {
       // Staging reads every pixel of every row, up to the last row's last.
       const unsigned bytesPerPixel = bitCount / 8u;
       const std::vector<uint8_t> pixels =
@@ -62,7 +70,8 @@ TEST(EncoderTwins, StagingWritesThePlainTriples) {
       const auto stage = [&](const EncoderRoutines& routines, uint8_t* staging) {
         if (bitCount == 8)
           routines.stageFrom8(pixels.data(), staging, size.width, size.height, colours.data());
-        if (bitCount == 16) routines.stageFrom16(pixels.data(), staging, size.width, size.height);
+        else
+          routines.stageFrom16(pixels.data(), staging, size.width, size.height);
       };
       Guarded plain(size_t{3} * size.width * size.height),
           vector(size_t{3} * size.width * size.height);

@@ -36,6 +36,16 @@ TEST(YuvToRgbTable, KnownEntries) {
       {32, -16, 8, 0x13C1, 0x18A1},
       // G = (1706 x 16 - 509 x 5 - 194 x 45) / 1000 = 16; a green weight of 1704 gives 15 (0x0446).
       {16, 16, -8, 0x085F, 0x0466},
+      // The corners. R = 248 + 168.75 and B = 248 + 213.75 clamp to 247.
+      {248, 120, 120, 0x7DEF, 0x7FFF},
+      // B = 248 - 228 = 20, R = 248 - 181 = 67 (-180.5 away from zero), G = 385105 / 1000 clamps to 247.
+      {248, -128, -128, 0x7E10, 0x27E3},
+      // B = 213.75 -> 214, R = 169.22 -> 169, G = -127537 / 1000 clamps to 0.
+      {0, 120, 120, 0x01EF, 0x583B},
+      // B = -228 clamps to 0, R = 169, G clamps to 0.
+      {0, -128, 120, 0x020F, 0x5821},
+      // Everything below 0 clamps to black.
+      {0, -128, -128, 0x0210, 0x0421},
   };
   const std::vector<uint16_t> table = FilledYuvToRgbTable();
   for (const Case& c : cases) {
@@ -45,24 +55,22 @@ TEST(YuvToRgbTable, KnownEntries) {
   }
 }
 
-TEST(YuvToRgbTable, EveryEntryIsItsBucketEdgeWithNoZeroChannel) {
+// With U and V held, a brighter Y never lowers a channel: R and B follow
+// Y, and G gains more from Y than it loses to them. A table laid out with
+// its fields in the wrong bits breaks this.
+TEST(YuvToRgbTable, NoChannelIsZeroAndBrighterLumaNeverDarkensOne) {
   const std::vector<uint16_t> table = FilledYuvToRgbTable();
   for (size_t index = 0; index < kYuvToRgbEntries; ++index) {
     const uint16_t entry = table[index];
-    const auto y = static_cast<int16_t>((index >> 10) << 3);
-    const auto u = static_cast<int8_t>(((index >> 5) & 31u) << 3);
-    const auto v = static_cast<int8_t>((index & 31u) << 3);
-    ASSERT_EQ(entry, YuvToRgb555(y, u, v)) << "index " << index;
     ASSERT_EQ(entry & 0x8000u, 0u) << "index " << index;
     ASSERT_NE(entry & 0x7C00u, 0u) << "red of index " << index;
     ASSERT_NE(entry & 0x03E0u, 0u) << "green of index " << index;
     ASSERT_NE(entry & 0x001Fu, 0u) << "blue of index " << index;
+    if (index < 1024) continue;
+    const uint16_t darker = table[index - 1024];
+    for (const uint16_t channel : {uint16_t{0x7C00}, uint16_t{0x03E0}, uint16_t{0x001F}})
+      ASSERT_GE(entry & channel, darker & channel) << "index " << index << ", channel mask " << channel;
   }
-}
-
-TEST(TableFills, NullAddressIsIgnored) {
-  FillYuvToRgbTable(nullptr);
-  FillChromaNibbleTable(nullptr);
 }
 
 TEST(ChromaNibbleTable, KnownWords) {

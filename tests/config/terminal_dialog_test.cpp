@@ -137,12 +137,19 @@ TEST_F(ConfigTest, KeysAtTheTerminalWorkTheConfigureDialog) {
     LRESULT result;
     const char* compression;
   };
-  // The focus starts on OK; after it come Cancel and the three variants.
+  // The focus starts on OK; after it come Cancel and the three variants,
+  // all in one group. Tab only moves the focus; the cursor keys also choose
+  // the variant they reach, so that Enter stores the one shown.
   const Case cases[] = {
       {"a letter chooses its button, Enter confirms", "p\r", 1, "1"},
       {"Tab to the first variant, Space, Enter", "\t\t \r", 1, "0"},
-      {"cursor keys move like Tab", "\x1b[B\x1b[B \r", 1, "0"},
-      {"back from OK goes round to the last variant", "\x1b[A \r", 1, "2"},
+      {"Tab to a variant chooses nothing", "\t\t\t\t\r", 1, "1"},
+      {"cursor keys to the first variant choose it", "\x1b[B\x1b[B\r", 1, "0"},
+      {"down to the last variant, Enter", "\x1b[B\x1b[B\x1b[B\x1b[B\r", 1, "2"},
+      {"up from a variant chooses the one above", "p\x1b[A\r", 1, "0"},
+      {"left from the first variant reaches Cancel, and Enter cancels", "t\x1b[D\r", 2, "1"},
+      {"back from OK goes round to the last variant", "\x1b[A\r", 1, "2"},
+      {"application-mode cursor keys", "\x1bOB\x1bOB\x1bOB\r", 1, "1"},
       {"Enter on Cancel cancels", "t\t\t\t\t\r", 2, "1"},
       {"Escape cancels", "c\x1b", 2, "1"},
       {"Ctrl+C cancels", "c\x03", 2, "1"},

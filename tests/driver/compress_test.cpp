@@ -1,4 +1,5 @@
 // The compression messages and sequences, through the caller side.
+#include <algorithm>
 #include <cstring>
 
 #include "compress/dib_pixels.h"
@@ -74,7 +75,15 @@ TEST_F(DriverTest, ProposedFormatAndSizeFollowTheVariant) {
     EXPECT_EQ(format.biCompression, kZyuv);
     EXPECT_EQ(format.biSizeImage, c.size) << c.variant;
     EXPECT_EQ(vfw::ICCompressGetSize(ic, frame.Header(), &format), static_cast<LRESULT>(c.size));
+    // Asked before there is an output header: the size of the proposed format.
+    EXPECT_EQ(vfw::ICCompressGetSize(ic, frame.Header(), nullptr), static_cast<LRESULT>(c.size)) << c.variant;
+    EXPECT_EQ(vfw::ICCompressGetSize(ic, nullptr, nullptr), ICERR_BADFORMAT) << c.variant;
     EXPECT_EQ(vfw::ICCompressQuery(ic, frame.Header(), &format), ICERR_OK);
+    // Width 322 is proposed as 320: the answer without a header is the proposed format's.
+    RgbFrame odd(322, 2, 24);
+    const BITMAPINFOHEADER oddFormat = ProposedFormat(ic, odd);
+    EXPECT_EQ(vfw::ICCompressGetSize(ic, odd.Header(), nullptr), vfw::ICCompressGetSize(ic, odd.Header(), &oddFormat))
+        << c.variant;
     vfw::ICClose(ic);
   }
 }
@@ -157,6 +166,53 @@ TEST_F(DriverTest, EveryVariantAndDepthMatchesTheCoreByteForByte) {
         EXPECT_EQ(hosted::LiveGlobalBlocks(), 0u);
       }
     }
+  }
+}
+
+// Inside a sequence a frame of a depth the encoders do not take is read not
+// at all, whatever its sizes say: it is answered as coded, with chunk code
+// and flags, and the output stays as it was.
+TEST_F(DriverTest, OtherDepthsInsideASequenceAreAnsweredAsCodedWithNothingWritten) {
+  const struct {
+    const char* what;
+    WORD bitCount;
+    LONG width;
+    DWORD sizeImage;
+  } cases[] = {
+      {"32-bit", 32, 16, 0},
+      {"32-bit, width 2", 32, 2, 0},
+      {"32-bit, short image size", 32, 16, 1},
+      {"4-bit, width 1", 4, 1, 0},
+  };
+  for (int variant = 0; variant < 3; ++variant) {
+    UseVariant(variant);
+    vfw::Compressor* ic = OpenCodec();
+    RgbFrame begun(16, 4, 24);
+    const BITMAPINFOHEADER format = ProposedFormat(ic, begun);
+    ASSERT_EQ(vfw::ICCompressBegin(ic, begun.Header(), &format), ICERR_OK);
+    for (const auto& c : cases) {
+      RgbFrame frame(16, 4, 24);
+      frame.Header()->biBitCount = c.bitCount;
+      frame.Header()->biWidth = c.width;
+      frame.Header()->biSizeImage = c.sizeImage;
+      Compressed_ out = CompressOne(ic, frame, format);
+      EXPECT_EQ(out.result, ICERR_OK) << c.what << ", variant " << variant;
+      EXPECT_EQ(out.ckid, mmioFOURCC('u', 'v', 0, 0)) << c.what;
+      EXPECT_EQ(out.flags, AVIIF_KEYFRAME | AVIIF_TWOCC) << c.what;
+      EXPECT_EQ(std::count(out.bytes.begin(), out.bytes.end(), 0x88), static_cast<long>(out.bytes.size())) << c.what;
+      EXPECT_EQ(std::memcmp(&out.format, &format, sizeof format), 0) << c.what;
+    }
+    // A frame that is coded needs the output header: it is written, and for
+    // Truncated and Packed it gives the width.
+    DWORD ckid = 0;
+    EXPECT_EQ(vfw::ICCompress(ic, 0, nullptr, nullptr, begun.Header(), begun.pixels.data(), &ckid, nullptr, 0, 0, 0,
+                              nullptr, nullptr),
+              ICERR_BADPARAM);
+    EXPECT_EQ(vfw::ICCompress(ic, 0, nullptr, nullptr, nullptr, nullptr, &ckid, nullptr, 0, 0, 0, nullptr, nullptr),
+              ICERR_BADFORMAT);
+    EXPECT_EQ(vfw::ICSendMessage(ic, ICM_COMPRESS, 0, 0), ICERR_BADPARAM);
+    EXPECT_EQ(ckid, 0u) << "nothing is reported for a frame refused";
+    vfw::ICClose(ic);
   }
 }
 

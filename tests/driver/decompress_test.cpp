@@ -128,8 +128,42 @@ TEST_F(DriverTest, FramesThatCannotBeDecodedLeaveTheBitmapAlone) {
   packed.biSizeImage = 0;
   BITMAPINFOHEADER larger = RgbFormat(16, 2);
   EXPECT_EQ(vfw::ICDecompress(ic, 0, &packed, frame.data(), &larger, bitmap.data()), ICERR_BADFORMAT);
+  // Inside the running sequence: no input header, no record.
+  EXPECT_EQ(vfw::ICDecompress(ic, 0, nullptr, frame.data(), &out, bitmap.data()), ICERR_BADFORMAT);
+  EXPECT_EQ(vfw::ICSendMessage(ic, ICM_DECOMPRESS, 0, 0), ICERR_BADPARAM);
   EXPECT_EQ(bitmap, untouched);
   vfw::ICClose(ic);
+}
+
+// A caller that has begun a sequence may pass no output header with a
+// frame. A Compressed frame is decoded at the input's size; Truncated and
+// Packed frames are converted at the output's size, so they are refused.
+// Every other message answers without the header it does not need.
+TEST_F(DriverTest, ANullOutputHeaderDecodesCompressedAndRefusesTheOthers) {
+  const struct {
+    FormatVariant variant;
+    LRESULT result;
+  } cases[] = {{Compressed, ICERR_OK}, {Truncated, ICERR_BADPARAM}, {Packed, ICERR_BADPARAM}};
+  for (const auto& c : cases) {
+    for (const bool begun : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "variant " << int{c.variant} << (begun ? ", begun" : ", idle"));
+      vfw::Compressor* ic = OpenCodec();
+      BITMAPINFOHEADER in = ZyuvFormat(13, 3, BitCountOfVariant(c.variant));
+      EXPECT_EQ(vfw::ICDecompressQuery(ic, &in, nullptr), ICERR_OK);
+      EXPECT_EQ(vfw::ICDecompressGetFormatSize(ic, &in), 40);
+      if (begun) {
+        ASSERT_EQ(vfw::ICDecompressBegin(ic, &in, nullptr), ICERR_OK);
+      }
+      std::vector<uint8_t> frame = FrameBytes(c.variant, 13, 3);
+      std::vector<uint8_t> bitmap(BitmapStride16(13) * 3, 0x88);
+      const std::vector<uint8_t> untouched = bitmap;
+      EXPECT_EQ(vfw::ICDecompress(ic, 0, &in, frame.data(), nullptr, bitmap.data()), c.result);
+      EXPECT_EQ(bitmap, c.result == ICERR_OK ? CoreBitmap(c.variant, frame, 13, 3) : untouched);
+      EXPECT_EQ(vfw::ICDecompressEnd(ic), ICERR_OK);
+      vfw::ICClose(ic);
+    }
+  }
+  EXPECT_EQ(hosted::LiveGlobalBlocks(), 0u);
 }
 
 TEST_F(DriverTest, DecompressSequencesNestAndEndIdleIsAnError) {

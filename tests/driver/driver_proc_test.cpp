@@ -1,6 +1,7 @@
 // Routing of the standard driver messages and the instance road.
 #include <cstring>
 
+#include "driver/codec_instance.h"
 #include "driver_fixture.h"
 
 namespace {
@@ -88,9 +89,10 @@ TEST_F(DriverTest, LocalHeapExhaustionFailsTheOpenWithAMemoryError) {
     ASSERT_LT(opened.size(), 1000u);
   }
   EXPECT_EQ(open.dwError, ICERR_MEMORY);
-  // The 10240-byte heap holds about two hundred records.
-  EXPECT_GT(opened.size(), 120u);
-  EXPECT_LT(opened.size(), 260u);
+  // The heap holds nothing but records, each behind an 8-byte header and
+  // rounded up to 8 bytes.
+  constexpr size_t kRecordBlockBytes = (sizeof(CodecInstance) + 8 + 7) / 8 * 8;
+  EXPECT_EQ(opened.size(), kLocalHeapBytes / kRecordBlockBytes);
   // Closing one makes room for one more.
   vfw::ICClose(opened.back());
   opened.pop_back();

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "machine/png_file.h"
 #include "machine/screenshot.h"
 #include "machine_test_support.h"
+#include "tools/temp_folder.h"
 
 namespace {
 
@@ -177,11 +176,11 @@ Image ReadPng(const std::string& path) {
 TEST(Screenshot, SavedPngHoldsTheSamePixels) {
   OverlayScene scene(DisplayMode::Rgb24);
   scene.PaintKey(scene.window, 10, 20, 160, 80);
-  const std::string path = (std::filesystem::temp_directory_path() / "vavirave_machine_screenshot.png").string();
+  const TempFolder folder;
+  const std::string path = folder.File("screenshot.png");
   std::string error;
   ASSERT_TRUE(SaveScreenshot(scene.m, path, error)) << error;
   const Image read = ReadPng(path);
-  std::remove(path.c_str());
   const Image shot = Screenshot(scene.m);
   EXPECT_EQ(read.width, shot.width);
   EXPECT_EQ(read.height, shot.height);

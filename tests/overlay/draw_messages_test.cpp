@@ -69,6 +69,38 @@ TEST_F(DrawMessagesTest, AQueryingBeginOpensTheBoardAndTakesTheOverlayButBeginsN
   EXPECT_EQ(DrawFrame(other, frame_), ICERR_OK);
 }
 
+// Instances opened in the owner's tick carry its instanceId. Closing one
+// that never took the overlay (a probe that only asked, a compressor)
+// leaves the owner drawing and everyone else refused.
+TEST_F(DrawMessagesTest, ClosingAnInstanceOfTheOwnersTickLeavesTheOwnerItsOverlay) {
+  const struct {
+    const char* what;
+    bool queries;
+  } cases[] = {{"a probe that asked", true}, {"a compressor", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fit();
+    vfw::Compressor* owner = OpenDraw(kFirstId);
+    ASSERT_EQ(Begin(owner, frame_), ICERR_OK);
+    ASSERT_EQ(DrawFrame(owner, frame_), ICERR_OK);
+    hosted::SetTickCount(kFirstId);
+    vfw::Compressor* twin = vfw::ICOpen(manager_, c.queries ? kVids : mmioFOURCC('v', 'i', 'd', 'c'), kZyuv,
+                                        c.queries ? ICMODE_DRAW : ICMODE_COMPRESS);
+    ASSERT_NE(twin, nullptr);
+    if (c.queries) {
+      EXPECT_EQ(Begin(twin, frame_, ICDRAW_QUERY), ICERR_OK);
+    }
+    vfw::ICClose(twin);
+    EXPECT_EQ(pc_->arbiter.drawInstance, kFirstId);
+    vfw::Compressor* other = OpenDraw(kSecondId);
+    EXPECT_EQ(Begin(other, frame_), ICERR_BADFORMAT) << "the owner still has the overlay";
+    EXPECT_EQ(DrawFrame(owner, frame_), ICERR_OK);
+    Close(other);
+    Close(owner);
+    EXPECT_EQ(pc_->arbiter.drawInstance, 0u);
+  }
+}
+
 TEST_F(DrawMessagesTest, TwoInstancesFightForTheOverlay) {
   Fit();
   vfw::Compressor* first = OpenDraw(kFirstId);

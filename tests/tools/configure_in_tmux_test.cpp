@@ -1,8 +1,8 @@
 // "vavirave configure" worked by a person at a real terminal: the tool runs
 // in a tmux pane of 80 x 25, keys are sent to it and the pane is read back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,106 +18,166 @@
 
 namespace {
 
-// A tmux server of the test's own, so that nobody's sessions are touched.
-class TmuxServer {
- public:
-  TmuxServer() : socket_("vavirave-test-" + std::to_string(::getpid())) {}
-  ~TmuxServer() { Run("kill-server"); }
-  TmuxServer(const TmuxServer&) = delete;
-  TmuxServer& operator=(const TmuxServer&) = delete;
-
-  int Run(const std::string& arguments) const {
-    return std::system(("tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1").c_str());
-  }
-  std::string Pane() const {
-    std::string text;
-    FILE* pipe = ::popen(("tmux -L " + socket_ + " capture-pane -p -t tool 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    ::pclose(pipe);
-    return text;
-  }
-
- private:
-  std::string socket_;
-};
-
+// Long enough for a loaded machine under a sanitiser; a condition that holds
+// ends the wait at once.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 400; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return condition();
 }
 
-TEST(ConfigureInTmuxTest, ChoosingAVariantAndOkStoresItAndCancelStoresNothing) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  const std::filesystem::path program = ToolProgram();
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+// No such process, or only its exit status left for its parent to collect.
+bool ProcessGone(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'Z';
+}
 
+// A tmux server of the case's own, its socket in the case's folder, so that
+// no two cases, tests or runs ever reach one server (and nobody's sessions
+// are touched).
+class TmuxServer {
+ public:
+  explicit TmuxServer(std::string socket) : socket_(std::move(socket)) {}
+  ~TmuxServer() { Stop(); }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  int Run(const std::string& arguments) const {
+    return std::system(("tmux -S '" + socket_ + "' " + arguments + " >/dev/null 2>&1").c_str());
+  }
+  std::string Output(const std::string& arguments) const {
+    std::string text;
+    FILE* pipe = ::popen(("tmux -S '" + socket_ + "' " + arguments + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    ::pclose(pipe);
+    return text;
+  }
+  std::string Pane() const { return Output("capture-pane -p -t tool"); }
+
+ private:
+  // kill-server returns before the server has exited: wait until it has, so
+  // that nothing of this case (its server, the tool in its pane) lives on.
+  void Stop() const {
+    const int server = std::atoi(Output("display-message -p '#{pid}'").c_str());
+    Run("kill-server");
+    if (server > 0 && !WaitFor([&] { return ProcessGone(server); }))
+      ADD_FAILURE() << "the tmux server " << server << " did not exit";
+  }
+
+  std::string socket_;
+};
+
+// One run of "vavirave configure" in an 80 x 25 pane of a tmux server of
+// its own, with a folder of its own (removed after the server has gone).
+class ConfigureInPane {
+ public:
+  // Starts the tool with `windows` as its Windows directory and its errors
+  // in the folder's "errors"; false when tmux would not start it.
+  bool Start(const std::string& windows) {
+    // A script, so that no shell between here and the pane expands its words.
+    const std::string script = folder.File("run.sh");
+    std::ofstream(script) << "VAVIRAVE_WINDIR='" << windows << "' '" << ToolProgram().string() << "' configure 2>'"
+                          << folder.File("errors") << "'\necho $? > '" << folder.File("status") << "'\nsleep 10\n";
+    return tmux.Run("new-session -d -s tool -x 80 -y 25 sh '" + script + "'") == 0;
+  }
+  // Whether the pane comes to show every one of the texts.
+  bool Shows(const std::vector<std::string>& texts) const {
+    return WaitFor([&] {
+      const std::string pane = tmux.Pane();
+      return std::all_of(texts.begin(), texts.end(),
+                         [&](const std::string& text) { return pane.find(text) != std::string::npos; });
+    });
+  }
+  bool Send(const std::vector<std::string>& keys) const {
+    return std::all_of(keys.begin(), keys.end(),
+                       [&](const std::string& key) { return tmux.Run("send-keys -t tool " + key) == 0; });
+  }
+  // The tool's exit status; -1 when it does not end.
+  int Status() const {
+    const std::string file = folder.File("status");
+    if (!WaitFor([&] { return !ReadText(file).empty(); })) return -1;
+    return std::atoi(ReadText(file).c_str());
+  }
+  std::string Pane() const { return tmux.Pane(); }
+
+  TempFolder folder;
+
+ private:
+  TmuxServer tmux{folder.File("tmux")};
+};
+
+bool TmuxAndToolAreThere(std::string& why) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) return why = "tmux is not installed", false;
+  if (!std::filesystem::exists(ToolProgram())) return why = ToolProgram().string() + " is not built", false;
+  return true;
+}
+
+const std::vector<std::string> kDialogShown = {"Configure", "(•) YUV Compressed", "YUV Packed", "[ Cancel ]"};
+
+// The cursor keys choose the variant they reach, as in Windows: what Enter
+// stores is always the one shown with (•).
+TEST(ConfigureInTmuxTest, TheVariantShownChosenIsTheOneOkStoresAndCancelStoresNothing) {
+  std::string why;
+  if (!TmuxAndToolAreThere(why)) GTEST_SKIP() << why;
   const std::string original = "[VAVIRAVE.DRV]\nCompression=2\n";
+  const auto stored = [](int variant) {
+    return "[VAVIRAVE.DRV]\nCompression=" + std::to_string(variant) + "\nPlayback=1\n";
+  };
+  // The focus starts on OK; Cancel and the three variants follow it.
   const struct Case {
+    const char* what;
     std::vector<std::string> keys;  // after the dialog is shown
+    const char* chosen;
+    std::string ending;
     int status;
     std::string settings;
   } cases[] = {
-      {{"p", "Enter"}, 0, "[VAVIRAVE.DRV]\nCompression=1\nPlayback=1\n"},
-      {{"p", "Escape"}, 3, original},
+      {"a letter", {"p"}, "(•) YUV Packed", "Enter", 0, stored(1)},
+      {"down to Truncated", {"Down", "Down"}, "(•) YUV Truncated", "Enter", 0, stored(0)},
+      {"down to Packed", {"Down", "Down", "Down"}, "(•) YUV Packed", "Enter", 0, stored(1)},
+      {"down from Packed to Compressed", {"p", "Down"}, "(•) YUV Compressed", "Enter", 0, stored(2)},
+      {"up from Packed to Truncated", {"p", "Up"}, "(•) YUV Truncated", "Enter", 0, stored(0)},
+      {"Escape", {"p"}, "(•) YUV Packed", "Escape", 3, original},
   };
   for (const Case& c : cases) {
-    const std::string what = c.keys.back();
-    TempFolder folder;
-    const std::string windows = folder.File("windows");
+    SCOPED_TRACE(c.what);
+    ConfigureInPane pane;
+    const std::string windows = pane.folder.File("windows");
     std::filesystem::create_directory(windows);
     std::ofstream(windows + "/system.ini", std::ios::binary) << original;
-    const std::string status = folder.File("status");
-
-    const TmuxServer tmux;
-    // A script, so that no shell between here and the pane expands its words.
-    const std::string script = folder.File("run.sh");
-    std::ofstream(script) << "VAVIRAVE_WINDIR='" << windows << "' '" << program.string() << "' configure\n"
-                          << "echo $? > '" << status << "'\nsleep 10\n";
-    ASSERT_EQ(tmux.Run("new-session -d -s tool -x 80 -y 25 sh '" + script + "'"), 0) << what;
-    ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("YUV Packed") != std::string::npos; }))
-        << what << ": the dialog did not appear:\n"
-        << tmux.Pane();
-    const std::string shown = tmux.Pane();
-    EXPECT_NE(shown.find("Configure"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("(•) YUV Compressed"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("[ Cancel ]"), std::string::npos) << shown;
-    for (const std::string& key : c.keys) ASSERT_EQ(tmux.Run("send-keys -t tool " + key), 0) << key;
-
-    ASSERT_TRUE(WaitFor([&] { return !ReadText(status).empty(); })) << what << ": the tool did not end:\n"
-                                                                    << tmux.Pane();
-    EXPECT_EQ(std::atoi(ReadText(status).c_str()), c.status) << what << "\n" << tmux.Pane();
-    EXPECT_EQ(ReadText(windows + "/system.ini"), c.settings) << what;
+    ASSERT_TRUE(pane.Start(windows));
+    ASSERT_TRUE(pane.Shows(kDialogShown)) << "the dialog did not appear:\n" << pane.Pane();
+    ASSERT_TRUE(pane.Send(c.keys));
+    ASSERT_TRUE(pane.Shows({c.chosen})) << pane.Pane();
+    ASSERT_TRUE(pane.Send({c.ending}));
+    EXPECT_EQ(pane.Status(), c.status) << pane.Pane();
+    EXPECT_EQ(ReadText(windows + "/system.ini"), c.settings);
   }
 }
 
 // A Windows directory that cannot be made (its parent is a file): OK is
 // reported as not stored, with exit status 1, and nothing is written.
 TEST(ConfigureInTmuxTest, OkWithAnUnwritableWindowsDirectoryIsReported) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  const std::filesystem::path program = ToolProgram();
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
-  TempFolder folder;
-  const std::string blocker = folder.File("plain-file");
+  std::string why;
+  if (!TmuxAndToolAreThere(why)) GTEST_SKIP() << why;
+  ConfigureInPane pane;
+  const std::string blocker = pane.folder.File("plain-file");
   std::ofstream(blocker) << "not a folder\n";
   const std::string windows = blocker + "/windows";
-  const std::string status = folder.File("status");
-  const std::string errors = folder.File("errors");
-  const TmuxServer tmux;
-  const std::string script = folder.File("run.sh");
-  std::ofstream(script) << "VAVIRAVE_WINDIR='" << windows << "' '" << program.string() << "' configure 2>'"
-                        << errors << "'\necho $? > '" << status << "'\nsleep 10\n";
-  ASSERT_EQ(tmux.Run("new-session -d -s tool -x 80 -y 25 sh '" + script + "'"), 0);
-  ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("YUV Packed") != std::string::npos; })) << tmux.Pane();
-  for (const char* key : {"p", "Enter"}) ASSERT_EQ(tmux.Run(std::string("send-keys -t tool ") + key), 0);
-  ASSERT_TRUE(WaitFor([&] { return !ReadText(status).empty(); })) << tmux.Pane();
-  EXPECT_EQ(std::atoi(ReadText(status).c_str()), 1);
-  EXPECT_NE(ReadText(errors).find("the settings cannot be written"), std::string::npos) << ReadText(errors);
+  ASSERT_TRUE(pane.Start(windows));
+  ASSERT_TRUE(pane.Shows(kDialogShown)) << pane.Pane();
+  ASSERT_TRUE(pane.Send({"p", "Enter"}));
+  EXPECT_EQ(pane.Status(), 1) << pane.Pane();
+  const std::string errors = ReadText(pane.folder.File("errors"));
+  EXPECT_NE(errors.find("the settings cannot be written"), std::string::npos) << errors;
   EXPECT_FALSE(std::filesystem::exists(windows));
 }
 

@@ -147,7 +147,8 @@ const Command kSetupCommand = {
     "VIDS.DRAW and VIDS.FULL with the board fitted); Cancel stores nothing. The driver\n"
     "does not tell its caller which of the two ended the dialog, so either exits with\n"
     "status 0.\n"
-    "Tab and the cursor keys move, Space chooses, Enter confirms, Escape cancels.\n"
+    "Tab moves; the cursor keys move within a group and choose what they reach;\n"
+    "Space chooses, Enter confirms, Escape cancels.\n"
     "Without a terminal on standard input and output the dialog cannot be shown: the\n"
     "command says so, changes nothing and exits with status 3.\n",
     kSetupOptions,
@@ -162,8 +163,9 @@ const Command kConfigureCommand = {
     "The Configure dialog chooses the zyuv variant the driver compresses to\n"
     "(truncated, packed or compressed). OK stores it (with the playback setting) in\n"
     "the system.ini that is printed and exits with status 0; Cancel stores nothing\n"
-    "and exits with status 3. Tab and the cursor keys move, Space or the underlined\n"
-    "letter chooses, Enter confirms, Escape cancels.\n"
+    "and exits with status 3. Tab moves, the cursor keys move within a group and\n"
+    "choose the option they reach, Space or the underlined letter chooses, Enter\n"
+    "confirms, Escape cancels.\n"
     "Without a terminal on standard input and output the dialog cannot be shown: the\n"
     "command says so, changes nothing and exits with status 3, as for Cancel.\n",
     {},

@@ -125,6 +125,54 @@ void FramesMatchTheHostedBuild() {
   UseVariant(2);
 }
 
+// A program may ask for the frame size before it has an output header, and
+// may decompress in a begun sequence without one. A Compressed frame is
+// decoded at its own size; the other two need the header and are refused
+// with the bitmap untouched.
+void NullOutputHeadersAreAnswered() {
+  Rgb24 rgb;
+  std::vector<uint8_t> pixels(DibStride(rgb.header.biWidth, 24) * static_cast<uint32_t>(rgb.header.biHeight));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = PictureByte(i, DibStride(rgb.header.biWidth, 24));
+  for (int variant = 0; variant < kVariantCount; ++variant) {
+    const std::string name = kVariantNames[variant];
+    UseVariant(variant);
+    HIC ic = ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_COMPRESS);
+    if (!ExpectTrue(ic != nullptr, name + ": ICOpen failed")) continue;
+    BITMAPINFOHEADER zyuv{};
+    ExpectEq(ICCompressGetFormat(ic, &rgb.header, &zyuv), ICERR_OK, name + ": ICCompressGetFormat");
+    const LRESULT size = ICCompressGetSize(ic, &rgb.header, &zyuv);
+    ExpectEq(ICCompressGetSize(ic, &rgb.header, nullptr), size, name + ": ICCompressGetSize without an output header");
+    std::vector<uint8_t> frame(static_cast<size_t>(size));
+    DWORD ckid = 0;
+    DWORD flags = 0;
+    ExpectEq(ICCompress(ic, 0, &zyuv, frame.data(), &rgb.header, pixels.data(), &ckid, &flags, 0, 0, 0, nullptr,
+                        nullptr),
+             ICERR_OK, name + ": ICCompress");
+    BITMAPINFOHEADER out{};
+    ExpectEq(ICDecompressGetFormat(ic, &zyuv, &out), ICERR_OK, name + ": ICDecompressGetFormat");
+    ExpectEq(ICDecompressBegin(ic, &zyuv, nullptr), ICERR_OK, name + ": ICDecompressBegin without an output header");
+    const std::vector<uint8_t> untouched(out.biSizeImage, kSentinel);
+    std::vector<uint8_t> withHeader = untouched;
+    std::vector<uint8_t> without = untouched;
+    ICDECOMPRESS decompress{};
+    decompress.lpbiInput = &zyuv;
+    decompress.lpInput = frame.data();
+    decompress.lpbiOutput = &out;
+    decompress.lpOutput = withHeader.data();
+    ExpectEq(ICSendMessage(ic, ICM_DECOMPRESS, reinterpret_cast<DWORD_PTR>(&decompress), sizeof decompress), ICERR_OK,
+             name + ": ICM_DECOMPRESS");
+    decompress.lpbiOutput = nullptr;
+    decompress.lpOutput = without.data();
+    const bool compressed = variant == 2;
+    ExpectEq(ICSendMessage(ic, ICM_DECOMPRESS, reinterpret_cast<DWORD_PTR>(&decompress), sizeof decompress),
+             compressed ? ICERR_OK : ICERR_BADPARAM, name + ": ICM_DECOMPRESS without an output header");
+    ExpectTrue(without == (compressed ? withHeader : untouched),
+               name + (compressed ? ": not decoded as with a header" : ": the bitmap was touched"));
+    ICClose(ic);
+  }
+  UseVariant(2);
+}
+
 void ModuleLivesFromFirstOpenToLastClose() {
   ExpectTrue(!DriverLoaded(), "the DLL is loaded before any open");
   HIC first = ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_COMPRESS);
@@ -266,6 +314,7 @@ constexpr WineTest kTests[] = {
     {"GetInfoNamesTheDriver", GetInfoNamesTheDriver},
     {"StateAndQueries", StateAndQueries},
     {"ModuleLivesFromFirstOpenToLastClose", ModuleLivesFromFirstOpenToLastClose},
+    {"NullOutputHeadersAreAnswered", NullOutputHeadersAreAnswered},
     {"FramesMatchTheHostedBuild", FramesMatchTheHostedBuild},
     {"LocateAndDisplayFormatFindTheDriver", LocateAndDisplayFormatFindTheDriver},
     {"DrawingStopsWhenTheBoardIsFoundAbsent", DrawingStopsWhenTheBoardIsFoundAbsent},
