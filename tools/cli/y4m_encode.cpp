@@ -10,36 +10,40 @@
 #include "common/counted.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
+#include "video/y4m_frames.h"
 #include "video/y4m_reader.h"
 
 namespace {
 
 constexpr FrameRate kUnstatedRate{25, 1};
-// The pictures one batch may hold, and its frames per worker.
+// The frames one batch may hold, and its frames per worker.
 constexpr uint64_t kBatchMemory = uint64_t{128} << 20;
 constexpr size_t kMinFramesPerWorker = 2;
 constexpr size_t kMaxFramesPerWorker = 16;
 
 size_t BatchFrames(const Y4mHeader& header, unsigned threads) {
-  const uint64_t pictureBytes = DibRowBytes(header.width, 24) * header.height;
-  return static_cast<size_t>(std::clamp<uint64_t>(kBatchMemory / std::max<uint64_t>(pictureBytes, 1),
+  const uint64_t frameBytes = Y4mPlaneBytes(header);
+  return static_cast<size_t>(std::clamp<uint64_t>(kBatchMemory / std::max<uint64_t>(frameBytes, 1),
                                                   kMinFramesPerWorker * threads, kMaxFramesPerWorker * threads));
 }
 
-// The frames of one batch, read from the stream by the calling thread.
+// The frames of one batch, read from the stream by the calling thread and
+// turned into pictures by the workers.
 class Batch final : public FrameSource {
  public:
-  Batch(const std::vector<Bitmap>& pictures, size_t count, const std::string& name)
-      : pictures_(pictures), count_(count), name_(name) {}
+  Batch(const std::vector<std::vector<uint8_t>>& planes, size_t count, const Y4mHeader& header,
+        const std::string& name)
+      : planes_(planes), count_(count), header_(header), name_(name) {}
   size_t Count() const override { return count_; }
   std::optional<FrameRate> Rate() const override { return std::nullopt; }
-  void Read(size_t index, Bitmap& picture) const override { picture = pictures_[index]; }
+  void Read(size_t index, Bitmap& picture) const override { Y4mPlanesToRgb(planes_[index], header_, picture); }
   std::string FileOf(size_t) const override { return name_; }
   std::vector<std::string> Files() const override { return {name_}; }
 
  private:
-  const std::vector<Bitmap>& pictures_;
+  const std::vector<std::vector<uint8_t>>& planes_;
   size_t count_;
+  const Y4mHeader& header_;
   const std::string& name_;
 };
 
@@ -57,7 +61,7 @@ EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::s
   Y4mReader reader(in, name);
   const Y4mHeader& header = reader.Header();
   if (!rate) rate = header.rate != 0 ? FrameRate{header.rate, header.scale} : kUnstatedRate;
-  std::vector<Bitmap> batch(BatchFrames(header, threads));
+  std::vector<std::vector<uint8_t>> batch(BatchFrames(header, threads));
   std::optional<AviWriter> writer;
   EncodeRun run;
   const auto onFormat = [&](const BitmapInfoHeader& format) {
@@ -77,12 +81,12 @@ EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::s
   for (;;) {
     size_t count = 0;
     try {
-      while (count < batch.size() && reader.Next(batch[count])) ++count;
+      while (count < batch.size() && reader.NextPlanes(batch[count])) ++count;
     } catch (const DamagedFrame& error) {
       damage = error;
     }
     if (count == 0) break;
-    const Batch source(batch, count, name);
+    const Batch source(batch, count, header, name);
     ProgressLine silent;
     const EncodeRun part = EncodeFrames(source, threads, onFormat, onFrame, silent);
     run.frames += part.frames;

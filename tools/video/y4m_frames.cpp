@@ -33,11 +33,15 @@ void RgbToY4mFrame(const Bitmap& rgb24, const Y4mHeader& header, std::vector<uin
   const auto pixel = [&](uint32_t x, uint32_t top) {
     return rgb24.pixels.data() + (height - 1 - top) * stride + 3 * uint64_t{x};
   };
-  for (uint32_t top = 0; top < height; ++top) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* bgr = pixel(x, top);
-      *luma++ = RgbToYcbcr(bgr[2], bgr[1], bgr[0], header.range).y;
+  if (header.chroma == Y4mChroma::C444) {
+    for (uint32_t top = 0; top < height; ++top) {
+      const uint64_t at = uint64_t{top} * width;
+      BgrRowToYcbcr(pixel(0, top), width, header.range, luma + at, cb + at, cr + at);
     }
+    return;
+  }
+  for (uint32_t top = 0; top < height; ++top) {
+    BgrRowToYcbcr(pixel(0, top), width, header.range, luma + uint64_t{top} * width, nullptr, nullptr);
   }
   for (uint32_t cy = 0; cy < chromaHeight; ++cy) {
     for (uint32_t cx = 0; cx < chromaWidth; ++cx) {
@@ -68,11 +72,8 @@ void Y4mPlanesToRgb(std::span<const uint8_t> planes, const Y4mHeader& header, Bi
   const uint8_t* cb = luma + uint64_t{width} * height;
   const uint8_t* cr = cb + uint64_t{chromaWidth} * chromaHeight;
   for (uint32_t top = 0; top < height; ++top) {
-    uint8_t* bgr = rgb24.pixels.data() + (height - 1u - top) * stride;
     const uint64_t chromaRow = uint64_t{top / stepY} * chromaWidth;
-    for (uint32_t x = 0; x < width; ++x, bgr += 3) {
-      const uint64_t c = chromaRow + x / stepX;
-      YcbcrToRgb({luma[uint64_t{top} * width + x], cb[c], cr[c]}, header.range, bgr[2], bgr[1], bgr[0]);
-    }
+    YcbcrRowToBgr(luma + uint64_t{top} * width, cb + chromaRow, cr + chromaRow, width, stepX == 2 ? 1 : 0,
+                  header.range, rgb24.pixels.data() + (height - 1u - top) * stride);
   }
 }

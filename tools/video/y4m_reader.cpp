@@ -11,7 +11,6 @@ Y4mReader::Y4mReader(std::istream& in, std::string name) : in_(in), name_(std::m
   } catch (const FormatError& error) {
     throw ToolError(name_, error.what());
   }
-  planes_.resize(Y4mPlaneBytes(header_));
 }
 
 bool Y4mReader::ReadLine(std::string& line, bool& cut) {
@@ -31,6 +30,12 @@ bool Y4mReader::ReadLine(std::string& line, bool& cut) {
 }
 
 bool Y4mReader::Next(Bitmap& rgb24) {
+  if (!NextPlanes(planes_)) return false;
+  Y4mPlanesToRgb(planes_, header_, rgb24);
+  return true;
+}
+
+bool Y4mReader::NextPlanes(std::vector<uint8_t>& planes) {
   const uint64_t start = offset_;
   const std::string where = "frame " + std::to_string(frames_) + " at offset " + std::to_string(start);
   bool cut = false;
@@ -43,15 +48,15 @@ bool Y4mReader::Next(Bitmap& rgb24) {
       (line.size() > kY4mFrameMagic.size() && line[kY4mFrameMagic.size()] != ' ')) {
     throw DamagedFrame(name_, where + ": no FRAME header");
   }
-  in_.read(reinterpret_cast<char*>(planes_.data()), static_cast<std::streamsize>(planes_.size()));
+  planes.resize(Y4mPlaneBytes(header_));
+  in_.read(reinterpret_cast<char*>(planes.data()), static_cast<std::streamsize>(planes.size()));
   const auto got = static_cast<uint64_t>(in_.gcount());
   offset_ += got;
-  if (got < planes_.size()) {
+  if (got < planes.size()) {
     throw DamagedFrame(name_, where + " holds " + std::to_string(got) + " bytes, fewer than the " +
-                                  std::to_string(planes_.size()) + " of a " + std::to_string(header_.width) + "x" +
+                                  std::to_string(planes.size()) + " of a " + std::to_string(header_.width) + "x" +
                                   std::to_string(header_.height) + " frame");
   }
-  Y4mPlanesToRgb(planes_, header_, rgb24);
   ++frames_;
   return true;
 }

@@ -21,6 +21,9 @@ class Y4mReader {
   // stream. Throws DamagedFrame for a frame cut short or without its
   // "FRAME" line: the frames before it are intact.
   bool Next(Bitmap& rgb24);
+  // The same, the frame's planes as they are (Y4mPlaneBytes of them), for
+  // a caller that converts them elsewhere (on its workers).
+  bool NextPlanes(std::vector<uint8_t>& planes);
   size_t FramesRead() const { return frames_; }
 
  private:
