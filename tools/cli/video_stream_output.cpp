@@ -1,5 +1,7 @@
 #include "cli/video_stream_output.h"
 
+#include <numeric>
+
 #include "common/tool_error.h"
 #include "video/y4m_frames.h"
 
@@ -47,8 +49,10 @@ VideoStreamWriter::VideoStreamWriter(const std::string& path, std::ostream& out,
     : choice_(choice), name_(path == kStandardStream ? "standard output" : path) {
   header_.width = width;
   header_.height = height;
-  header_.rate = rate.rate;
-  header_.scale = rate.scale;
+  // In lowest terms, as Y4M writers state rates (F30000:1001).
+  const uint32_t divisor = rate.rate != 0 && rate.scale != 0 ? std::gcd(rate.rate, rate.scale) : 1;
+  header_.rate = rate.rate / divisor;
+  header_.scale = rate.scale / divisor;
   header_.chroma = choice.chroma;
   if (path == kStandardStream) {
     out_ = &out;
