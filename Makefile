@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev tmux
 BENCH_PACKAGES := libyuv-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# GStreamer makes the sound tests' AVI and WAV files and reads the tool's back.
+SOUND_TEST_PACKAGES := gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 # The tool's tests: man renders the manual page; GStreamer reads and writes
 # Y4M on the other end of the pipes (y4menc in -good, y4mdec in -bad).
 TEST_PACKAGES := man-db gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
@@ -31,6 +33,7 @@ demo: build
 # Every test: the optimised build, again under ASan + UBSan, the bounded
 # fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
 test: build
+	@sh scripts/install-packages.sh $(SOUND_TEST_PACKAGES)
 	@sh scripts/install-packages.sh --no-recommends $(TEST_PACKAGES)
 	ctest --preset default -j $(JOBS)
 	@# The codec, driver and overlay tests again with the plain routines forced, as on

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "avi/avi_reader.h"
 #include "avi/avi_writer.h"
 #include "common/file_io.h"
 #include "compress/compressed_encoder.h"
 #include "compress/zyuv_formats.h"
 #include "frame_case.h"
+#include "common/little_endian.h"
 #include "image/bmp_file.h"
+#include "image/dib_layout.h"
 #include "image/png_file.h"
 #include "resources/vavirave_resources.h"
 
@@ -132,28 +135,96 @@ void MessageSequenceSeeds(const fs::path& folder) {
   for (const auto& seed : seeds) Save(folder, seed.name, seed.program);
 }
 
+// The position of the first `id` in `file`.
+size_t Find(const std::vector<uint8_t>& file, uint32_t id) {
+  for (size_t i = 0; i + 4 <= file.size(); ++i) {
+    if (LoadLe32(file.data() + i) == id) return i;
+  }
+  return 0;
+}
+
+// zyuv files (AVI 1.0 and OpenDML), one with sound, an uncompressed 5-6-5
+// one; and damaged ones that reach the recovery: through the index, and
+// through the search for the next chunk where there is none.
 void AviSeeds(const fs::path& folder) {
   const std::vector<uint8_t> frame = CompressedFrame();
   const struct {
     const char* name;
     uint64_t riffLimit;
     int frames;
-  } seeds[] = {{"avi-1.0", kDefaultRiffLimit, 2}, {"open-dml", 1024, 6}};
+    bool sound;
+    bool bitfields;
+    bool damaged;
+    bool noIndex;
+  } seeds[] = {{"avi-1.0", kDefaultRiffLimit, 2, false, false, false, false},
+               {"open-dml", 1024, 6, false, false, false, false},
+               {"with-sound", kDefaultRiffLimit, 3, true, false, false, false},
+               {"bitfields-565", kDefaultRiffLimit, 2, false, true, false, false},
+               {"damaged-with-index", kDefaultRiffLimit, 4, true, false, true, false},
+               {"damaged-without-index", kDefaultRiffLimit, 4, true, false, true, true},
+               {"damaged-open-dml", 1024, 6, false, false, true, false}};
   for (const auto& seed : seeds) {
     AviWriterSettings settings;
     settings.format.header.biWidth = kWidth;
     settings.format.header.biHeight = kHeight;
-    settings.format.header.biBitCount = kBitCountCompressed;
-    settings.format.header.biCompression = kFourccZyuv;
-    settings.fccHandler = kFourccZyuv;
+    settings.format.header.biBitCount = seed.bitfields ? 16 : kBitCountCompressed;
+    settings.format.header.biCompression = seed.bitfields ? kBiBitfields : kFourccZyuv;
+    if (seed.bitfields) {
+      for (const uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) AppendLe32(settings.format.colourTable, mask);
+    }
+    settings.fccHandler = settings.format.header.biCompression;
     settings.riffLimit = seed.riffLimit;
+    if (seed.sound) {
+      AviStream sound;
+      sound.header.fccType = MakeFourCC('a', 'u', 'd', 's');
+      sound.header.rate = 8000;
+      sound.header.sampleSize = 1;
+      sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};
+      settings.otherStreams = {sound};
+    }
     const fs::path path = fs::temp_directory_path() / (std::string("vavirave-seed-") + seed.name + ".avi");
     AviWriter writer(path.string(), settings);
-    for (int i = 0; i < seed.frames; ++i) writer.WriteFrame(frame, MakeFourCC('0', '0', 'u', 'v'), true);
+    const std::vector<uint8_t> pixels = Picture(16).pixels;
+    for (int i = 0; i < seed.frames; ++i) {
+      if (seed.sound) writer.WriteChunk(std::vector<uint8_t>(40, static_cast<uint8_t>(i)), MakeFourCC('0', '1', 'w', 'b'), true);
+      writer.WriteFrame(seed.bitfields ? pixels : frame, MakeFourCC('0', '0', seed.bitfields ? 'd' : 'u', seed.bitfields ? 'b' : 'v'), true);
+    }
     writer.Finish();
-    Save(folder, seed.name, ReadFileBytes(path.string()));
+    std::vector<uint8_t> file = ReadFileBytes(path.string());
     fs::remove(path);
+    if (seed.damaged) {
+      // The header of the second frame from the end zeroed, the id of the last destroyed.
+      const std::vector<AviFrameChunk> frames = ReadAviContents(MemorySource(file)).frames;
+      std::fill_n(file.begin() + static_cast<ptrdiff_t>(frames[frames.size() - 2].offset - 8), 8, 0);
+      StoreLe32(file.data() + frames.back().offset - 8, 0x01020304);
+    }
+    if (seed.noIndex) StoreLe32(file.data() + Find(file, MakeFourCC('i', 'd', 'x', '1')), MakeFourCC('J', 'U', 'N', 'K'));
+    Save(folder, seed.name, file);
   }
+}
+
+// A BMP of a form SerializeBmp does not write: `bitCount` bits per pixel,
+// BI_BITFIELDS when masks are given (in a 56-byte header when there is an
+// alpha mask), a colour table for 1 and 4 bits.
+std::vector<uint8_t> BmpOfForm(uint16_t bitCount, std::vector<uint32_t> masks) {
+  const uint32_t headerSize = masks.size() == 4 ? 56 : 40;
+  const uint32_t extra = masks.size() == 3 ? 12 : bitCount <= 8 ? 4u << bitCount : 0;
+  const auto rows = static_cast<uint32_t>(DibRowBytes(kWidth, bitCount) * kHeight);
+  const uint32_t offset = 14 + headerSize + extra;
+  std::vector<uint8_t> file = {'B', 'M'};
+  for (const uint32_t field : {offset + rows, 0u, offset, headerSize, uint32_t{kWidth}, uint32_t{kHeight}}) {
+    AppendLe32(file, field);
+  }
+  AppendLe16(file, 1);
+  AppendLe16(file, bitCount);
+  AppendLe32(file, masks.empty() ? 0 : kBiBitfields);
+  for (int i = 0; i < 5; ++i) AppendLe32(file, 0);
+  if (headerSize == 56 || masks.size() == 3) {
+    for (const uint32_t mask : masks) AppendLe32(file, mask);
+  }
+  for (uint32_t i = 0; i < extra && masks.empty(); ++i) file.push_back(static_cast<uint8_t>(i * 7));
+  for (uint32_t i = 0; i < rows; ++i) file.push_back(static_cast<uint8_t>(i * 37 + 11));
+  return file;
 }
 
 // The checksums stop a fuzzer from changing a PNG's header itself: this
@@ -173,6 +244,11 @@ std::vector<uint8_t> PngAnnouncingHugePicture() {
 void PictureSeeds(const fs::path& bmpFolder, const fs::path& pngFolder) {
   for (const uint16_t bitCount : {uint16_t{8}, uint16_t{16}, uint16_t{24}})
     Save(bmpFolder, "rgb" + std::to_string(bitCount), SerializeBmp(Picture(bitCount)));
+  Save(bmpFolder, "palette1", BmpOfForm(1, {}));
+  Save(bmpFolder, "palette4", BmpOfForm(4, {}));
+  Save(bmpFolder, "rgb32", BmpOfForm(32, {}));
+  Save(bmpFolder, "bitfields565", BmpOfForm(16, {0xF800, 0x07E0, 0x001F}));
+  Save(bmpFolder, "bitfields8888-alpha", BmpOfForm(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
   Save(pngFolder, "rgb24", SerializePng(Picture(24)));
   Save(pngFolder, "rgb8", SerializePng(Picture(8)));
   Save(pngFolder, "announces-huge", PngAnnouncingHugePicture());

@@ -2,8 +2,10 @@
 // stopped, and never read outside the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "avi/avi_reader.h"
 #include "avi_test_files.h"
@@ -30,19 +32,28 @@ const Files& TestFiles() {
   return files;
 }
 
-// Every frame the reader reports lies inside the file and holds the bytes
-// that were written; returns how many there are.
-size_t CheckFramesAreIntact(const std::vector<uint8_t>& file, const AviContents& read, const std::string& what) {
+// Every frame the reader reports lies inside the file and, unless it is
+// lost or its bytes were damaged, holds the bytes that were written; returns
+// how many frames were recovered (found, not lost).
+size_t CheckFramesAreIntact(const std::vector<uint8_t>& file, const AviContents& read, const std::string& what,
+                            const std::vector<size_t>& damagedBytes = {}) {
   const MemorySource source(file);
   const auto& written = TestFiles().frames;
   EXPECT_LE(read.frames.size(), written.size()) << what;
   std::vector<uint8_t> bytes;
+  size_t recovered = 0;
   for (size_t i = 0; i < read.frames.size() && i < written.size(); ++i) {
     EXPECT_LE(read.frames[i].offset + read.frames[i].size, file.size()) << what << " frame " << i;
+    if (read.frames[i].lost) {
+      EXPECT_EQ(read.frames[i].size, 0u) << what << " frame " << i;
+      continue;
+    }
+    ++recovered;
+    if (std::find(damagedBytes.begin(), damagedBytes.end(), i) != damagedBytes.end()) continue;
     ReadFrameBytes(source, read.frames[i], bytes);
     EXPECT_EQ(bytes, written[i].data) << what << " frame " << i;
   }
-  return read.frames.size();
+  return recovered;
 }
 
 // The header position of frame i, from an intact read.
@@ -69,46 +80,107 @@ TEST(AviDamage, TruncatedAnywhereReadsTheFramesBeforeTheCut) {
   }
 }
 
-TEST(AviDamage, EachDamageIsReportedWhereItIs) {
+// The recovery table: each damage, with and without an index, and how many
+// of the 12 frames come back (the rest are listed as lost where the index or
+// the scan knows of them).
+TEST(AviDamage, DamagedFilesAreRecoveredAsFarAsTheIndexOrTheScanFindsFrames) {
   const Files& f = TestFiles();
   const size_t frame3 = FrameHeader(f.avi10, 3);
+  const size_t frame8 = FrameHeader(f.avi10, 8);
   const size_t idx1 = FindId(f.avi10, kIdx1Id);
+  const size_t secondPart = FindId(f.openDml, kAvixForm) - 8;
+  const size_t secondPartFrame = FrameHeader(f.openDml, ReadAviContents(MemorySource(f.openDml)).mainHeader.totalFrames + 1);
+  const std::vector<uint8_t> noIndex = [&] {
+    std::vector<uint8_t> file = f.avi10;
+    StoreLe32(file.data() + idx1, kJunkId);
+    return file;
+  }();
+  using Damage = std::function<void(std::vector<uint8_t>&)>;
+  const Damage sizeZero = [&](auto& b) { StoreLe32(b.data() + frame3 + 4, 0); };
+  const Damage sizeHuge = [&](auto& b) { StoreLe32(b.data() + frame3 + 4, 0x7FFFFFFF); };
+  const Damage sizeOdd = [&](auto& b) { StoreLe32(b.data() + frame3 + 4, LoadLe32(b.data() + frame3 + 4) + 1); };
+  const Damage idDestroyed = [&](auto& b) { StoreLe32(b.data() + frame3, 0x04030201); };
+  const Damage zeroedAcross = [&](auto& b) { std::fill_n(b.begin() + static_cast<ptrdiff_t>(frame3) - 8, 16, 0); };
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* base;
+    Damage damage;
+    size_t recovered;
+    size_t listed;  // recovered and lost
+    std::vector<size_t> damagedBytes;
+    std::optional<size_t> offset;  // of the first problem
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"size 0, idx1", &f.avi10, sizeZero, 12, 12, {}, std::nullopt, "runs past the end of its list"},
+      {"size huge, idx1", &f.avi10, sizeHuge, 12, 12, {}, frame3, "'00uv' chunk of 2147483647 bytes runs past the end of its list"},
+      {"size odd, idx1", &f.avi10, sizeOdd, 12, 12, {}, std::nullopt, "runs past the end of its list"},
+      {"chunk id destroyed, idx1", &f.avi10, idDestroyed, 12, 12, {}, frame3, "unreadable chunk id inside 'movi'"},
+      {"zeroed across a chunk boundary, idx1", &f.avi10, zeroedAcross, 11, 12, {2}, frame3, "unreadable chunk id"},
+      {"size 0, no index", &noIndex, sizeZero, 12, 12, {}, std::nullopt, "runs past the end of its list"},
+      {"size huge, no index", &noIndex, sizeHuge, 12, 12, {}, frame3, "runs past the end of its list"},
+      {"size odd, no index", &noIndex, sizeOdd, 12, 12, {}, std::nullopt, "runs past the end of its list"},
+      {"chunk id destroyed, no index", &noIndex, idDestroyed, 11, 12, {}, frame3, "unreadable chunk id inside 'movi'"},
+      {"zeroed across a chunk boundary, no index", &noIndex, zeroedAcross, 11, 12, {2}, frame3, "unreadable chunk id"},
+      {"index cut short by the end of the file, frame 8 destroyed", &f.avi10,
+       [&](auto& b) {
+         b.resize(idx1 + 8 + 5 * 16 + 7);
+         StoreLe32(b.data() + frame8, 0x04030201);
+       },
+       11, 12, {}, frame8, "unreadable chunk id inside 'movi'"},
+      {"movi list size too large", &f.avi10,
+       [&](auto& b) { StoreLe32(b.data() + FindId(b, kMoviList) - 4, 0x7FFFFFF0); }, 12, 12, {}, std::nullopt,
+       "file ends inside the 'movi' list"},
+      {"idx1 entry points outside", &f.avi10,
+       [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 5 * 16 + 8, 0xFFFFFF00); }, 12, 12, {}, idx1 + 8 + 5 * 16,
+       "'idx1' entry 5 points outside the file"},
+      {"first idx1 entry points outside", &f.avi10, [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 8, 0xFFFFFF00); },
+       12, 12, {}, idx1 + 8, "'idx1' entry 0 points outside the file"},
+      {"idx1 entry points between chunks", &f.avi10, [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 2 * 16 + 8, 6); },
+       12, 12, {}, idx1 + 8 + 2 * 16, "'idx1' entry 2 points at no chunk"},
+      {"OpenDML: chunk id destroyed in the second RIFF", &f.openDml,
+       [&](auto& b) { StoreLe32(b.data() + secondPartFrame, 0x04030201); }, 12, 12, {}, secondPartFrame,
+       "unreadable chunk id inside 'movi'"},
+      {"OpenDML: chunk size huge in the second RIFF", &f.openDml,
+       [&](auto& b) { StoreLe32(b.data() + secondPartFrame + 4, 0x7FFFFFFF); }, 12, 12, {}, secondPartFrame,
+       "runs past the end of its list"},
+      {"OpenDML: second RIFF part of another form", &f.openDml,
+       [&](auto& b) { StoreLe32(b.data() + secondPart + 8, kAviForm); }, 12, 12, {}, secondPart,
+       "RIFF part of form 'AVI ' where an OpenDML 'AVIX' part belongs"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = *c.base;
+    c.damage(file);
+    const AviContents read = ReadAviContents(MemorySource(file));
+    EXPECT_EQ(CheckFramesAreIntact(file, read, c.name, c.damagedBytes), c.recovered) << c.name;
+    EXPECT_EQ(read.frames.size(), c.listed) << c.name;
+    ASSERT_FALSE(read.problems.empty()) << c.name;
+    const AviProblem& problem = read.problems.front();
+    EXPECT_EQ(problem.offset, c.offset.value_or(problem.offset)) << c.name;
+    EXPECT_NE(problem.reason.find(c.reason), std::string::npos) << c.name << ": " << DescribeProblem(problem);
+  }
+}
+
+TEST(AviDamage, HeaderDamageIsReportedWhereItIs) {
+  const Files& f = TestFiles();
   const size_t strf = FindId(f.avi10, kStrfId);
   const size_t indx = FindId(f.openDml, kIndxId);
-  const size_t secondPart = FindId(f.openDml, kAvixForm) - 8;
   struct Case {
     const char* name;
     const std::vector<uint8_t>* base;
     std::function<void(std::vector<uint8_t>&)> damage;
     size_t frames;
-    std::optional<size_t> offset;  // of the first problem
+    size_t offset;
     const char* reason;
   };
   const Case cases[] = {
-      {"frame chunk size too large", &f.avi10, [&](auto& b) { StoreLe32(b.data() + frame3 + 4, 0x7FFFFFFF); }, 3,
-       frame3, "'00uv' chunk of 2147483647 bytes runs past the end of its list"},
-      {"unreadable chunk id", &f.avi10, [&](auto& b) { StoreLe32(b.data() + frame3, 0x04030201); }, 3, frame3,
-       "unreadable chunk id inside 'movi'"},
-      {"movi list size too large", &f.avi10,
-       [&](auto& b) { StoreLe32(b.data() + FindId(b, kMoviList) - 4, 0x7FFFFFF0); }, 12, std::nullopt,
-       "file ends inside the 'movi' list"},
-      {"idx1 entry points outside", &f.avi10,
-       [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 5 * 16 + 8, 0xFFFFFF00); }, 12, idx1 + 8 + 5 * 16,
-       "'idx1' entry 5 points outside the file"},
-      {"first idx1 entry points outside", &f.avi10, [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 8, 0xFFFFFF00); },
-       12, idx1 + 8, "'idx1' entry 0 points outside the file; index ignored"},
-      {"idx1 entry points between chunks", &f.avi10, [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 2 * 16 + 8, 6); },
-       12, idx1 + 8 + 2 * 16, "'idx1' entry 2 points at no frame chunk"},
       {"bitmap header size past its chunk", &f.avi10, [&](auto& b) { StoreLe32(b.data() + strf + 8, 5000); }, 0, strf,
        "bitmap header size 5000 does not fit its 'strf' chunk"},
       {"super index entry points outside", &f.openDml,
        [&](auto& b) { StoreLe64(b.data() + indx + 8 + kIndexHeaderBytes + 16, 0xFFFFFFFFFF); }, 12,
        indx + 8 + kIndexHeaderBytes + 16, "'indx' entry 1 points outside the file"},
-      {"super index claims too many entries", &f.openDml, [&](auto& b) { StoreLe32(b.data() + indx + 12, 100000); }, 12,
-       indx, "'indx' claims 100000 entries and has room for 256"},
-      {"second RIFF part of another form", &f.openDml,
-       [&](auto& b) { StoreLe32(b.data() + secondPart + 8, kAviForm); }, ReadAviContents(MemorySource(f.openDml)).mainHeader.totalFrames,
-       secondPart, "RIFF part of form 'AVI ' where an OpenDML 'AVIX' part belongs"},
+      {"super index claims too many entries", &f.openDml, [&](auto& b) { StoreLe32(b.data() + indx + 12, 100000); },
+       12, indx, "'indx' claims 100000 entries and has room for 256"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = *c.base;
@@ -116,10 +188,52 @@ TEST(AviDamage, EachDamageIsReportedWhereItIs) {
     const AviContents read = ReadAviContents(MemorySource(file));
     EXPECT_EQ(CheckFramesAreIntact(file, read, c.name), c.frames) << c.name;
     ASSERT_FALSE(read.problems.empty()) << c.name;
-    const AviProblem& problem = read.problems.front();
-    EXPECT_EQ(problem.offset, c.offset.value_or(problem.offset)) << c.name;
-    EXPECT_NE(problem.reason.find(c.reason), std::string::npos) << c.name << ": " << DescribeProblem(problem);
+    EXPECT_EQ(read.problems.front().offset, c.offset) << c.name;
+    EXPECT_NE(read.problems.front().reason.find(c.reason), std::string::npos)
+        << c.name << ": " << DescribeProblem(read.problems.front());
   }
+}
+
+// Counts the bytes read through it.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(const std::vector<uint8_t>& bytes) : inner_(bytes) {}
+  uint64_t Size() const override { return inner_.Size(); }
+  void Read(uint64_t offset, std::span<uint8_t> into) const override {
+    bytesRead_ += into.size();
+    inner_.Read(offset, into);
+  }
+  const std::string& Name() const override { return inner_.Name(); }
+  uint64_t BytesRead() const { return bytesRead_; }
+
+ private:
+  MemorySource inner_;
+  mutable uint64_t bytesRead_ = 0;
+};
+
+// A super index whose 256 entries all name one large standard index once
+// made the reader read it 256 times over (minutes for a large file): each
+// index is now read once, and all of them in no more bytes than the file.
+TEST(AviDamage, OpenDmlIndexesAreReadOnceAndInNoMoreBytesThanTheFile) {
+  TempFolder folder;
+  std::vector<TestFrame> frames(360000, TestFrame{{1, 2}, StreamChunkId(0, 'd', 'c'), true});
+  std::vector<uint8_t> file = WriteTestAvi(folder.File("big.avi"), frames, TestSettings(4 << 20));
+  ASSERT_GT(file.size(), 8u << 20);
+  const size_t indx = FindId(file, kIndxId);
+  const uint64_t firstIndex = LoadLe64(file.data() + indx + 8 + kIndexHeaderBytes);
+  StoreLe32(file.data() + indx + 12, 256);
+  for (size_t i = 0; i < 256; ++i) {
+    uint8_t* entry = file.data() + indx + 8 + kIndexHeaderBytes + 16 * i;
+    StoreLe64(entry, firstIndex);
+    StoreLe32(entry + 8, LoadLe32(file.data() + firstIndex + 4) + 8);
+  }
+  const CountingSource source(file);
+  const AviContents read = ReadAviContents(source);
+  EXPECT_LE(source.BytesRead(), 2 * file.size());
+  ASSERT_FALSE(read.problems.empty());
+  EXPECT_NE(read.problems.front().reason.find("'indx' entry 1 repeats an earlier one"), std::string::npos)
+      << DescribeProblem(read.problems.front());
+  EXPECT_EQ(read.frames.size(), frames.size());
 }
 
 TEST(AviDamage, NoSingleByteChangeMakesTheReaderLeaveTheFile) {

@@ -61,6 +61,20 @@ TEST(AviLayout, InterleavedFileWithAudioJunkAndPaletteChangeAndNoIndex) {
     EXPECT_TRUE(read.frames[i].keyframe) << "frame " << i;
   }
   EXPECT_EQ(read.frames[2].chunkId, StreamChunkId(1, 'd', 'c'));
+
+  // Every stream as found, and every chunk with its stream, in file order.
+  EXPECT_EQ(read.streams[0].header.fccType, audio);
+  EXPECT_EQ(read.streams[0].format, audioFormat);
+  EXPECT_EQ(read.streams[1].format, videoFormat);
+  const std::vector<std::pair<unsigned, std::vector<uint8_t>>> chunks = {
+      {0, {1, 2, 3}}, {1, {10, 11, 12, 13, 14}}, {1, {0, 1, 0, 0, 9, 9, 9, 0}}, {1, {20, 21}}, {0, {4}}, {1, {30}}};
+  ASSERT_EQ(read.chunks.size(), chunks.size());
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    ReadFrameBytes(source, read.chunks[i], bytes);
+    EXPECT_EQ(read.chunks[i].stream, chunks[i].first) << "chunk " << i;
+    EXPECT_EQ(bytes, chunks[i].second) << "chunk " << i;
+    EXPECT_FALSE(read.chunks[i].lost) << "chunk " << i;
+  }
 }
 
 TEST(AviLayout, OtherFilesAreNotAvi) {

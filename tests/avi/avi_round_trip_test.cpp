@@ -44,10 +44,10 @@ TEST(AviRoundTrip, Avi10FileReadsBackFrameForFrame) {
   EXPECT_EQ(read.videoFormat.header, settings.format.header);
   EXPECT_EQ(read.videoFormat.colourTable, settings.format.colourTable);
   ASSERT_EQ(read.streams.size(), 1u);
-  EXPECT_EQ(read.streams[0].fccHandler, settings.fccHandler);
-  EXPECT_EQ(read.streams[0].rate, 30000u);
-  EXPECT_EQ(read.streams[0].scale, 1001u);
-  EXPECT_EQ(read.streams[0].length, 7u);
+  EXPECT_EQ(read.streams[0].header.fccHandler, settings.fccHandler);
+  EXPECT_EQ(read.streams[0].header.rate, 30000u);
+  EXPECT_EQ(read.streams[0].header.scale, 1001u);
+  EXPECT_EQ(read.streams[0].header.length, 7u);
   EXPECT_EQ(read.mainHeader.totalFrames, 7u);
   EXPECT_EQ(read.mainHeader.microSecPerFrame, 33367u);
   EXPECT_EQ(read.mainHeader.width, 8u);
@@ -80,7 +80,7 @@ TEST(AviRoundTrip, FilePastTheLimitContinuesInOpenDmlParts) {
   EXPECT_EQ(read.riffCount, parts.size());
   for (uint64_t bytes : parts) EXPECT_LE(bytes, kLimit);
   EXPECT_EQ(read.openDmlTotalFrames, 60u);
-  EXPECT_EQ(read.streams[0].length, 60u);
+  EXPECT_EQ(read.streams[0].header.length, 60u);
   EXPECT_GT(read.mainHeader.totalFrames, 0u);
   EXPECT_LT(read.mainHeader.totalFrames, 60u);
   ExpectSameFrames(file, read, frames);

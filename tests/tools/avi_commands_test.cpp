@@ -48,8 +48,8 @@ TEST_F(AviCommandsTest, EachVariantRoundTripsThroughTheToolAsTheCoreCodesIt) {
     EXPECT_EQ(format.biBitCount, BitCountOfVariant(variant)) << name;
     EXPECT_EQ(format.biWidth, kStoredWidth) << name;
     EXPECT_EQ(format.biHeight, kHeight) << name;
-    EXPECT_EQ(encoded.contents.streams[0].fccHandler, kFourccZyuv) << name;
-    EXPECT_EQ(encoded.contents.streams[0].rate, 15u) << name;
+    EXPECT_EQ(encoded.contents.streams[0].header.fccHandler, kFourccZyuv) << name;
+    EXPECT_EQ(encoded.contents.streams[0].header.rate, 15u) << name;
     EXPECT_EQ(encoded.contents.index, AviIndexKind::Idx1FromMovi) << name;
     ASSERT_EQ(encoded.frames.size(), kFrames) << name;
     for (size_t i = 0; i < kFrames; ++i) {
@@ -145,8 +145,8 @@ TEST_F(AviCommandsTest, PicturesFoldersPatternsAndAviFilesOfEveryDepthAreTaken) 
     for (size_t i = 0; i < c.pictures.size(); ++i) {
       EXPECT_EQ(file.frames[i], CoreEncode(c.pictures[i], Packed)) << c.input << " frame " << i;
     }
-    EXPECT_EQ(file.contents.streams[0].rate, c.rate) << c.input;
-    EXPECT_EQ(file.contents.streams[0].scale, c.scale) << c.input;
+    EXPECT_EQ(file.contents.streams[0].header.rate, c.rate) << c.input;
+    EXPECT_EQ(file.contents.streams[0].header.scale, c.scale) << c.input;
   }
   WriteFileAtomically(File("p5.png"), SerializePng(PatternBitmap(8, 8, 24)));
   const ToolRun sizes = RunWith({"encode", File("p%d.png"), "-o", File("sizes.avi")});
@@ -228,7 +228,8 @@ TEST_F(AviCommandsTest, DamagedInputsAreReportedAndReadAsFarAsTheyAreIntact) {
     size_t framesWritten;  // to out.avi; 0 for none
   } cases[] = {
       {{"decode", truncated, "-o", File("out.avi")}, truncated + ": offset " + std::to_string(frame4 - 8), 4},
-      {{"decode", badSize, "-o", File("out.avi")}, badSize + ": offset " + std::to_string(frame2), 2},
+      // The index places every frame after the damaged size.
+      {{"decode", badSize, "-o", File("out.avi")}, badSize + ": offset " + std::to_string(frame2), good.frames.size()},
       {{"decode", outside, "-o", File("out.avi")}, outside + ": offset ", 7},
       {{"decode", File("short.avi"), "-o", File("out.avi")},
        File("short.avi") + ": frame 3 at offset " + std::to_string(good.contents.frames[3].offset) +

@@ -107,10 +107,39 @@ TEST(BmpFile, RefusesLyingOrUnsupportedHeaders) {
       {"height 0", &valid24, set32(kHeight, 0), "height 0"},
       {"height INT32_MIN", &valid24, set32(kHeight, 0x80000000u), "height -2147483648"},
       {"two planes", &valid24, set16(kPlanes, 2), "plane count 2"},
-      {"32-bit", &valid24, set16(kBitCount, 32), "unsupported depth of 32 bits"},
-      {"4-bit", &valid24, set16(kBitCount, 4), "unsupported depth of 4 bits"},
+      {"12-bit", &valid24, set16(kBitCount, 12), "unsupported depth of 12 bits"},
+      {"2-bit", &valid24, set16(kBitCount, 2), "unsupported depth of 2 bits"},
+      {"colour table of 17 for 4 bits", &valid8,
+       [&](std::vector<uint8_t>& f) {
+         StoreLe16(f.data() + kBitCount, 4);
+         StoreLe32(f.data() + kClrUsed, 17);
+       },
+       "17 entries (at most 16)"},
       {"RLE8", &valid8, set32(kCompression, 1), "RLE8"},
-      {"BITFIELDS", &valid24, set32(kCompression, 3), "BITFIELDS"},
+      {"BITFIELDS at 24 bits", &valid24, set32(kCompression, 3), "BITFIELDS for 16 and 32 bits"},
+      {"BITFIELDS masks that overlap", &valid24,
+       [&](std::vector<uint8_t>& f) {
+         StoreLe16(f.data() + kBitCount, 16);
+         StoreLe32(f.data() + kCompression, 3);
+         StoreLe32(f.data() + 54, 0xF800);
+         StoreLe32(f.data() + 58, 0x0FE0);
+         StoreLe32(f.data() + 62, 0x001F);
+       },
+       "are not separate runs of bits"},
+      {"BITFIELDS mask of no bits", &valid24,
+       [&](std::vector<uint8_t>& f) {
+         StoreLe16(f.data() + kBitCount, 16);
+         StoreLe32(f.data() + kCompression, 3);
+         StoreLe32(f.data() + 54, 0);
+       },
+       "are not separate runs of bits"},
+      {"BITFIELDS masks past the end", &valid24,
+       [&](std::vector<uint8_t>& f) {
+         StoreLe32(f.data() + kCompression, 3);
+         StoreLe16(f.data() + kBitCount, 32);
+         f.resize(60);
+       },
+       "masks run past the end of the file"},
       {"colour table of 257", &valid8, set32(kClrUsed, 257), "257 entries"},
       {"colour table past the end", &valid8, [](std::vector<uint8_t>& f) { f.resize(600); }, "colour table runs past"},
       {"pixels inside the headers", &valid8, set32(kPixelOffset, 54), "lies inside the headers"},

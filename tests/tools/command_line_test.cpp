@@ -6,7 +6,7 @@
 
 #include <array>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "cli/command_line.h"
@@ -131,16 +131,20 @@ TEST_F(AffinityTest, TheDefaultWorkersAreTheProcessorsThisProcessMayUse) {
   EXPECT_EQ(ThreadsOption(given), 7u);
 }
 
-// The FILEVERSION line of the resource script the driver is built from.
+// The FILEVERSION line of the resource script the driver is built from,
+// "FILEVERSION 3, 0, 2, 0", as "3.0.2.0".
 std::string ScriptFileVersion() {
   std::ifstream script(std::filesystem::path(__FILE__).parent_path() / "../../src/resources/vavirave.rc");
+  const std::string key = "FILEVERSION ";
   std::string line;
-  const std::regex pattern(R"(^FILEVERSION\s+(\d+),\s*(\d+),\s*(\d+),\s*(\d+))");
-  std::smatch match;
   while (std::getline(script, line)) {
-    if (std::regex_search(line, match, pattern)) {
-      return match[1].str() + "." + match[2].str() + "." + match[3].str() + "." + match[4].str();
+    if (line.rfind(key, 0) != 0) continue;
+    std::string version;
+    for (const char c : line.substr(key.size())) {
+      if (c == ',') version += '.';
+      if (std::isdigit(static_cast<unsigned char>(c))) version += c;
     }
+    return version;
   }
   return "no FILEVERSION";
 }

@@ -2,7 +2,7 @@
 // the installed program runs, and its manual page renders with man.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -12,14 +12,20 @@
 namespace {
 
 // The command names `vavirave --help` lists: "encode", "frame encode", ...
+// (the lowercase words after "  vavirave ", up to the first operand or option).
 std::set<std::string> ListedCommands(const std::string& help) {
   std::set<std::string> names;
   std::istringstream lines(help);
   std::string line;
-  const std::regex listed(R"(^  vavirave ([a-z]+(?: [a-z]+)*)(?: |$))");
-  std::smatch match;
+  const std::string lead = "  vavirave ";
   while (std::getline(lines, line)) {
-    if (std::regex_search(line, match, listed)) names.insert(match[1].str());
+    if (line.rfind(lead, 0) != 0) continue;
+    std::istringstream words(line.substr(lead.size()));
+    std::string word, name;
+    while (words >> word && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      name += (name.empty() ? "" : " ") + word;
+    }
+    if (!name.empty()) names.insert(name);
   }
   return names;
 }

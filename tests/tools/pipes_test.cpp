@@ -71,7 +71,7 @@ TEST_F(PipesTest, DecodeToAPipeIsTheFileAndEncodeFromAPipeTakesItBack) {
   ASSERT_EQ(round.status, 0) << round.out;
   EXPECT_EQ(round.out, File("again.avi") + ": 4 frames of 64x48, compressed, 6.12 bits per pixel\n");
   const AviFile again = ReadAvi(File("again.avi"));
-  EXPECT_EQ(again.contents.streams[0].rate, 15u);
+  EXPECT_EQ(again.contents.streams[0].header.rate, 15u);
   ASSERT_EQ(Tool("decode -q " + Word("again.avi") + " -o " + Word("again.rgb")).status, 0);
   const Difference d = Compare(Bytes("again.rgb"), Bytes("clip.rgb"));
   EXPECT_LT(d.mean, 6.0);
@@ -174,8 +174,8 @@ TEST_F(PipesTest, WeReadWhatGstreamersY4mencWrites) {
     ASSERT_EQ(encoded.status, 0) << encoded.out;
     const AviFile avi = ReadAvi(File("gst.avi"));
     EXPECT_EQ(avi.frames.size(), 3u) << format;
-    EXPECT_EQ(avi.contents.streams[0].rate, 30000u) << format;
-    EXPECT_EQ(avi.contents.streams[0].scale, 1001u) << format;
+    EXPECT_EQ(avi.contents.streams[0].header.rate, 30000u) << format;
+    EXPECT_EQ(avi.contents.streams[0].header.scale, 1001u) << format;
     EXPECT_EQ(avi.contents.videoFormat.header.biWidth, 320) << format;
   }
 }

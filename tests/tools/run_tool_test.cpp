@@ -17,7 +17,7 @@ class RunToolTest : public ToolTest {
     WriteFileAtomically(folder_.File("picture.bmp"), SerializeBmp(PatternBitmap(10, 6, 24)));
     WriteFileAtomically(folder_.File("narrow.bmp"), SerializeBmp(PatternBitmap(3, 6, 24)));
     std::vector<uint8_t> deep = SerializeBmp(PatternBitmap(8, 2, 24));
-    StoreLe16(deep.data() + 28, 32);
+    StoreLe16(deep.data() + 28, 12);
     WriteFileAtomically(folder_.File("deep.bmp"), deep);
     WriteFileAtomically(folder_.File("text.bmp"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
   }
@@ -63,7 +63,7 @@ TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
       {{"frame", "encode", "--variant", "packed", File("text.bmp"), out}, 1,
        File("text.bmp") + ": not a BMP or PNG file"},
       {{"frame", "encode", "--variant", "packed", File("deep.bmp"), out}, 1,
-       File("deep.bmp") + ": unsupported depth of 32 bits"},
+       File("deep.bmp") + ": unsupported depth of 12 bits"},
       {{"frame", "encode", "--variant", "packed", File("narrow.bmp"), out}, 1,
        File("narrow.bmp") + ": picture is 3 pixels wide"},
       {{"frame", "encode", "--variant", "packed", File("picture.bmp"), File("no-such-folder/out")}, 1,

@@ -228,12 +228,12 @@ TEST_F(Y4mCommandsTest, DecodeToStandardOutputIsTheFileAndEncodeTakesItBack) {
   EXPECT_EQ(back.out, File("back.avi") + ": 3 frames of 24x8, compressed, 8.00 bits per pixel\n");
   const AviFile avi = ReadAvi(File("back.avi"));
   EXPECT_EQ(avi.frames.size(), 3u);
-  EXPECT_EQ(avi.contents.streams[0].rate, 15u);
-  EXPECT_EQ(avi.contents.streams[0].scale, 1u);
+  EXPECT_EQ(avi.contents.streams[0].header.rate, 15u);
+  EXPECT_EQ(avi.contents.streams[0].header.scale, 1u);
 
   const ToolRun rated = RunWithInput({"encode", "-", "-o", File("rated.avi"), "--fps=29.97", "-q"}, toOut.out);
   ASSERT_EQ(rated.status, 0) << rated.err;
-  EXPECT_EQ(ReadAvi(File("rated.avi")).contents.streams[0].rate, 30000u);
+  EXPECT_EQ(ReadAvi(File("rated.avi")).contents.streams[0].header.rate, 30000u);
   // The same frames from the file as from the pipe.
   ASSERT_EQ(RunWith({"encode", File("clip.y4m"), "-o", File("file.avi"), "-q"}).status, 0);
   EXPECT_EQ(ReadAvi(File("file.avi")).frames, avi.frames);

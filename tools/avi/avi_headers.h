@@ -39,6 +39,7 @@ struct AviStreamHeader {  // 'strh'
   uint32_t quality = 0;
   uint32_t sampleSize = 0;
   int16_t frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+  bool operator==(const AviStreamHeader&) const = default;
 };
 
 // A video stream's 'strf': the bitmap header and whatever follows it (the

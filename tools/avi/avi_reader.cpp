@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
+#include "avi/avi_index.h"
+#include "avi/chunk_scan.h"
 #include "avi/riff_ids.h"
 #include "common/little_endian.h"
 #include "common/tool_error.h"
@@ -12,6 +15,8 @@ namespace {
 
 // The part of a colour table worth keeping: 256 entries of 4 bytes.
 constexpr uint32_t kMaxColourTableBytes = 1024;
+// More than any stream format or name needs; a larger one is damage.
+constexpr uint32_t kMaxStreamChunkBytes = 1 << 20;
 
 struct ChunkHeader {
   uint64_t position = 0;  // of the id
@@ -23,18 +28,12 @@ struct ChunkHeader {
   uint64_t Next() const { return DataEnd() + (size & 1); }
 };
 
-struct IndexLocation {
-  uint64_t position = 0;  // of the chunk header
-  uint32_t size = 0;      // bytes of data that are really there
+// A stretch of 'movi' that walking could not read: [start, end).
+struct Gap {
+  uint64_t start = 0;
+  uint64_t end = 0;
+  bool placed = false;  // index entries placed the chunks that were in it
 };
-
-// 'movi' with its quotes, for messages.
-std::string QuotedId(uint32_t fourcc) {
-  std::string text(1, '\'');
-  text += FourCCText(fourcc);
-  text += '\'';
-  return text;
-}
 
 bool IsPrintable(uint32_t fourcc) {
   for (int i = 0; i < 4; ++i) {
@@ -51,12 +50,7 @@ int HexDigit(uint8_t c) {
   return -1;
 }
 
-// The stream a chunk id names ("01wb" is stream 1), or -1.
-int StreamOfChunk(uint32_t id) {
-  const int high = HexDigit(static_cast<uint8_t>(id));
-  const int low = HexDigit(static_cast<uint8_t>(id >> 8));
-  return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
+bool OffsetLess(const AviFrameChunk& chunk, uint64_t offset) { return chunk.offset < offset; }
 
 class AviParser {
  public:
@@ -82,9 +76,10 @@ class AviParser {
   }
 
   void Problem(uint64_t offset, std::string reason) { out_.problems.push_back({offset, std::move(reason)}); }
-  // Reading stops here; nothing after this point is trusted.
+  // Walking stops here; only the indexes can place chunks after this point.
   void Stop(uint64_t offset, std::string reason) {
     Problem(offset, std::move(reason));
+    gaps_.push_back({offset, fileSize_});
     stopped_ = true;
   }
 
@@ -92,31 +87,44 @@ class AviParser {
   // there is none: header cut short, or (unless `mayBeCut`) data that runs
   // past `end`.
   bool NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, bool mayBeCut = false);
-  void StopAtCut(const ChunkHeader& chunk, uint64_t end);
+  std::string CutReason(const ChunkHeader& chunk, uint64_t end) const;
   // A LIST's type, or false after reporting a list too short to have one.
   bool ListType(const ChunkHeader& list, uint32_t& type);
 
   void ParseRiffPart(uint64_t start, uint64_t end, bool first);
   void ParseHeaderList(uint64_t start, uint64_t end);
   void ParseStreamList(uint64_t start, uint64_t end);
+  bool CopyStreamChunk(const ChunkHeader& chunk, std::vector<uint8_t>& into);
   void ParseVideoFormat(const ChunkHeader& strf, unsigned stream);
-  void ScanMovi(uint64_t start, uint64_t end, bool insideRec);
+  void WalkMovi(uint64_t start, uint64_t end, bool insideRec);
+  // Why the chunk at `position` of [position, end) cannot be walked, or ""
+  // when it can; `chunk` is its header where there is room for one.
+  std::string MoviDamage(uint64_t position, uint64_t end, ChunkHeader& chunk) const;
+  // Goes on after damage at `position`; the position to walk on from, or
+  // `end` when no chunk follows.
+  uint64_t Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, std::optional<size_t> previous);
 
-  void ApplyIndex();
-  bool ApplyOpenDmlIndex();
-  void ApplyStandardIndex(uint64_t position, uint32_t chunkSize);
-  void ApplyIdx1();
-  // Sets the keyframe flag of the frame whose data starts at `offset`;
-  // false when no frame does.
-  bool MarkFrame(uint64_t offset, uint32_t size, bool keyframe);
+  void ApplyIndexes();
+  // Places the chunks the entries name: confirms walked ones, finds those
+  // of damaged stretches, and lists as lost those no longer there.
+  void PlaceEntries(const std::vector<AviIndexEntry>& entries, bool openDml);
+  Gap* GapHolding(uint64_t position);
+  bool DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64_t& base);
+  void EstimateLostInGaps();
 
   const ByteSource& source_;
   AviContents& out_;
   const uint64_t fileSize_;
   bool stopped_ = false;
   uint64_t firstMoviType_ = 0;  // where idx1 offsets count from
-  std::optional<IndexLocation> idx1_;
-  std::optional<IndexLocation> superIndex_;
+  std::optional<ChunkLocation> idx1_;
+  std::vector<std::optional<ChunkLocation>> superIndexes_;  // per stream
+  KnownChunkIds knownIds_;
+  std::vector<Gap> gaps_;
+  std::vector<AviFrameChunk> placed_;  // chunks the indexes found or lost in gaps
+  // Chunks whose size was taken from where the next one begins: that
+  // includes a pad byte, which an index entry's size leaves out.
+  std::vector<uint64_t> resized_;
 };
 
 bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, bool mayBeCut) {
@@ -127,17 +135,17 @@ bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, b
   }
   chunk = HeaderAt(position);
   if (chunk.DataEnd() > end && !mayBeCut) {
-    StopAtCut(chunk, end);
+    Stop(chunk.position, CutReason(chunk, end));
     return false;
   }
   return true;
 }
 
-void AviParser::StopAtCut(const ChunkHeader& chunk, uint64_t end) {
-  std::string reason = QuotedId(chunk.id);
+std::string AviParser::CutReason(const ChunkHeader& chunk, uint64_t end) const {
+  std::string reason = QuotedFourCC(chunk.id);
   reason += " chunk of " + Counted(chunk.size, "byte") + " runs past ";
   reason += end == fileSize_ ? "the end of the file (truncated)" : "the end of its list";
-  Stop(chunk.position, std::move(reason));
+  return reason;
 }
 
 bool AviParser::ListType(const ChunkHeader& list, uint32_t& type) {
@@ -163,7 +171,7 @@ void AviParser::Parse() {
       continue;
     }
     if (part.id != kRiffId) {
-      Problem(position, "unexpected " + QuotedId(part.id) + " chunk after the RIFF parts; ignored from here");
+      Problem(position, "unexpected " + QuotedFourCC(part.id) + " chunk after the RIFF parts; ignored from here");
       break;
     }
     if (part.size < 4 || fileSize_ - position < kListHeaderBytes) {
@@ -172,7 +180,7 @@ void AviParser::Parse() {
     }
     const uint32_t form = Load32(position + kChunkHeaderBytes);
     if (!first && form != kAvixForm) {
-      Stop(position, "RIFF part of form " + QuotedId(form) + " where an OpenDML 'AVIX' part belongs");
+      Stop(position, "RIFF part of form " + QuotedFourCC(form) + " where an OpenDML 'AVIX' part belongs");
       break;
     }
     ++out_.riffCount;
@@ -183,8 +191,14 @@ void AviParser::Parse() {
     }
     position = part.Next();
   }
-  if (!out_.videoStream) Problem(0, "no video stream");
-  ApplyIndex();
+  if (!out_.videoStream) {
+    Problem(0, "no video stream");
+    return;
+  }
+  ApplyIndexes();
+  for (const AviFrameChunk& chunk : out_.chunks) {
+    if (chunk.stream == *out_.videoStream && !IsPaletteChangeChunk(chunk.chunkId)) out_.frames.push_back(chunk);
+  }
 }
 
 void AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
@@ -202,19 +216,21 @@ void AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
         return;
       }
       if (first) firstMoviType_ = chunk.DataStart();
-      ScanMovi(chunk.DataStart() + 4, std::min(chunk.DataEnd(), end), false);
-      if (cut && !stopped_) {
+      WalkMovi(chunk.DataStart() + 4, std::min(chunk.DataEnd(), end), false);
+      if (cut) {
         Stop(end, end == fileSize_ ? "file ends inside the 'movi' list (truncated)"
                                    : "'movi' list runs past the end of its RIFF part");
       }
     } else if (cut) {
-      StopAtCut(chunk, end);
+      // A cut index still holds the entries before the cut.
+      if (chunk.id == kIdx1Id && first) idx1_ = ChunkLocation{chunk.position, static_cast<uint32_t>(end - chunk.DataStart())};
+      Stop(chunk.position, CutReason(chunk, end));
       return;
     } else if (chunk.id == kListId) {
       if (!ListType(chunk, type)) return;
       if (type == kHdrlList && first) ParseHeaderList(chunk.DataStart() + 4, chunk.DataEnd());
     } else if (chunk.id == kIdx1Id && first) {
-      idx1_ = IndexLocation{chunk.position, chunk.size};
+      idx1_ = ChunkLocation{chunk.position, chunk.size};
     }
   }
 }
@@ -243,29 +259,45 @@ void AviParser::ParseHeaderList(uint64_t start, uint64_t end) {
   }
 }
 
+bool AviParser::CopyStreamChunk(const ChunkHeader& chunk, std::vector<uint8_t>& into) {
+  if (chunk.size > kMaxStreamChunkBytes) {
+    Problem(chunk.position, QuotedFourCC(chunk.id) + " of " + std::to_string(chunk.size) + " bytes is too large; ignored");
+    return false;
+  }
+  into = LoadBytes(chunk.DataStart(), chunk.size);
+  return true;
+}
+
 void AviParser::ParseStreamList(uint64_t start, uint64_t end) {
   const auto stream = static_cast<unsigned>(out_.streams.size());
   out_.streams.emplace_back();
+  superIndexes_.emplace_back();
+  AviStream& found = out_.streams.back();
   bool haveHeader = false;
   ChunkHeader chunk;
   for (uint64_t position = start; !stopped_ && position < end; position = chunk.Next()) {
-    if (!NextChunk(position, end, chunk)) return;
+    if (!NextChunk(position, end, chunk)) break;
     if (chunk.id == kStrhId) {
       if (chunk.size < kAviStreamHeaderMinBytes) {
         Stop(chunk.position, "'strh' of " + std::to_string(chunk.size) + " bytes, 56 expected");
-        return;
+        break;
       }
       const uint32_t size = std::min(chunk.size, kAviStreamHeaderBytes);
-      out_.streams.back() = LoadAviStreamHeader(LoadBytes(chunk.DataStart(), size).data(), size);
+      found.header = LoadAviStreamHeader(LoadBytes(chunk.DataStart(), size).data(), size);
       haveHeader = true;
-    } else if (chunk.id == kStrfId && haveHeader && out_.streams.back().fccType == kVideoStreamType &&
-               !out_.videoStream) {
-      ParseVideoFormat(chunk, stream);
-    } else if (chunk.id == kIndxId && out_.videoStream == stream) {
-      superIndex_ = IndexLocation{chunk.position, chunk.size};
+    } else if (chunk.id == kStrfId && haveHeader) {
+      if (!CopyStreamChunk(chunk, found.format)) continue;
+      if (found.header.fccType == kVideoStreamType && !out_.videoStream) ParseVideoFormat(chunk, stream);
+    } else if (chunk.id == kStrnId) {
+      CopyStreamChunk(chunk, found.name);
+    } else if (chunk.id == kStrdId) {
+      CopyStreamChunk(chunk, found.data);
+    } else if (chunk.id == kIndxId) {
+      superIndexes_.back() = ChunkLocation{chunk.position, chunk.size};
     }
   }
   if (!haveHeader) Problem(start, "stream list without a 'strh' header");
+  knownIds_.AddStream(found.header.fccType);
 }
 
 void AviParser::ParseVideoFormat(const ChunkHeader& strf, unsigned stream) {
@@ -273,7 +305,7 @@ void AviParser::ParseVideoFormat(const ChunkHeader& strf, unsigned stream) {
     Stop(strf.position, "video format of " + Counted(strf.size, "byte") + ", 40 expected");
     return;
   }
-  const BitmapInfoHeader header = LoadBitmapInfoHeader(LoadBytes(strf.DataStart(), kBitmapInfoHeaderBytes).data());
+  const BitmapInfoHeader header = LoadBitmapInfoHeader(out_.streams[stream].format.data());
   if (header.biSize < kBitmapInfoHeaderBytes || header.biSize > strf.size) {
     Stop(strf.position, "bitmap header size " + std::to_string(header.biSize) + " does not fit its 'strf' chunk of " +
                             std::to_string(strf.size) + " bytes");
@@ -281,150 +313,195 @@ void AviParser::ParseVideoFormat(const ChunkHeader& strf, unsigned stream) {
   }
   out_.videoFormat.header = header;
   const uint32_t tableBytes = std::min(strf.size - header.biSize, kMaxColourTableBytes);
-  out_.videoFormat.colourTable = LoadBytes(strf.DataStart() + header.biSize, tableBytes);
+  const auto table = out_.streams[stream].format.begin() + header.biSize;
+  out_.videoFormat.colourTable.assign(table, table + tableBytes);
   out_.videoStream = stream;
 }
 
-void AviParser::ScanMovi(uint64_t start, uint64_t end, bool insideRec) {
-  ChunkHeader chunk;
-  for (uint64_t position = start; !stopped_ && position < end; position = chunk.Next()) {
-    if (!NextChunk(position, end, chunk)) return;
-    uint32_t type = 0;
+std::string AviParser::MoviDamage(uint64_t position, uint64_t end, ChunkHeader& chunk) const {
+  if (end - position < kChunkHeaderBytes) {
+    return end == fileSize_ ? "file ends inside a chunk header (truncated)"
+                            : "chunk header cut short by the end of its list";
+  }
+  chunk = HeaderAt(position);
+  if (chunk.DataEnd() > end) return CutReason(chunk, end);
+  if (chunk.id == kListId && chunk.size < 4) return "LIST of " + std::to_string(chunk.size) + " bytes has no list type";
+  if (!IsPrintable(chunk.id)) return "unreadable chunk id inside 'movi'";
+  return "";
+}
+
+void AviParser::WalkMovi(uint64_t start, uint64_t end, bool insideRec) {
+  std::optional<size_t> previous;  // the last stream chunk of this list
+  uint64_t position = start;
+  while (position < end) {
+    ChunkHeader chunk;
+    const std::string damage = MoviDamage(position, end, chunk);
+    if (!damage.empty()) {
+      Problem(position, damage);
+      position = Resync(position, end, chunk, previous);
+      previous.reset();
+      continue;
+    }
+    const int stream = StreamOfChunk(chunk.id);
     if (chunk.id == kListId) {
-      if (!ListType(chunk, type)) return;
       // Interleaved files group one frame's chunks in 'rec ' lists.
-      if (type == kRecList && !insideRec) ScanMovi(chunk.DataStart() + 4, chunk.DataEnd(), true);
-    } else if (chunk.id == kJunkId) {
-      continue;
-    } else if (!IsPrintable(chunk.id)) {
-      Stop(chunk.position, "unreadable chunk id inside 'movi'");
-      return;
-    } else if (StreamOfChunk(chunk.id) == static_cast<int>(*out_.videoStream) && !IsPaletteChangeChunk(chunk.id)) {
-      out_.frames.push_back({chunk.DataStart(), chunk.size, chunk.id, true});
+      if (Load32(chunk.DataStart()) == kRecList && !insideRec) WalkMovi(chunk.DataStart() + 4, chunk.DataEnd(), true);
+    } else if (chunk.id == kIdx1Id && !insideRec) {
+      // A 'movi' list whose size runs on over the index.
+      idx1_ = ChunkLocation{chunk.position, chunk.size};
+    } else if (stream >= 0 && static_cast<size_t>(stream) < out_.streams.size()) {
+      out_.chunks.push_back({chunk.DataStart(), chunk.size, chunk.id, static_cast<unsigned>(stream), true, false});
+      knownIds_.Add(static_cast<unsigned>(stream), chunk.id);
+      previous = out_.chunks.size() - 1;
     }
+    position = chunk.Next();
   }
 }
 
-bool AviParser::MarkFrame(uint64_t offset, uint32_t size, bool keyframe) {
-  const auto found = std::lower_bound(out_.frames.begin(), out_.frames.end(), offset,
-                                      [](const AviFrameChunk& frame, uint64_t at) { return frame.offset < at; });
-  if (found == out_.frames.end() || found->offset != offset || found->size != size) return false;
-  found->keyframe = keyframe;
-  return true;
+uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, std::optional<size_t> previous) {
+  // A chunk given too few bytes puts the damage inside its data: the search
+  // starts in the chunk before, whose size is then the suspect.
+  const uint64_t from = previous ? out_.chunks[*previous].offset : position + 2;
+  const std::optional<uint64_t> found = FindNextChunk(source_, from, end, knownIds_);
+  if (!found) {
+    gaps_.push_back({position, end});
+    return end;
+  }
+  if (previous && (*found < position || out_.chunks[*previous].size == 0)) {
+    AviFrameChunk& chunk = out_.chunks[*previous];
+    chunk.size = static_cast<uint32_t>(*found - chunk.offset);
+    resized_.push_back(chunk.offset);
+    return *found;
+  }
+  const bool headerFits = end - position >= kChunkHeaderBytes;
+  if (headerFits && *found >= position + kChunkHeaderBytes && knownIds_.IsStreamChunk(damaged.id)) {
+    // Only the size was damaged: the chunk ends where the next one begins.
+    const auto stream = static_cast<unsigned>(StreamOfChunk(damaged.id));
+    out_.chunks.push_back({damaged.DataStart(), static_cast<uint32_t>(*found - damaged.DataStart()), damaged.id,
+                           stream, true, false});
+    resized_.push_back(damaged.DataStart());
+    return *found;
+  }
+  gaps_.push_back({position, *found});
+  return *found;
 }
 
-void AviParser::ApplyIndex() {
-  if (!out_.videoStream) return;
-  if (superIndex_ && ApplyOpenDmlIndex()) {
-    out_.index = AviIndexKind::OpenDml;
-  } else if (idx1_) {
-    ApplyIdx1();
+Gap* AviParser::GapHolding(uint64_t position) {
+  for (Gap& gap : gaps_) {
+    if (position >= gap.start && position < gap.end) return &gap;
   }
+  return nullptr;
 }
 
-bool AviParser::ApplyOpenDmlIndex() {
-  const IndexLocation& indx = *superIndex_;
-  if (indx.size < kIndexHeaderBytes) {
-    Problem(indx.position, "'indx' of " + std::to_string(indx.size) + " bytes is too short; ignored");
-    return false;
-  }
-  const std::vector<uint8_t> bytes = LoadBytes(indx.position + kChunkHeaderBytes, indx.size);
-  if (bytes[3] != kIndexOfIndexes) {
-    Problem(indx.position, "'indx' is not a super index; ignored");
-    return false;
-  }
-  uint64_t entries = LoadLe32(bytes.data() + 4);
-  const uint64_t room = (indx.size - kIndexHeaderBytes) / kSuperIndexEntryBytes;
-  if (entries > room) {
-    Problem(indx.position, "'indx' claims " + std::to_string(entries) + " entries and has room for " +
-                               std::to_string(room));
-    entries = room;
-  }
-  for (uint64_t i = 0; i < entries; ++i) {
-    const uint8_t* entry = bytes.data() + kIndexHeaderBytes + i * kSuperIndexEntryBytes;
-    const uint64_t position = LoadLe64(entry);
-    const uint64_t entryOffset = indx.position + kChunkHeaderBytes + kIndexHeaderBytes + i * kSuperIndexEntryBytes;
-    if (position > fileSize_ || fileSize_ - position < kChunkHeaderBytes + kIndexHeaderBytes) {
-      Problem(entryOffset, "'indx' entry " + std::to_string(i) + " points outside the file");
-      return true;
-    }
-    const ChunkHeader ix = HeaderAt(position);
-    if (ix.DataEnd() > fileSize_ || ix.size < kIndexHeaderBytes) {
-      Problem(position, "standard index " + QuotedId(ix.id) + " does not fit the file");
-      return true;
-    }
-    ApplyStandardIndex(position, ix.size);
-  }
-  return true;
-}
-
-void AviParser::ApplyStandardIndex(uint64_t position, uint32_t chunkSize) {
-  const std::vector<uint8_t> bytes = LoadBytes(position + kChunkHeaderBytes, chunkSize);
-  if (bytes[3] != kIndexOfChunks) {
-    Problem(position, "standard index is not an index of chunks; ignored");
-    return;
-  }
-  const uint64_t entries = std::min<uint64_t>(LoadLe32(bytes.data() + 4),
-                                              (chunkSize - kIndexHeaderBytes) / kStandardIndexEntryBytes);
-  const uint64_t base = LoadLe64(bytes.data() + 12);
-  for (uint64_t i = 0; i < entries; ++i) {
-    const uint8_t* entry = bytes.data() + kIndexHeaderBytes + i * kStandardIndexEntryBytes;
-    const uint64_t entryOffset = position + kChunkHeaderBytes + kIndexHeaderBytes + i * kStandardIndexEntryBytes;
-    const uint32_t rawSize = LoadLe32(entry + 4);
-    const uint32_t size = rawSize & ~kStandardIndexNotKeyframe;
-    const uint64_t offset = base + LoadLe32(entry);
-    if (base > fileSize_ || offset > fileSize_ || size > fileSize_ - offset) {
-      Problem(entryOffset, "index entry " + std::to_string(i) + " points outside the file");
-      return;
-    }
-    if (!MarkFrame(offset, size, (rawSize & kStandardIndexNotKeyframe) == 0) && !stopped_) {
-      Problem(entryOffset, "index entry " + std::to_string(i) + " points at no frame chunk");
-      return;
-    }
-  }
-}
-
-void AviParser::ApplyIdx1() {
-  const IndexLocation& idx1 = *idx1_;
-  const uint64_t entries = idx1.size / kIdx1EntryBytes;
-  const std::vector<uint8_t> bytes = LoadBytes(idx1.position + kChunkHeaderBytes, entries * kIdx1EntryBytes);
-  std::optional<uint64_t> base;
-  for (uint64_t i = 0; i < entries; ++i) {
-    const uint8_t* entry = bytes.data() + i * kIdx1EntryBytes;
-    const uint32_t id = LoadLe32(entry);
-    const uint32_t flags = LoadLe32(entry + 4);
-    const uint32_t offset = LoadLe32(entry + 8);
-    const uint32_t size = LoadLe32(entry + 12);
-    if ((flags & kAviifList) != 0 || StreamOfChunk(id) != static_cast<int>(*out_.videoStream) ||
-        IsPaletteChangeChunk(id)) {
+void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool openDml) {
+  // One message per index: a damaged index would otherwise give one per entry.
+  bool reported = false;
+  const auto report = [&](const AviIndexEntry& entry, const std::string& what) {
+    const std::string name = openDml ? QuotedFourCC(StandardIndexId(entry.stream)) : "'idx1'";
+    if (!reported) Problem(entry.entryPosition, name + " entry " + std::to_string(entry.number) + " " + what);
+    reported = true;
+  };
+  std::vector<AviFrameChunk>& chunks = out_.chunks;
+  for (const AviIndexEntry& entry : entries) {
+    if (entry.offset < kChunkHeaderBytes || entry.offset > fileSize_ || entry.size > fileSize_ - entry.offset) {
+      report(entry, "points outside the file");
       continue;
     }
-    const uint64_t entryOffset = idx1.position + kChunkHeaderBytes + i * kIdx1EntryBytes;
-    const bool keyframe = (flags & kAviifKeyframe) != 0;
-    if (!base) {
-      // The first video entry tells which of the two conventions the file uses.
-      if (MarkFrame(firstMoviType_ + offset + kChunkHeaderBytes, size, keyframe)) {
-        base = firstMoviType_;
-        out_.index = AviIndexKind::Idx1FromMovi;
-      } else if (MarkFrame(uint64_t{offset} + kChunkHeaderBytes, size, keyframe)) {
-        base = 0;
-        out_.index = AviIndexKind::Idx1Absolute;
-      } else {
-        const bool outside = uint64_t{offset} + kChunkHeaderBytes + size > fileSize_;
-        Problem(entryOffset, "'idx1' entry " + std::to_string(i) +
-                                 (outside ? " points outside the file" : " points at no frame chunk") + "; index ignored");
-        return;
+    const auto walked = std::lower_bound(chunks.begin(), chunks.end(), entry.offset, OffsetLess);
+    if (walked != chunks.end() && walked->offset == entry.offset && walked->stream == entry.stream) {
+      walked->keyframe = entry.keyframe;
+      if (entry.size < walked->size && std::find(resized_.begin(), resized_.end(), walked->offset) != resized_.end()) {
+        walked->size = entry.size;
       }
       continue;
     }
-    const uint64_t data = *base + offset + kChunkHeaderBytes;
-    if (data > fileSize_ || size > fileSize_ - data) {
-      Problem(entryOffset, "'idx1' entry " + std::to_string(i) + " points outside the file");
-      return;
+    Gap* gap = GapHolding(entry.offset - kChunkHeaderBytes);
+    if (gap == nullptr) {
+      report(entry, "points at no chunk");
+      continue;
     }
-    if (!MarkFrame(data, size, keyframe) && !stopped_) {
-      Problem(entryOffset, "'idx1' entry " + std::to_string(i) + " points at no frame chunk");
-      return;
+    gap->placed = true;
+    // The chunk is taken where its header still carries its id or its size.
+    const ChunkHeader header = HeaderAt(entry.offset - kChunkHeaderBytes);
+    const bool there = header.id == entry.chunkId || header.size == entry.size;
+    placed_.push_back({entry.offset, there ? entry.size : 0, entry.chunkId, entry.stream, entry.keyframe, !there});
+  }
+}
+
+bool AviParser::DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64_t& base) {
+  // The first entry that names a walked chunk tells which of the two
+  // conventions the file uses.
+  const auto names = [&](uint64_t offset, const AviIndexEntry& entry) {
+    const auto walked = std::lower_bound(out_.chunks.begin(), out_.chunks.end(), offset, OffsetLess);
+    return walked != out_.chunks.end() && walked->offset == offset && walked->chunkId == entry.chunkId;
+  };
+  for (const AviIndexEntry& entry : entries) {
+    if (names(firstMoviType_ + entry.offset + kChunkHeaderBytes, entry)) {
+      base = firstMoviType_;
+      out_.index = AviIndexKind::Idx1FromMovi;
+      return true;
+    }
+    if (names(entry.offset + kChunkHeaderBytes, entry)) {
+      base = 0;
+      out_.index = AviIndexKind::Idx1Absolute;
+      return true;
+    }
+  }
+  return false;
+}
+
+void AviParser::ApplyIndexes() {
+  // The OpenDML indexes of all streams together read no more bytes than
+  // the file holds.
+  uint64_t budget = fileSize_;
+  std::vector<bool> openDml(out_.streams.size(), false);
+  std::vector<AviIndexEntry> standard;
+  for (unsigned stream = 0; stream < superIndexes_.size(); ++stream) {
+    if (!superIndexes_[stream]) continue;
+    std::vector<AviIndexEntry> entries =
+        ReadOpenDmlEntries(source_, *superIndexes_[stream], stream, budget, out_.problems);
+    openDml[stream] = !entries.empty();
+    standard.insert(standard.end(), entries.begin(), entries.end());
+  }
+  if (openDml[*out_.videoStream]) out_.index = AviIndexKind::OpenDml;
+  PlaceEntries(standard, true);
+
+  if (idx1_) {
+    std::vector<AviIndexEntry> entries = ReadIdx1Entries(source_, *idx1_);
+    std::erase_if(entries, [&](const AviIndexEntry& e) { return e.stream >= openDml.size() || openDml[e.stream]; });
+    uint64_t base = 0;
+    if (!entries.empty() && DetectIdx1Base(entries, base)) {
+      for (AviIndexEntry& entry : entries) entry.offset += base + kChunkHeaderBytes;
+      PlaceEntries(entries, false);
+    } else if (!entries.empty()) {
+      Problem(entries.front().entryPosition, "'idx1' names no chunk of the file; index ignored");
+    }
+  }
+  EstimateLostInGaps();
+  out_.chunks.insert(out_.chunks.end(), placed_.begin(), placed_.end());
+  std::stable_sort(out_.chunks.begin(), out_.chunks.end(),
+                   [](const AviFrameChunk& a, const AviFrameChunk& b) { return a.offset < b.offset; });
+}
+
+void AviParser::EstimateLostInGaps() {
+  // Without an index, the frames a damaged stretch held are counted from
+  // how far apart the video chunks lie elsewhere.
+  const unsigned video = *out_.videoStream;
+  std::optional<uint64_t> first, last;
+  uint64_t count = 0;
+  for (const AviFrameChunk& chunk : out_.chunks) {
+    if (chunk.stream != video || IsPaletteChangeChunk(chunk.chunkId)) continue;
+    if (!first) first = chunk.offset;
+    last = chunk.offset;
+    ++count;
+  }
+  if (count < 2) return;
+  const double stride = static_cast<double>(*last - *first) / static_cast<double>(count - 1);
+  for (const Gap& gap : gaps_) {
+    if (gap.placed || gap.end == fileSize_) continue;
+    const auto lost = static_cast<uint64_t>(std::llround(static_cast<double>(gap.end - gap.start) / stride));
+    for (uint64_t i = 0; i < lost; ++i) {
+      placed_.push_back({gap.start + kChunkHeaderBytes, 0, StreamChunkId(video, 'd', 'c'), video, true, true});
     }
   }
 }
@@ -435,6 +512,16 @@ AviContents ReadAviContents(const ByteSource& source) {
   AviContents contents;
   AviParser(source, contents).Parse();
   return contents;
+}
+
+uint64_t AnnouncedFrames(const AviContents& contents) {
+  if (!contents.videoStream) return 0;
+  return std::max<uint64_t>(contents.streams[*contents.videoStream].header.length, contents.openDmlTotalFrames);
+}
+
+size_t LostFrames(const AviContents& contents) {
+  return static_cast<size_t>(
+      std::count_if(contents.frames.begin(), contents.frames.end(), [](const AviFrameChunk& f) { return f.lost; }));
 }
 
 void ReadFrameBytes(const ByteSource& source, const AviFrameChunk& frame, std::vector<uint8_t>& bytes) {
@@ -453,4 +540,12 @@ std::string FourCCText(uint32_t fourcc) {
     if (c >= 0x20 && c <= 0x7E) text[static_cast<size_t>(i)] = c;
   }
   return text;
+}
+
+std::string QuotedFourCC(uint32_t fourcc) { return "'" + FourCCText(fourcc) + "'"; }
+
+int StreamOfChunk(uint32_t id) {
+  const int high = HexDigit(static_cast<uint8_t>(id));
+  const int low = HexDigit(static_cast<uint8_t>(id >> 8));
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
 }

@@ -1,7 +1,9 @@
-// Writing a one-stream video AVI file: AVI 1.0 with an 'idx1' index, going
-// on in OpenDML 'AVIX' parts (with 'indx'/'ix00' indexes) once the file
-// would pass `riffLimit`. The file appears under its name only when Finish
-// succeeds.
+// Writing a video AVI file, with any other streams copied beside the video:
+// AVI 1.0 with an 'idx1' index of every chunk, going on in OpenDML 'AVIX'
+// parts (with an 'indx' super index and 'ix##' standard indexes for each
+// stream) once the file would pass `riffLimit`. The video is stream 0, the
+// others follow in the order given. The file appears under its name only
+// when Finish succeeds.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "avi/avi_headers.h"
+#include "avi/avi_reader.h"
 #include "common/file_io.h"
 
 constexpr uint64_t kDefaultRiffLimit = uint64_t{1} << 30;
@@ -19,6 +22,9 @@ struct AviWriterSettings {
   uint32_t fccHandler = 0;  // the stream's codec, e.g. 'zyuv'
   uint32_t rate = 25;       // frames per second is rate / scale
   uint32_t scale = 1;
+  // Streams 1, 2, ...: their 'strh', 'strf', 'strn' and 'strd' written as
+  // given (sound, text, anything else).
+  std::vector<AviStream> otherStreams;
   // The most bytes one RIFF part may take; a parameter so that tests can
   // reach the OpenDML layout with small files.
   uint64_t riffLimit = kDefaultRiffLimit;
@@ -32,42 +38,54 @@ class AviWriter {
   // `chunkId` names stream 0 ("00dc", "00uv", ...), as a compressor's ckid
   // does; anything else is a caller error (std::invalid_argument).
   void WriteFrame(std::span<const uint8_t> data, uint32_t chunkId, bool keyframe);
+  // A chunk of another stream: `chunkId` names that stream ("01wb").
+  void WriteChunk(std::span<const uint8_t> data, uint32_t chunkId, bool keyframe);
   // Writes the indexes and final headers and puts the file in place.
   void Finish();
 
  private:
-  struct FrameEntry {
+  struct ChunkEntry {
     uint64_t offset;  // of the chunk header
     uint32_t size;
     uint32_t chunkId;
+    unsigned stream;
     bool keyframe;
+  };
+  struct StandardIndex {
+    uint64_t position = 0;
+    uint32_t bytes = 0;
+    uint32_t duration = 0;  // in the stream's time units
   };
   struct RiffPart {
     uint64_t position;      // of 'RIFF'
     uint64_t moviPosition;  // of its 'LIST movi'
-    size_t firstFrame;      // index into frames_
-    uint64_t standardIndexPosition = 0;
-    uint32_t standardIndexBytes = 0;
+    size_t firstChunk;      // index into chunks_
+    std::vector<StandardIndex> indexes;  // one per stream
   };
 
+  size_t StreamCount() const { return 1 + settings_.otherStreams.size(); }
   // The whole 'LIST hdrl' as it stands: written first with what is known,
   // rewritten in place by Finish (same size: the OpenDML chunks replace
   // 'JUNK' of their size).
   std::vector<uint8_t> HeaderList() const;
+  void AppendStreamList(std::vector<uint8_t>& out, unsigned stream) const;
   void BeginRiffPart(uint32_t form);
   void EndRiffPart();
-  void WriteStandardIndex(RiffPart& part);
+  void WriteStandardIndex(RiffPart& part, unsigned stream);
   void WriteIdx1();
   void PatchSize(uint64_t chunkPosition, uint64_t endPosition);
-  // Bytes the part's indexes will take with `frames` frames in it.
-  uint64_t IndexBytes(const RiffPart& part, size_t frames) const;
+  // Bytes the part's indexes will take with `chunks` chunks in it.
+  uint64_t IndexBytes(const RiffPart& part, size_t chunks) const;
+  void Write(std::span<const uint8_t> data, uint32_t chunkId, unsigned stream, bool keyframe);
+  // Time units a chunk of the stream takes: a frame, or its samples.
+  uint32_t Duration(unsigned stream, uint32_t bytes) const;
 
   AviWriterSettings settings_;
   OutputFile file_;
-  std::vector<FrameEntry> frames_;
+  std::vector<ChunkEntry> chunks_;
   std::vector<RiffPart> parts_;
+  std::vector<uint32_t> streamChunkIds_;  // the first chunk id of each stream
+  std::vector<uint32_t> largestChunk_;    // per stream
   bool openDml_ = false;
   bool finished_ = false;
-  uint32_t largestFrame_ = 0;
-  uint32_t streamChunkId_ = 0;
 };

@@ -22,17 +22,22 @@ constexpr uint32_t kRecList = MakeFourCC('r', 'e', 'c', ' ');
 constexpr uint32_t kAvihId = MakeFourCC('a', 'v', 'i', 'h');
 constexpr uint32_t kStrhId = MakeFourCC('s', 't', 'r', 'h');
 constexpr uint32_t kStrfId = MakeFourCC('s', 't', 'r', 'f');
+constexpr uint32_t kStrnId = MakeFourCC('s', 't', 'r', 'n');
+constexpr uint32_t kStrdId = MakeFourCC('s', 't', 'r', 'd');
 constexpr uint32_t kIndxId = MakeFourCC('i', 'n', 'd', 'x');
 constexpr uint32_t kDmlhId = MakeFourCC('d', 'm', 'l', 'h');
 constexpr uint32_t kIdx1Id = MakeFourCC('i', 'd', 'x', '1');
 
 constexpr uint32_t kVideoStreamType = MakeFourCC('v', 'i', 'd', 's');
+constexpr uint32_t kAudioStreamType = MakeFourCC('a', 'u', 'd', 's');
+constexpr uint32_t kTextStreamType = MakeFourCC('t', 'x', 't', 's');
 
 constexpr uint32_t kChunkHeaderBytes = 8;
 constexpr uint32_t kListHeaderBytes = 12;
 
 // avih dwFlags.
 constexpr uint32_t kAvifHasIndex = 0x10;
+constexpr uint32_t kAvifIsInterleaved = 0x100;
 // idx1 dwFlags.
 constexpr uint32_t kAviifList = 0x01;
 constexpr uint32_t kAviifKeyframe = 0x10;

@@ -65,5 +65,18 @@ std::string AviInput::DamageSummary() const {
   if (contents_.problems.size() > 1) {
     text += " (and " + std::to_string(contents_.problems.size() - 1) + " more; 'vavirave info' lists them)";
   }
+  const std::vector<AviFrameChunk>& frames = contents_.frames;
+  const auto firstLost = std::find_if(frames.begin(), frames.end(), [](const AviFrameChunk& f) { return f.lost; });
+  if (firstLost != frames.end()) {
+    const auto index = firstLost - frames.begin();
+    text += "; " + std::to_string(LostFrames(contents_)) + " of " + std::to_string(frames.size()) +
+            " frames lost, the first at frame " + std::to_string(index) + " (offset " +
+            std::to_string(firstLost->offset) + "), each shown as the frame before it";
+  }
+  const uint64_t announced = AnnouncedFrames(contents_);
+  if (announced > frames.size()) {
+    text += "; the last " + std::to_string(announced - frames.size()) + " of the " + std::to_string(announced) +
+            " frames the headers announce are missing";
+  }
   return text;
 }

@@ -27,7 +27,7 @@ class AviInput final : public EncodedFrameSource {
   uint64_t FileSize() const { return source_.Size(); }
   const AviContents& Contents() const { return contents_; }
   const BitmapInfoHeader& Format() const override { return contents_.videoFormat.header; }
-  const AviStreamHeader& VideoStream() const { return contents_.streams[*contents_.videoStream]; }
+  const AviStreamHeader& VideoStream() const { return contents_.streams[*contents_.videoStream].header; }
   FrameRate Rate() const;
 
   size_t FrameCount() const override { return contents_.frames.size(); }
@@ -38,6 +38,8 @@ class AviInput final : public EncodedFrameSource {
   // from several threads at once.
   void Read(const AviFrameChunk& chunk, std::span<uint8_t> bytes) const;
   bool ReadFrame(size_t index, std::vector<uint8_t>& bytes) const override;
+  // Any chunk's bytes, of any stream, into `bytes` (resized, storage kept).
+  void ReadChunk(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const { ReadFrameBytes(source_, chunk, bytes); }
   std::string Where(size_t index) const override;
 
   // The damage found, in one line for an error message; empty for an intact file.

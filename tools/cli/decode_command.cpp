@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/decode_frames.h"
 #include "cli/file_pattern.h"
+#include "cli/other_streams.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
 #include "cli/video_stream_output.h"
@@ -118,9 +119,31 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } else if (output.path != kStandardStream) {
     CheckOutput(output.path, inputs, force);
   }
+  const std::optional<std::string> soundPath = line.Option("audio");
+  if (soundPath) {
+    if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
+    CheckOutput(*soundPath, inputs, force);
+  }
 
+  const std::string destination = output.path == kStandardStream ? kStandardOutputName : output.path;
+  // An AVI output keeps the other streams beside the frames; pictures
+  // cannot, and what they lose is said once the frames are written.
+  OtherStreams others(input);
+  if (soundPath && !others.HasSound()) throw ToolError(inputPath, "has no audio stream for --audio");
+  const auto finishSound = [&] {
+    if (soundPath) others.WriteSound(*soundPath);
+    const std::string lost = output.kind == OutputKind::Avi ? "" : others.Lost(soundPath.has_value());
+    if (!lost.empty()) {
+      streams.err << "vavirave: " << inputPath << ": " << lost << " not kept: " << destination
+                  << " holds pictures only" << (soundPath ? "" : " (--audio OUT.wav writes the sound)") << "\n";
+    }
+  };
   std::optional<AviWriter> writer;
-  if (output.kind == OutputKind::Avi) writer.emplace(output.path, DecodedStream(input, output.depth));
+  if (output.kind == OutputKind::Avi) {
+    AviWriterSettings settings = DecodedStream(input, output.depth);
+    settings.otherStreams = others.Streams();
+    writer.emplace(output.path, settings);
+  }
   std::optional<VideoStreamWriter> stream;
   if (output.kind == OutputKind::Stream) {
     stream.emplace(output.path, streams.out, *output.stream, static_cast<uint32_t>(input.Format().biWidth),
@@ -137,11 +160,13 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     }
     if (stream) stream->FrameBytes(slot.widened, slot.file);
   };
-  const std::string destination = stream ? stream->Name() : output.path;
   size_t written = 0;
   const auto onFrame = [&](size_t frame, DecodeSlot& slot) {
     switch (output.kind) {
-      case OutputKind::Avi: writer->WriteFrame(StoredPicture(output, slot).pixels, chunkId, true); break;
+      case OutputKind::Avi:
+        others.WriteBefore(frame, *writer);
+        writer->WriteFrame(StoredPicture(output, slot).pixels, chunkId, true);
+        break;
       case OutputKind::Picture: WritePicture(output.path, StoredPicture(output, slot)); break;
       case OutputKind::Pattern: WriteFileAtomically(PatternFileName(*output.pattern, frame), slot.file); break;
       case OutputKind::Stream: stream->Write(slot.file); break;
@@ -155,16 +180,19 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     if (written == 0) throw;
     if (writer) writer->Finish();
     if (stream) stream->Finish();
+    finishSound();
     throw ToolError(damage.file, damage.reason + "; the " + Counted(written, "frame") + " before it " +
                                      (written == 1 ? "is" : "are") + " in " + destination);
   }
-  if (writer) writer->Finish();
+  if (writer) {
+    others.WriteRest(*writer);
+    writer->Finish();
+  }
   if (stream) stream->Finish();
+  finishSound();
   const std::string damage = input.DamageSummary();
   if (!damage.empty()) {
-    throw ToolError(inputPath,
-                    damage + "; the " + Counted(written, "frame") + " read intact " + (written == 1 ? "is" : "are") +
-                        " in " + destination);
+    throw ToolError(inputPath, damage + "; " + Counted(written, "frame") + " written to " + destination);
   }
   if (quiet) return;
   // Standard output carries the frames: the report goes to stderr.
@@ -174,7 +202,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
               << " stream, " << (output.png || stream ? 24 : output.depth) << "-bit\n";
 }
 
-constexpr std::array<std::string_view, 6> kOptions = {"output", "depth", "frame", "threads", "format", "chroma"};
+constexpr std::array<std::string_view, 7> kOptions = {"output", "depth",  "frame", "threads",
+                                                      "format", "chroma", "audio"};
 constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 }  // namespace
@@ -182,7 +211,7 @@ constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 const Command kDecodeCommand = {
     "decode",
     "decode IN.avi -o OUT [--format y4m|bgr24|rgb24] [--chroma 444|420] [--depth 16|24] [--frame N] "
-    "[-t|--threads N] [-f|--force] [-q|--quiet]",
+    "[--audio OUT.wav] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
     "  OUT.avi       an uncompressed AVI file of every frame: 24-bit BI_RGB, which every\n"
@@ -198,6 +227,11 @@ const Command kDecodeCommand = {
     "                top row first; .bgr and .rgb names choose them too)\n"
     "5-bit channels widen to 8 bits by repeating their top bits (v << 3 | v >> 2).\n"
     "\n"
+    "Sound and every other stream of IN go into OUT.avi unchanged, interleaved as in\n"
+    "IN. Pictures and streams hold no sound: a stream they lose is named on stderr\n"
+    "(even with --quiet), and --audio OUT.wav writes the first sound track as a WAV\n"
+    "file.\n"
+    "\n"
     "  -t, --threads N  workers, each with its own copy of the driver (default: the\n"
     "                processors this process may run on); the output is the same for\n"
     "                any number\n"
@@ -205,9 +239,10 @@ const Command kDecodeCommand = {
     "  -q, --quiet   say nothing but errors (the report of a decode to standard output\n"
     "                goes to stderr)\n"
     "\n"
-    "An empty (dropped) frame shows the frame before it. A damaged file is read as far\n"
-    "as it is intact: the frames before the damage are written, and the error says\n"
-    "where and why reading stopped (exit status 1).\n",
+    "An empty (dropped) frame shows the frame before it. A damaged file is recovered\n"
+    "as far as its indexes and a search for the next chunk allow: a lost frame shows\n"
+    "the frame before it, and the error says where the damage is and how many frames\n"
+    "were lost (exit status 1).\n",
     kOptions,
     kFlags,
     RunDecode,

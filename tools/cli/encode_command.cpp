@@ -40,6 +40,15 @@ EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional
                         threads);
 }
 
+// "RRGGBB" (or "#RRGGBB"), hex digits as in web colours.
+Rgb ParseBackground(const std::string& text) {
+  const std::string digits = text.starts_with('#') ? text.substr(1) : text;
+  const bool hex = digits.size() == 6 && digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  if (!hex) throw UsageError("--background takes a colour as RRGGBB (such as ffffff), not '" + text + "'");
+  const unsigned long value = std::stoul(digits, nullptr, 16);
+  return {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
 void RunEncode(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 1);
   const std::string& input = line.operands[0];
@@ -50,41 +59,57 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   const unsigned threads = ThreadsOption(line);
   const bool quiet = line.Flag("quiet");
   VariantOption(line);  // a bad name is bad usage before any file is read
+  const std::optional<std::string> background = line.Option("background");
+  PictureOptions pictures;
+  if (background) pictures.background = ParseBackground(*background);
+  pictures.allowGaps = line.Flag("allow-gaps");
 
   EncodeRun run;
+  bool translucent = false;
   if (IsY4mInput(input)) {
     run = EncodeY4m(line, streams, fps ? std::optional(givenRate) : std::nullopt, threads);
   } else {
-    const std::unique_ptr<FrameSource> source = OpenFrameSource(input);
+    const std::unique_ptr<FrameSource> source = OpenFrameSource(input, pictures);
     CheckOutput(output, source->Files(), line.Flag("force"));
     const auto variant = ApplyVariantOption(line, streams.err, quiet);
     ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
     run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
+    translucent = source->Translucent();
   }
   if (quiet) return;
+  if (translucent) {
+    streams.err << "vavirave: " << input << ": pictures with alpha composed over "
+                << (background ? *background : std::string("black")) << " (--background RRGGBB picks the colour)\n";
+  }
   const double pixels = static_cast<double>(run.format.biWidth) * run.format.biHeight * static_cast<double>(run.frames);
   streams.out << output << ": " << Counted(run.frames, "frame") << " of " << run.format.biWidth << "x" << run.format.biHeight
               << ", " << VariantNameOfBitCount(run.format.biBitCount) << ", " << std::fixed << std::setprecision(2)
               << 8.0 * static_cast<double>(run.frameBytes) / pixels << " bits per pixel\n";
 }
 
-constexpr std::array<std::string_view, 4> kOptions = {"output", "variant", "fps", "threads"};
-constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
+constexpr std::array<std::string_view, 5> kOptions = {"output", "variant", "fps", "threads", "background"};
+constexpr std::array<std::string_view, 3> kFlags = {"force", "quiet", "allow-gaps"};
 
 }  // namespace
 
 const Command kEncodeCommand = {
     "encode",
-    "encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N] [-t|--threads N] [-f|--force] "
-    "[-q|--quiet]",
+    "encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N] [--background RRGGBB] [--allow-gaps] "
+    "[-t|--threads N] [-f|--force] [-q|--quiet]",
     "Compress pictures or an uncompressed AVI file into a zyuv AVI file.",
-    "IN is an uncompressed AVI file (8, 16 or 24-bit BI_RGB), a BMP or PNG picture, a\n"
-    "folder of BMP and PNG pictures (in the order of their names, numbers by value),\n"
-    "or a name with %d (or %04d) for numbered pictures, counted from 0 or 1, or a Y4M\n"
-    "stream: a .y4m file, or - for standard input (8-bit 4:2:0, 4:2:2 or 4:4:4; BT.601,\n"
-    "video range unless the header says XCOLORRANGE=FULL). All pictures have one\n"
-    "size, at least 4 pixels wide; the one to three columns right of the last group of\n"
-    "four are not stored.\n"
+    "IN is an uncompressed AVI file (8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS), a\n"
+    "BMP picture (1, 4, 8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS) or PNG picture,\n"
+    "a folder of BMP and PNG pictures (in the order of their names, numbers by value),\n"
+    "or a name with %d (or %04d) for numbered pictures, counted from 0 or 1; a number\n"
+    "missing in between is an error, unless --allow-gaps takes the pictures in order.\n"
+    "IN may also be a Y4M stream: a .y4m file, or - for standard input (8-bit 4:2:0,\n"
+    "4:2:2 or 4:4:4; BT.601, video range unless the header says XCOLORRANGE=FULL).\n"
+    "All pictures have one size, at least 4 pixels wide; the one to three columns right\n"
+    "of the last group of four are not stored. Depths the driver does not take are\n"
+    "converted first: 1 and 4-bit to 8-bit, 5-6-5 and 32-bit to 24-bit. Pictures with\n"
+    "alpha are composed over black, or the --background colour, and that is said once.\n"
+    "The sound and every other stream of an AVI input go into OUT.avi unchanged,\n"
+    "interleaved as in the input.\n"
     "\n"
     "Every frame goes through the driver as a Video for Windows program sends it. The\n"
     "driver compresses in the variant of its own setting, key Compression of section\n"
@@ -103,8 +128,9 @@ const Command kEncodeCommand = {
     "  -f, --force   replace OUT.avi if it exists (an input is never replaced)\n"
     "  -q, --quiet   say nothing but errors\n"
     "\n"
-    "A damaged AVI input is read as far as it is intact: the frames before the damage\n"
-    "are written, and the error says where and why reading stopped (exit status 1).\n",
+    "A damaged AVI input is recovered as far as its indexes and a search for the next\n"
+    "chunk allow: a lost frame repeats the frame before it, and the error says where\n"
+    "the damage is and how many frames were lost (exit status 1).\n",
     kOptions,
     kFlags,
     RunEncode,

@@ -9,6 +9,7 @@
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
 #include "cli/frame_pipeline.h"
+#include "cli/other_streams.h"
 #include "common/tool_error.h"
 
 namespace {
@@ -74,15 +75,20 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
                       ProgressLine& progress) {
   std::optional<AviWriter> writer;
   size_t written = 0;
+  // The sound and other streams of an AVI input go with its frames.
+  std::optional<OtherStreams> others;
+  if (source.Avi() != nullptr) others.emplace(*source.Avi());
   const auto onFormat = [&](const BitmapInfoHeader& format) {
     AviWriterSettings settings;
+    if (others) settings.otherStreams = others->Streams();
     settings.format.header = format;
     settings.fccHandler = format.biCompression;
     settings.rate = rate.rate;
     settings.scale = rate.scale;
     writer.emplace(output, settings);
   };
-  const auto onFrame = [&](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo& info) {
+  const auto onFrame = [&](size_t frame, std::span<const uint8_t> bytes, const CompressedFrameInfo& info) {
+    if (others) others->WriteBefore(frame, *writer);
     writer->WriteFrame(bytes, StreamChunkId(0, info.chunkCode[0], info.chunkCode[1]), info.keyframe);
     ++written;
   };
@@ -96,12 +102,12 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
                     damage.reason + "; the " + Counted(written, "frame") + " before it " + (written == 1 ? "is" : "are") +
                         " in " + output);
   }
+  if (others) others->WriteRest(*writer);
   writer->Finish();
   const std::string damage = source.DamageSummary();
   if (!damage.empty()) {
     throw ToolError(source.FileOf(0),
-                    damage + "; the " + Counted(run.frames, "frame") + " read intact " +
-                        (run.frames == 1 ? "is" : "are") + " in " + output);
+                    damage + "; " + Counted(run.frames, "frame") + " written to " + output);
   }
   return run;
 }

@@ -2,6 +2,8 @@
 #include "common/counted.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "cli/avi_input.h"
 #include "cli/file_pattern.h"
 #include "common/file_io.h"
+#include "common/little_endian.h"
 #include "common/tool_error.h"
 #include "image/picture_files.h"
 
@@ -36,15 +39,22 @@ bool IsRiffFile(const std::string& path) {
 
 class PictureFiles final : public FrameSource {
  public:
-  explicit PictureFiles(std::vector<std::string> files) : files_(std::move(files)) {}
+  PictureFiles(std::vector<std::string> files, Rgb background) : files_(std::move(files)), background_(background) {}
   size_t Count() const override { return files_.size(); }
   std::optional<FrameRate> Rate() const override { return std::nullopt; }
-  void Read(size_t index, Bitmap& picture) const override { picture = ReadPicture(files_.at(index)); }
+  void Read(size_t index, Bitmap& picture) const override {
+    bool translucent = false;
+    picture = ReadPicture(files_.at(index), background_, &translucent);
+    if (translucent) translucent_ = true;
+  }
   std::string FileOf(size_t index) const override { return files_.at(index); }
   std::vector<std::string> Files() const override { return files_; }
+  bool Translucent() const override { return translucent_; }
 
  private:
   std::vector<std::string> files_;
+  Rgb background_;
+  mutable std::atomic<bool> translucent_ = false;
 };
 
 class AviFrames final : public FrameSource {
@@ -56,22 +66,43 @@ class AviFrames final : public FrameSource {
   std::string FileOf(size_t) const override { return avi_.Path(); }
   std::vector<std::string> Files() const override { return {avi_.Path()}; }
   std::string DamageSummary() const override { return avi_.DamageSummary(); }
+  const AviInput* Avi() const override { return &avi_; }
 
  private:
   AviInput avi_;
+  DibLayout layout_;
   uint16_t width_ = 0;
   uint16_t height_ = 0;
   bool topDown_ = false;
   std::vector<uint8_t> colourTable_;
 };
 
-AviFrames::AviFrames(const std::string& path) : avi_(path) {
+// The layout of an AVI input's frames: BI_BITFIELDS masks follow the
+// bitmap header in the stream format.
+DibLayout FrameLayout(const std::string& path, const VideoStreamFormat& format) {
+  const BitmapInfoHeader& f = format.header;
+  if (f.biCompression != kBiRgb && f.biCompression != kBiBitfields) {
+    throw ToolError(path, "video stream is '" + FourCCText(f.biCompression) + "' " + std::to_string(f.biBitCount) +
+                              "-bit; encode takes uncompressed (BI_RGB or BI_BITFIELDS) AVI files");
+  }
+  std::array<uint32_t, 3> masks{};
+  if (f.biCompression == kBiBitfields) {
+    if (format.colourTable.size() < 12) throw ToolError(path, "BI_BITFIELDS video format without its three masks");
+    for (size_t i = 0; i < 3; ++i) masks[i] = LoadLe32(format.colourTable.data() + 4 * i);
+  }
+  try {
+    const DibLayout layout = MakeDibLayout(f.biBitCount, f.biCompression, masks[0], masks[1], masks[2]);
+    if (layout.bitCount < 8) throw FormatError("1 and 4-bit AVI frames are not taken");
+    return layout;
+  } catch (const FormatError& error) {
+    throw ToolError(path, std::string("video stream: ") + error.what());
+  }
+}
+
+AviFrames::AviFrames(const std::string& path)
+    : avi_(path), layout_(FrameLayout(path, avi_.Contents().videoFormat)) {
   const BitmapInfoHeader& f = avi_.Format();
   const int64_t height = f.biHeight;
-  if (f.biCompression != kBiRgb || (f.biBitCount != 8 && f.biBitCount != 16 && f.biBitCount != 24)) {
-    throw ToolError(path, "video stream is '" + FourCCText(f.biCompression) + "' " + std::to_string(f.biBitCount) +
-                              "-bit; encode takes uncompressed (BI_RGB) 8, 16 or 24-bit AVI files");
-  }
   if (f.biWidth < 1 || f.biWidth > kMaxSide || height == 0 || height > kMaxSide || height < -kMaxSide) {
     throw ToolError(path, "frame size " + std::to_string(f.biWidth) + "x" + std::to_string(height) +
                               " is out of range (1 to 65535)");
@@ -90,7 +121,7 @@ AviFrames::AviFrames(const std::string& path) : avi_(path) {
 }
 
 void AviFrames::Read(size_t index, Bitmap& picture) const {
-  const uint16_t bitCount = avi_.Format().biBitCount;
+  const uint16_t bitCount = ConvertedBitCount(layout_);
   if (picture.width != width_ || picture.height != height_ || picture.bitCount != bitCount) {
     picture = MakeBitmap(width_, height_, bitCount);
   }
@@ -101,15 +132,24 @@ void AviFrames::Read(size_t index, Bitmap& picture) const {
     std::fill(picture.colourTable.begin(), picture.colourTable.end(), 0);
     return;
   }
-  const uint64_t needed = picture.pixels.size();
+  const uint64_t needed = DibRowBytes(width_, layout_.bitCount) * height_;
   if (chunk->size < needed) {
     throw DamagedFrame(avi_.Path(), "frame " + std::to_string(index) + " at offset " + std::to_string(chunk->offset) +
                                         " holds " + Counted(chunk->size, "byte") + ", fewer than the " +
                                         std::to_string(needed) + " bytes of a " + std::to_string(width_) + "x" +
-                                        std::to_string(height_) + " " + std::to_string(bitCount) + "-bit frame");
+                                        std::to_string(height_) + " " + std::to_string(layout_.bitCount) +
+                                        "-bit frame");
   }
-  avi_.Read(*chunk, picture.pixels);
   picture.colourTable = colourTable_;
+  if (layout_.bitCount == bitCount) {
+    avi_.Read(*chunk, picture.pixels);
+  } else {
+    // Each worker converts through its own buffer, kept from frame to frame.
+    thread_local std::vector<uint8_t> raw;
+    raw.resize(needed);
+    avi_.Read(*chunk, raw);
+    ConvertDibRows(raw, width_, height_, layout_, {}, picture);
+  }
   if (topDown_) {
     const uint64_t stride = DibRowBytes(width_, bitCount);
     for (uint64_t top = 0, bottom = height_ - 1u; top < bottom; ++top, --bottom) {
@@ -132,16 +172,48 @@ std::vector<std::string> FolderPictures(const std::string& folder) {
   return files;
 }
 
-std::vector<std::string> PatternPictures(const std::string& input, const FilePattern& pattern) {
+// The numbers of the files in the pattern's folder that it names, in order.
+std::vector<size_t> PatternNumbers(const std::string& input, const FilePattern& pattern) {
+  const std::filesystem::path before(pattern.before);
+  const std::string prefix = before.filename().string();
+  const std::filesystem::path folder = before.has_filename() ? before.parent_path() : before;
+  std::vector<size_t> numbers;
   std::error_code error;
-  size_t number = std::filesystem::exists(PatternFileName(pattern, 0), error) ? 0 : 1;
-  std::vector<std::string> files;
-  for (;; ++number) {
-    const std::string name = PatternFileName(pattern, number);
-    if (!std::filesystem::exists(name, error)) break;
-    files.push_back(name);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() + pattern.after.size() || !name.starts_with(prefix) ||
+        !name.ends_with(pattern.after)) {
+      continue;
+    }
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - pattern.after.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; })) {
+      continue;
+    }
+    const size_t number = std::stoul(digits);
+    // "p007.png" is not what "p%d.png" names, nor "p7.png" what "p%03d.png" does.
+    if (std::filesystem::path(PatternFileName(pattern, number)).filename() == name) {
+      numbers.push_back(number);
+    }
   }
-  if (files.empty()) throw ToolError(input, "no file of this pattern, counting from 0 or 1");
+  if (error) throw ToolError(input, "cannot read the folder: " + error.message());
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+std::vector<std::string> PatternPictures(const std::string& input, const FilePattern& pattern, bool allowGaps) {
+  const std::vector<size_t> numbers = PatternNumbers(input, pattern);
+  if (numbers.empty() || (!allowGaps && numbers.front() > 1)) {
+    throw ToolError(input, "no file of this pattern, counting from 0 or 1");
+  }
+  std::vector<std::string> files;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (!allowGaps && i > 0 && numbers[i] != numbers[i - 1] + 1) {
+      throw ToolError(PatternFileName(pattern, numbers[i - 1] + 1),
+                      "missing: the pictures go on from " + PatternFileName(pattern, numbers[i]) +
+                          " (--allow-gaps takes them in order)");
+    }
+    files.push_back(PatternFileName(pattern, numbers[i]));
+  }
   return files;
 }
 
@@ -178,14 +250,16 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a < b;  // equal by value ("01" and "1"): any fixed order
 }
 
-std::unique_ptr<FrameSource> OpenFrameSource(const std::string& input) {
+std::unique_ptr<FrameSource> OpenFrameSource(const std::string& input, const PictureOptions& options) {
   std::error_code error;
-  if (std::filesystem::is_directory(input, error)) return std::make_unique<PictureFiles>(FolderPictures(input));
+  if (std::filesystem::is_directory(input, error)) {
+    return std::make_unique<PictureFiles>(FolderPictures(input), options.background);
+  }
   if (!std::filesystem::exists(input, error)) {
     if (const auto pattern = ParseFilePattern(input)) {
-      return std::make_unique<PictureFiles>(PatternPictures(input, *pattern));
+      return std::make_unique<PictureFiles>(PatternPictures(input, *pattern, options.allowGaps), options.background);
     }
   }
   if (IsRiffFile(input)) return std::make_unique<AviFrames>(input);
-  return std::make_unique<PictureFiles>(std::vector<std::string>{input});
+  return std::make_unique<PictureFiles>(std::vector<std::string>{input}, options.background);
 }

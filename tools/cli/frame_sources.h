@@ -10,6 +10,9 @@
 
 #include "cli/frame_rate.h"
 #include "image/bitmap.h"
+#include "image/dib_layout.h"
+
+class AviInput;
 
 class FrameSource {
  public:
@@ -28,6 +31,16 @@ class FrameSource {
   // Damage that kept frames out, for an error once the output is written;
   // empty when there is none.
   virtual std::string DamageSummary() const { return ""; }
+  // The AVI file the frames come from, whose other streams go with them;
+  // null for pictures.
+  virtual const AviInput* Avi() const { return nullptr; }
+  // Whether a picture read so far had alpha (composed over the background).
+  virtual bool Translucent() const { return false; }
+};
+
+struct PictureOptions {
+  Rgb background;          // under pixels with alpha
+  bool allowGaps = false;  // numbered pictures may skip numbers
 };
 
 // Pictures already in memory, `count` frames that go round them: generated
@@ -49,8 +62,9 @@ class PictureList final : public FrameSource {
 
 // `input` is an AVI, BMP or PNG file, a folder of BMP and PNG files (taken
 // in the order of their names, numbers by value), or a name with %d that
-// counts from 0 or 1 up to the first number missing. Throws ToolError.
-std::unique_ptr<FrameSource> OpenFrameSource(const std::string& input);
+// counts from 0 or 1; a number missing between the first and the last is an
+// error unless `options.allowGaps`. Throws ToolError.
+std::unique_ptr<FrameSource> OpenFrameSource(const std::string& input, const PictureOptions& options = {});
 
 // "frame2.bmp" before "frame10.bmp": runs of digits compare by value.
 bool NaturalLess(const std::string& a, const std::string& b);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "avi/riff_ids.h"
+#include "avi/wave_format.h"
 #include "cli/avi_input.h"
 #include "cli/command.h"
 #include "common/counted.h"
@@ -30,6 +32,7 @@ struct VideoFacts {
   std::optional<FormatVariant> variant;
   size_t keyFrames = 0;
   size_t droppedFrames = 0;
+  size_t lostFrames = 0;
   bool driverAccepts = false;
   bool driverDecodes = false;
   std::vector<Damage> damage;
@@ -70,13 +73,34 @@ VideoFacts Examine(const AviInput& input) {
   const std::vector<AviFrameChunk>& frames = input.Contents().frames;
   for (size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].keyframe) ++facts.keyFrames;
-    if (frames[i].size == 0) {
+    if (frames[i].lost) {
+      ++facts.lostFrames;
+    } else if (frames[i].size == 0) {
       ++facts.droppedFrames;
     } else if (frames[i].size < needed) {
       addDamage(frames[i].offset, "frame " + std::to_string(i) + " holds " + Counted(frames[i].size, "byte") +
                                       ", fewer than the " + std::to_string(needed) + " of its format");
     }
   }
+  return facts;
+}
+
+// What info says of a stream beside the video: the sound format and how
+// long the track is.
+struct StreamFacts {
+  std::optional<WaveFormat> sound;
+  uint64_t bytes = 0;
+  double Seconds() const {
+    return sound && sound->avgBytesPerSec != 0 ? static_cast<double>(bytes) / sound->avgBytesPerSec : 0;
+  }
+};
+
+std::vector<StreamFacts> ExamineStreams(const AviContents& contents) {
+  std::vector<StreamFacts> facts(contents.streams.size());
+  for (size_t i = 0; i < contents.streams.size(); ++i) {
+    if (contents.streams[i].header.fccType == kAudioStreamType) facts[i].sound = ParseWaveFormat(contents.streams[i].format);
+  }
+  for (const AviFrameChunk& chunk : contents.chunks) facts[chunk.stream].bytes += chunk.size;
   return facts;
 }
 
@@ -104,11 +128,19 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   const FrameRate rate = input.Rate();
   out << "{\n  \"file\": " << JsonString(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
       << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
+  const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
-    const AviStreamHeader& s = contents.streams[i];
+    const AviStreamHeader& s = contents.streams[i].header;
     out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
         << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << ", \"rate\": " << s.rate
-        << ", \"scale\": " << s.scale << ", \"length\": " << s.length << "}";
+        << ", \"scale\": " << s.scale << ", \"length\": " << s.length << ", \"bytes\": " << streams[i].bytes;
+    if (const std::optional<WaveFormat>& sound = streams[i].sound) {
+      out << ", \"audio\": {\"format\": " << JsonString(WaveFormatName(sound->formatTag))
+          << ", \"formatTag\": " << sound->formatTag << ", \"channels\": " << sound->channels
+          << ", \"samplesPerSec\": " << sound->samplesPerSec << ", \"bitsPerSample\": " << sound->bitsPerSample
+          << ", \"seconds\": " << std::fixed << std::setprecision(3) << streams[i].Seconds() << "}";
+    }
+    out << "}";
   }
   out << "\n  ],\n  \"video\": {\n    \"stream\": " << *contents.videoStream
       << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression))
@@ -116,7 +148,8 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
       << ",\n    \"variant\": " << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null")
       << ",\n    \"width\": " << format.biWidth << ",\n    \"height\": " << format.biHeight
       << ",\n    \"frames\": " << input.FrameCount() << ",\n    \"keyFrames\": " << facts.keyFrames
-      << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"rate\": " << rate.rate
+      << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"lostFrames\": " << facts.lostFrames
+      << ",\n    \"rate\": " << rate.rate
       << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << FrameRateText(rate)
       << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true))
       << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
@@ -137,11 +170,17 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   row("file") << input.Path() << ", " << Counted(input.FileSize(), "byte") << ", "
               << (contents.riffCount > 1 ? "OpenDML" : "AVI 1.0") << " (" << contents.riffCount << " RIFF part"
               << (contents.riffCount == 1 ? "" : "s") << ")\n";
+  const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
-    const AviStreamHeader& s = contents.streams[i];
-    row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
-                                 << "', length " << s.length
-                                 << (i == *contents.videoStream ? " (the video)" : " (skipped)") << "\n";
+    const AviStreamHeader& s = contents.streams[i].header;
+    row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "'";
+    if (const std::optional<WaveFormat>& sound = streams[i].sound) {
+      out << " " << DescribeWaveFormat(*sound) << ", " << std::fixed << std::setprecision(2) << streams[i].Seconds()
+          << " s (" << streams[i].bytes << " bytes)\n";
+      continue;
+    }
+    out << " handler '" << FourCCText(s.fccHandler) << "', length " << s.length
+        << (i == *contents.videoStream ? " (the video)" : " (copied by encode and decode)") << "\n";
   }
   row("video") << "'" << FourCCText(format.biCompression) << "' " << format.biWidth << "x" << format.biHeight
                << ", biBitCount " << format.biBitCount;
@@ -149,6 +188,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   out << "\n";
   row("frames") << input.FrameCount() << ", " << Counted(facts.keyFrames, "key frame");
   if (facts.droppedFrames > 0) out << ", " << facts.droppedFrames << " dropped (empty)";
+  if (facts.lostFrames > 0) out << ", " << facts.lostFrames << " lost to damage";
   out << ", " << FrameRateText(rate) << " frames/s (" << rate.rate << "/" << rate.scale << "), " << std::fixed
       << std::setprecision(2) << static_cast<double>(input.FrameCount()) / rate.PerSecond() << " s\n";
   row("index") << IndexName(contents.index, false) << "\n";
@@ -204,7 +244,7 @@ void PrintUnreadableJson(std::ostream& out, const UnreadableFile& file) {
     const AviContents& contents = *file.contents;
     out << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
     for (size_t i = 0; i < contents.streams.size(); ++i) {
-      const AviStreamHeader& s = contents.streams[i];
+      const AviStreamHeader& s = contents.streams[i].header;
       out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
           << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << "}";
     }
@@ -228,7 +268,7 @@ void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
   if (file.contents) {
     const AviContents& contents = *file.contents;
     for (size_t i = 0; i < contents.streams.size(); ++i) {
-      const AviStreamHeader& s = contents.streams[i];
+      const AviStreamHeader& s = contents.streams[i].header;
       row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
                                    << "'\n";
     }
@@ -297,7 +337,8 @@ const Command kInfoCommand = {
     "info",
     "info IN.avi... [--json]",
     "Show what AVI files hold and whether the driver decodes their video.",
-    "Prints the file's size and RIFF parts, its streams, the video stream's FourCC,\n"
+    "Prints the file's size and RIFF parts, its streams (for sound: the format,\n"
+    "channels, rate, bits and length), the video stream's FourCC,\n"
     "size and zyuv variant, the frame count with key and dropped frames, the frame\n"
     "rate, the kind of index, whether the driver accepts the format (asked through\n"
     "ICDecompressQuery, as a player asks it), and any damage found: where reading\n"

@@ -46,7 +46,7 @@ std::optional<VideoStreamChoice> ParseVideoStreamChoice(const std::string& path,
 
 VideoStreamWriter::VideoStreamWriter(const std::string& path, std::ostream& out, VideoStreamChoice choice,
                                      uint32_t width, uint32_t height, FrameRate rate)
-    : choice_(choice), name_(path == kStandardStream ? "standard output" : path) {
+    : choice_(choice), name_(path == kStandardStream ? kStandardOutputName : path) {
   header_.width = width;
   header_.height = height;
   // In lowest terms, as Y4M writers state rates (F30000:1001).

@@ -19,6 +19,8 @@
 #include "video/y4m_header.h"
 
 constexpr char kStandardStream[] = "-";
+// What messages call "-" as an output.
+constexpr char kStandardOutputName[] = "standard output";
 
 enum class StreamFormat { Y4m, Bgr24, Rgb24 };
 

@@ -2,6 +2,7 @@
 #include "common/counted.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,10 @@ constexpr size_t kFileHeaderBytes = 14;
 constexpr uint16_t kBmpMagic = 0x4D42;  // "BM"
 constexpr uint32_t kCoreHeaderBytes = 12;
 constexpr int64_t kMaxSide = 65535;
+// Longer headers than the 40-byte one carry the BI_BITFIELDS masks (from 52
+// bytes) and the alpha mask (from 56 bytes) themselves.
+constexpr uint32_t kMasksInHeaderBytes = 52;
+constexpr uint32_t kAlphaMaskInHeaderBytes = 56;
 
 std::string CompressionName(uint32_t compression) {
   switch (compression) {
@@ -29,7 +34,7 @@ std::string CompressionName(uint32_t compression) {
 
 }  // namespace
 
-Bitmap ParseBmp(std::span<const uint8_t> file) {
+Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background, bool* translucent) {
   if (file.size() < 2 || LoadLe16(file.data()) != kBmpMagic) Refuse("not a BMP file");
   if (file.size() < kFileHeaderBytes + 4) Refuse("BMP file cut short in its header");
   const uint32_t pixelOffset = LoadLe32(file.data() + 10);
@@ -37,7 +42,8 @@ Bitmap ParseBmp(std::span<const uint8_t> file) {
   if (headerSize == kCoreHeaderBytes) Refuse("OS/2 BMP headers are not supported");
   if (headerSize < kBitmapInfoHeaderBytes) Refuse("bitmap header size " + std::to_string(headerSize) + " is invalid");
   if (headerSize > file.size() - kFileHeaderBytes) Refuse("bitmap header runs past the end of the file");
-  const BitmapInfoHeader h = LoadBitmapInfoHeader(file.data() + kFileHeaderBytes);
+  const uint8_t* header = file.data() + kFileHeaderBytes;
+  const BitmapInfoHeader h = LoadBitmapInfoHeader(header);
 
   const int64_t width = h.biWidth;
   const int64_t signedHeight = h.biHeight;
@@ -45,20 +51,32 @@ Bitmap ParseBmp(std::span<const uint8_t> file) {
   if (width < 1 || width > kMaxSide) Refuse("width " + std::to_string(width) + " is out of range (1 to 65535)");
   if (height < 1 || height > kMaxSide) Refuse("height " + std::to_string(signedHeight) + " is out of range (1 to 65535)");
   if (h.biPlanes != 1) Refuse("plane count " + std::to_string(h.biPlanes) + " is not 1");
-  if (h.biBitCount != 8 && h.biBitCount != 16 && h.biBitCount != 24) {
-    Refuse("unsupported depth of " + std::to_string(h.biBitCount) + " bits (8, 16 or 24 only)");
+  if (h.biCompression != kBiRgb && h.biCompression != kBiBitfields) {
+    Refuse("unsupported compression " + CompressionName(h.biCompression) + " (BI_RGB or BI_BITFIELDS only)");
   }
-  if (h.biCompression != kBiRgb) Refuse("unsupported compression " + CompressionName(h.biCompression) + " (BI_RGB only)");
+
+  uint64_t headersEnd = kFileHeaderBytes + uint64_t{headerSize};
+  // The masks follow a 40-byte header, or are part of a longer one.
+  std::array<uint32_t, 4> masks{};
+  if (h.biCompression == kBiBitfields) {
+    const uint64_t maskBytes = headerSize >= kMasksInHeaderBytes ? 0 : 12;
+    if (headersEnd + maskBytes > file.size()) Refuse("BI_BITFIELDS masks run past the end of the file");
+    const uint8_t* at = headerSize >= kMasksInHeaderBytes ? header + kBitmapInfoHeaderBytes : file.data() + headersEnd;
+    for (size_t i = 0; i < 3; ++i) masks[i] = LoadLe32(at + 4 * i);
+    if (headerSize >= kAlphaMaskInHeaderBytes) masks[3] = LoadLe32(header + kBitmapInfoHeaderBytes + 12);
+    headersEnd += maskBytes;
+  }
+  const DibLayout layout = MakeDibLayout(h.biBitCount, h.biCompression, masks[0], masks[1], masks[2], masks[3]);
 
   Bitmap bitmap;
   bitmap.width = static_cast<uint16_t>(width);
   bitmap.height = static_cast<uint16_t>(height);
-  bitmap.bitCount = h.biBitCount;
-
-  uint64_t headersEnd = kFileHeaderBytes + uint64_t{headerSize};
-  if (h.biBitCount == 8) {
-    const uint64_t entries = h.biClrUsed == 0 ? kColourTableEntries : h.biClrUsed;
-    if (entries > kColourTableEntries) Refuse("colour table of " + std::to_string(entries) + " entries (at most 256)");
+  if (h.biBitCount <= 8) {
+    const uint64_t most = uint64_t{1} << h.biBitCount;
+    const uint64_t entries = h.biClrUsed == 0 ? most : h.biClrUsed;
+    if (entries > most) {
+      Refuse("colour table of " + std::to_string(entries) + " entries (at most " + std::to_string(most) + ")");
+    }
     const uint64_t tableEnd = headersEnd + 4 * entries;
     if (tableEnd > file.size()) Refuse("colour table runs past the end of the file");
     bitmap.colourTable.assign(kColourTableBytes, 0);
@@ -68,23 +86,25 @@ Bitmap ParseBmp(std::span<const uint8_t> file) {
   }
   if (pixelOffset < headersEnd) Refuse("pixel data offset " + std::to_string(pixelOffset) + " lies inside the headers");
 
-  const uint64_t stride = DibRowBytes(bitmap.width, bitmap.bitCount);
+  const uint64_t stride = DibRowBytes(bitmap.width, h.biBitCount);
   const uint64_t pixelBytes = stride * bitmap.height;
   if (pixelOffset > file.size() || pixelBytes > file.size() - pixelOffset) {
     Refuse("pixel data of " + Counted(pixelBytes, "byte") + " at offset " + std::to_string(pixelOffset) +
            " runs past the end of the file (" + std::to_string(file.size()) + " bytes)");
   }
 
-  const uint8_t* source = file.data() + pixelOffset;
-  bitmap.pixels.resize(pixelBytes);
-  if (signedHeight > 0) {
-    std::copy(source, source + pixelBytes, bitmap.pixels.begin());
-  } else {
+  std::span<const uint8_t> rows = file.subspan(pixelOffset, pixelBytes);
+  std::vector<uint8_t> bottomUp;
+  if (signedHeight < 0) {
+    bottomUp.resize(pixelBytes);
     for (uint64_t row = 0; row < bitmap.height; ++row) {
-      const uint8_t* from = source + (bitmap.height - 1 - row) * stride;
-      std::copy(from, from + stride, bitmap.pixels.begin() + static_cast<ptrdiff_t>(row * stride));
+      const auto from = rows.begin() + static_cast<ptrdiff_t>((bitmap.height - 1 - row) * stride);
+      std::copy(from, from + static_cast<ptrdiff_t>(stride), bottomUp.begin() + static_cast<ptrdiff_t>(row * stride));
     }
+    rows = bottomUp;
   }
+  const bool composed = ConvertDibRows(rows, bitmap.width, bitmap.height, layout, background, bitmap);
+  if (translucent != nullptr) *translucent = composed;
   return bitmap;
 }
 

@@ -17,11 +17,11 @@ bool StartsWith(const std::vector<uint8_t>& bytes, std::string_view prefix) {
 
 }  // namespace
 
-Bitmap ReadPicture(const std::string& path) {
+Bitmap ReadPicture(const std::string& path, Rgb background, bool* translucent) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   try {
-    if (StartsWith(bytes, "\x89PNG")) return ParsePng(bytes);
-    if (StartsWith(bytes, "BM")) return ParseBmp(bytes);
+    if (StartsWith(bytes, "\x89PNG")) return ParsePng(bytes, background, translucent);
+    if (StartsWith(bytes, "BM")) return ParseBmp(bytes, background, translucent);
   } catch (const FormatError& error) {
     throw ToolError(path, error.what());
   }

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/dib_layout.h"
 
+// As one of the three forms the codec takes, alpha composed over
+// `background` (`translucent`, when given, says whether there was any).
 // Throws ToolError naming the file and what is wrong with it.
-Bitmap ReadPicture(const std::string& path);
+Bitmap ReadPicture(const std::string& path, Rgb background = {}, bool* translucent = nullptr);
 // ".png" (any case) writes PNG, anything else BMP; replaces the file whole.
 void WritePicture(const std::string& path, const Bitmap& bitmap);
 // The bytes WritePicture would write to `path`, for writing later.

@@ -46,7 +46,7 @@ std::vector<uint8_t> SerializePng(const Bitmap& bitmap) {
   return out;
 }
 
-Bitmap ParsePng(std::span<const uint8_t> file) {
+Bitmap ParsePng(std::span<const uint8_t> file, Rgb background, bool* translucent) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
@@ -62,9 +62,11 @@ Bitmap ParsePng(std::span<const uint8_t> file) {
     png_image_free(&image);
     throw FormatError("damaged PNG file: too short for a " + size + " picture");
   }
+  if (translucent != nullptr) *translucent = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   image.format = PNG_FORMAT_BGR;
   Bitmap bitmap = MakeBitmap(static_cast<uint16_t>(image.width), static_cast<uint16_t>(image.height), 24);
-  if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), BottomUpStride(bitmap), nullptr)) {
+  const png_color colour{background.red, background.green, background.blue};
+  if (!png_image_finish_read(&image, &colour, bitmap.pixels.data(), BottomUpStride(bitmap), nullptr)) {
     const std::string reason = image.message;
     png_image_free(&image);
     throw FormatError("damaged PNG file: " + reason);

@@ -1,0 +1,183 @@
+// Sound and other streams through encode and decode: copied byte for byte,
+// interleaved as in the input, written to WAV where the output holds only
+// pictures, and read back by GStreamer where it is installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "avi/riff_ids.h"
+#include "common/little_endian.h"
+#include "tool_test.h"
+
+namespace {
+
+constexpr uint32_t kWaveId = MakeFourCC('W', 'A', 'V', 'E');
+constexpr uint32_t kDataId = MakeFourCC('d', 'a', 't', 'a');
+
+// The bytes of every chunk of `stream`, one after the other.
+std::vector<uint8_t> StreamBytes(const std::string& path, unsigned stream) {
+  const std::vector<uint8_t> file = ReadFileBytes(path);
+  const MemorySource source(file);
+  const AviContents contents = ReadAviContents(source);
+  std::vector<uint8_t> all, bytes;
+  for (const AviFrameChunk& chunk : contents.chunks) {
+    if (chunk.stream != stream) continue;
+    ReadFrameBytes(source, chunk, bytes);
+    all.insert(all.end(), bytes.begin(), bytes.end());
+  }
+  return all;
+}
+
+// The stream number of each chunk, in file order: shows the interleaving.
+std::vector<unsigned> ChunkStreams(const std::string& path) {
+  std::vector<unsigned> streams;
+  for (const AviFrameChunk& chunk : ReadAvi(path).contents.chunks) streams.push_back(chunk.stream);
+  return streams;
+}
+
+// The 'data' chunk of a WAV file.
+std::vector<uint8_t> WavData(const std::string& path) {
+  const std::vector<uint8_t> file = ReadFileBytes(path);
+  EXPECT_GE(file.size(), 12u) << path;
+  if (file.size() < 12) return {};
+  EXPECT_EQ(LoadLe32(file.data() + 8), kWaveId) << path;
+  for (size_t at = 12; at + 8 <= file.size(); at += 8 + LoadLe32(file.data() + at + 4) + (file[at + 4] & 1)) {
+    const uint32_t size = LoadLe32(file.data() + at + 4);
+    if (LoadLe32(file.data() + at) == kDataId && size <= file.size() - at - 8) {
+      return {file.begin() + static_cast<ptrdiff_t>(at + 8), file.begin() + static_cast<ptrdiff_t>(at + 8 + size)};
+    }
+  }
+  ADD_FAILURE() << path << " has no data chunk";
+  return {};
+}
+
+bool HaveGstreamer() { return std::system("gst-launch-1.0 --version >/dev/null 2>&1") == 0; }
+
+void Gst(const std::string& pipeline) {
+  ASSERT_EQ(std::system(("gst-launch-1.0 -q " + pipeline + " >/dev/null 2>&1").c_str()), 0) << pipeline;
+}
+
+class SoundStreamsTest : public ToolTest {
+ protected:
+  void Run(const std::vector<std::string>& args, const std::string& expectedErr = "") {
+    const ToolRun run = RunWith(args);
+    EXPECT_EQ(run.status, 0) << CommandText(args) << run.err;
+    EXPECT_EQ(run.err, expectedErr) << CommandText(args);
+  }
+};
+
+// A file as other programs write it: video, sound and a text stream, the
+// sound chunks between the frames in an uneven pattern.
+TEST_F(SoundStreamsTest, EveryStreamGoesThroughEncodeAndDecodeInTheInputsOrder) {
+  const std::vector<Bitmap> clip = TestClip(16, 8, 6);
+  AviWriterSettings settings;
+  settings.format.header.biWidth = 16;
+  settings.format.header.biHeight = 8;
+  settings.format.header.biBitCount = 24;
+  settings.rate = 10;
+  AviStream sound;
+  sound.header.fccType = kAudioStreamType;
+  sound.header.scale = 2;
+  sound.header.rate = 16000;
+  sound.header.sampleSize = 2;
+  sound.header.length = 999;
+  // PCM, mono, 8000 Hz, 16-bit, and two extra bytes as a codec may add.
+  sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 0, 0};
+  sound.name = {'v', 'o', 'i', 'c', 'e', 0};
+  AviStream text;
+  text.header.fccType = kTextStreamType;
+  text.format = {7, 7, 7};
+  settings.otherStreams = {sound, text};
+  {
+    AviWriter writer(File("in.avi"), settings);
+    uint8_t next = 0;
+    for (size_t i = 0; i < clip.size(); ++i) {
+      for (size_t k = 0; k < i % 3; ++k) {
+        std::vector<uint8_t> samples(2 + 2 * k + i);
+        for (uint8_t& b : samples) b = next++;
+        writer.WriteChunk(samples, StreamChunkId(1, 'w', 'b'), true);
+      }
+      if (i == 2) writer.WriteChunk(std::vector<uint8_t>{'h', 'i'}, StreamChunkId(2, 't', 'x'), true);
+      writer.WriteFrame(clip[i].pixels, StreamChunkId(0, 'd', 'b'), true);
+    }
+    writer.WriteChunk(std::vector<uint8_t>{1, 2, 3}, StreamChunkId(1, 'w', 'b'), true);
+    writer.Finish();
+  }
+  const std::vector<uint8_t> soundIn = StreamBytes(File("in.avi"), 1);
+  const std::vector<unsigned> order = ChunkStreams(File("in.avi"));
+
+  Run({"encode", File("in.avi"), "-o", File("z.avi"), "--quiet"});
+  Run({"decode", File("z.avi"), "-o", File("out.avi"), "--quiet"});
+  for (const std::string name : {"z.avi", "out.avi"}) {
+    const AviFile out = ReadAvi(File(name));
+    EXPECT_TRUE(out.contents.problems.empty()) << name;
+    ASSERT_EQ(out.contents.streams.size(), 3u) << name;
+    EXPECT_EQ(out.contents.streams[1].header, sound.header) << name;
+    EXPECT_EQ(out.contents.streams[1].format, sound.format) << name;
+    EXPECT_EQ(out.contents.streams[1].name, sound.name) << name;
+    EXPECT_EQ(out.contents.streams[2].format, text.format) << name;
+    EXPECT_EQ(StreamBytes(File(name), 1), soundIn) << name;
+    EXPECT_EQ(StreamBytes(File(name), 2), (std::vector<uint8_t>{'h', 'i'})) << name;
+    EXPECT_EQ(ChunkStreams(File(name)), order) << name;
+    EXPECT_EQ(out.frames.size(), clip.size()) << name;
+  }
+
+  // Pictures: the sound into a WAV file, the text stream named as lost.
+  Run({"decode", File("z.avi"), "-o", File("p%d.bmp"), "--audio", File("s.wav"), "--quiet"},
+      "vavirave: " + File("z.avi") + ": stream 2 ('txts') not kept: " + File("p%d.bmp") + " holds pictures only\n");
+  EXPECT_EQ(WavData(File("s.wav")), soundIn);
+  const ToolRun lost = RunWith({"decode", File("z.avi"), "-o", File("one.png"), "--quiet"});
+  EXPECT_EQ(lost.status, 0);
+  EXPECT_EQ(lost.err, "vavirave: " + File("z.avi") +
+                          ": stream 1 (audio: PCM, 1 channel, 8000 Hz, 16-bit), stream 2 ('txts') not kept: " +
+                          File("one.png") + " holds pictures only (--audio OUT.wav writes the sound)\n");
+
+  const ToolRun info = RunWith({"info", File("z.avi")});
+  EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit"), std::string::npos) << info.out;
+}
+
+TEST_F(SoundStreamsTest, AudioNeedsASoundTrackAndAWavName) {
+  WriteRgbAvi(File("silent.avi"), TestClip(16, 8, 2));
+  Run({"encode", File("silent.avi"), "-o", File("z.avi"), "--quiet"});
+  const ToolRun none = RunWith({"decode", File("z.avi"), "-o", File("p.png"), "--audio", File("s.wav")});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "vavirave: " + File("z.avi") + ": has no audio stream for --audio\n");
+  const ToolRun badName = RunWith({"decode", File("z.avi"), "-o", File("p.png"), "--audio", File("s.mp3")});
+  EXPECT_EQ(badName.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(File("s.wav")));
+}
+
+// GStreamer-made files: video with 8, 16 and 24-bit PCM, mono and stereo.
+// The sound that comes out is the sound that went in, as the tool and as
+// GStreamer read it.
+TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
+  if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
+  for (const char* format : {"U8", "S16LE", "S24LE"}) {
+    for (const int channels : {1, 2}) {
+      const std::string name = std::string(format) + "-" + std::to_string(channels);
+      const std::string audio = "audiotestsrc num-buffers=4 samplesperbuffer=800 wave=ticks ! audio/x-raw,format=" +
+                                std::string(format) + ",channels=" + std::to_string(channels) + ",rate=8000";
+      Gst("videotestsrc num-buffers=4 ! video/x-raw,format=BGR,width=32,height=16,framerate=10/1 ! avimux name=m ! "
+          "filesink location=" + File("in.avi") + " " + audio + " ! m.");
+      Gst(audio + " ! wavenc ! filesink location=" + File("gst.wav"));
+      const std::vector<uint8_t> sound = WavData(File("gst.wav"));
+      ASSERT_FALSE(sound.empty()) << name;
+      EXPECT_EQ(StreamBytes(File("in.avi"), 1), sound) << name;
+
+      Run({"encode", File("in.avi"), "-o", File("z.avi"), "--quiet", "--force"});
+      Run({"decode", File("z.avi"), "-o", File("out.avi"), "--quiet", "--force"});
+      Run({"decode", File("z.avi"), "-o", File("p%d.png"), "--audio", File("s.wav"), "--quiet", "--force"});
+      EXPECT_EQ(StreamBytes(File("z.avi"), 1), sound) << name;
+      EXPECT_EQ(StreamBytes(File("out.avi"), 1), sound) << name;
+      EXPECT_EQ(WavData(File("s.wav")), sound) << name;
+      for (const std::string output : {"z.avi", "out.avi"}) {
+        Gst("filesrc location=" + File(output) + " ! avidemux ! audio/x-raw ! filesink location=" + File("back.raw"));
+        EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " " << output;
+      }
+      Gst("filesrc location=" + File("s.wav") + " ! wavparse ! filesink location=" + File("back.raw"));
+      EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " s.wav";
+    }
+  }
+}
+
+}  // namespace
