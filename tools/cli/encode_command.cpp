@@ -35,9 +35,12 @@ EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional
     if (!file) throw ToolError(input, std::string("cannot open: ") + std::strerror(errno));
   }
   CheckOutput(output, standardInput ? std::vector<std::string>{} : std::vector<std::string>{input}, line.Flag("force"));
-  const auto variant = ApplyVariantOption(line, streams.err, line.Flag("quiet"));
+  const bool quiet = line.Flag("quiet");
+  const auto variant = ApplyVariantOption(line, streams.err, quiet);
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output,
+                        ProgressLine::kUnknownTotal);
   return EncodeY4mToAvi(standardInput ? *streams.in : file, standardInput ? "standard input" : input, output, rate,
-                        threads);
+                        threads, progress);
 }
 
 // "RRGGBB" (or "#RRGGBB"), hex digits as in web colours.

@@ -57,12 +57,13 @@ bool IsY4mInput(const std::string& input) {
 }
 
 EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::string& output,
-                         std::optional<FrameRate> rate, unsigned threads) {
+                         std::optional<FrameRate> rate, unsigned threads, ProgressLine& progress) {
   Y4mReader reader(in, name);
   const Y4mHeader& header = reader.Header();
   if (!rate) rate = header.rate != 0 ? FrameRate{header.rate, header.scale} : kUnstatedRate;
   std::vector<std::vector<uint8_t>> batch(BatchFrames(header, threads));
   std::optional<AviWriter> writer;
+  size_t written = 0;
   EncodeRun run;
   const auto onFormat = [&](const BitmapInfoHeader& format) {
     if (writer) return;
@@ -76,6 +77,7 @@ EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::s
   };
   const auto onFrame = [&](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo& info) {
     writer->WriteFrame(bytes, StreamChunkId(0, info.chunkCode[0], info.chunkCode[1]), info.keyframe);
+    progress.Update(++written);
   };
   std::optional<DamagedFrame> damage;
   for (;;) {
@@ -87,13 +89,14 @@ EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::s
     }
     if (count == 0) break;
     const Batch source(batch, count, header, name);
-    ProgressLine silent;
-    const EncodeRun part = EncodeFrames(source, threads, onFormat, onFrame, silent);
+    ProgressLine perBatch;  // the run's own line counts across batches
+    const EncodeRun part = EncodeFrames(source, threads, onFormat, onFrame, perBatch);
     run.frames += part.frames;
     run.frameBytes += part.frameBytes;
     run.seconds += part.seconds;
     if (damage || count < batch.size()) break;
   }
+  progress.Done();
   if (!writer) {
     if (damage) throw *damage;
     throw ToolError(name, "Y4M stream holds no frames");

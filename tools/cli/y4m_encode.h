@@ -14,7 +14,8 @@
 bool IsY4mInput(const std::string& input);
 
 // Every frame of the stream into a zyuv AVI file at `rate`, or the stream's
-// own rate (25 when it states none). Throws ToolError; a stream cut short
-// throws it after the frames before the damage are written.
+// own rate (25 when it states none), counting the frames on `progress`.
+// Throws ToolError; a stream cut short throws it after the frames before
+// the damage are written.
 EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::string& output,
-                         std::optional<FrameRate> rate, unsigned threads);
+                         std::optional<FrameRate> rate, unsigned threads, ProgressLine& progress);
