@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -68,6 +69,20 @@ TEST(InstallTest, TheInstalledToolRunsAndItsManualPageRenders) {
     const std::string name = Upper(command);
     const std::string heading = name.find(' ') == std::string::npos ? ".SH " + name + "\n" : ".SH \"" + name + "\"\n";
     EXPECT_NE(source.find(heading), std::string::npos) << "no section for " << command;
+  }
+  // Every long option a command's usage names is on the page (as troff
+  // writes it, "\-\-name").
+  for (const std::string& command : commands) {
+    const std::string usage = Shell(tool + " help " + command).out;
+    for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+      size_t end = at + 2;
+      while (end < usage.size() && (std::isalnum(static_cast<unsigned char>(usage[end])) || usage[end] == '-')) ++end;
+      std::string option = usage.substr(at + 2, end - at - 2), troff = "\\-\\-";
+      for (const char c : option) troff += c == '-' ? std::string("\\-") : std::string(1, c);
+      if (!option.empty()) {
+        EXPECT_NE(source.find(troff), std::string::npos) << command << ": --" << option;
+      }
+    }
   }
   for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH \"EXIT STATUS\"\n", ".SH ENVIRONMENT\n"}) {
     EXPECT_NE(source.find(section), std::string::npos) << section;
