@@ -290,6 +290,15 @@ TEST_F(Y4mCommandsTest, OutputsAreChosenByNameAndFormat) {
   }
 }
 
+TEST_F(Y4mCommandsTest, VideoIsNotWrittenOnATerminal) {
+  std::ostringstream out, err;
+  const std::vector<std::string> args = {"decode", File("clip.avi"), "-o", "-"};
+  const int status = RunTool(args, out, err, false, false, nullptr, true);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str().rfind("vavirave: -o - writes video, which a terminal cannot show", 0), 0u) << err.str();
+}
+
 TEST_F(Y4mCommandsTest, AStreamCutShortKeepsTheFramesBeforeItAndNoneLeavesNoFile) {
   ASSERT_EQ(RunWith({"decode", "-q", File("clip.avi"), "-o", File("clip.y4m")}).status, 0);
   const std::vector<uint8_t> whole = ReadFileBytes(File("clip.y4m"));

@@ -21,6 +21,8 @@ struct ToolStreams {
   bool userAtTerminal = false;
   // Standard input, for an input named "-"; null when there is none to read.
   std::istream* in = nullptr;
+  // Standard output is a terminal: no place for video.
+  bool outIsTerminal = false;
 };
 
 struct Command {

@@ -98,6 +98,9 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   const std::optional<std::string> frameOption = line.Option("frame");
   const uint32_t pickedFrame = frameOption ? ParseNumberOption("frame", *frameOption, 0, UINT32_MAX) : 0;
 
+  if (output.path == kStandardStream && streams.outIsTerminal) {
+    throw UsageError("-o - writes video, which a terminal cannot show: pipe it to a program or redirect it");
+  }
   const AviInput input(inputPath);
   const size_t frames = input.FrameCount();
   if (frames == 0)

@@ -79,7 +79,7 @@ int BadUsage(std::ostream& err, const std::string& message, std::string_view usa
 }  // namespace
 
 int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-            bool userAtTerminal, std::istream* in) {
+            bool userAtTerminal, std::istream* in, bool outIsTerminal) {
   if (args.empty()) return BadUsage(err, "no command given", "");
   if (args[0] == "--version" || args[0] == "-V") {
     try {
@@ -98,7 +98,7 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
   if (args[0] == "help") {
     std::vector<std::string> asked(args.begin() + 1, args.end());
     asked.push_back("--help");
-    return RunTool(asked, out, err, errIsTerminal, userAtTerminal, in);
+    return RunTool(asked, out, err, errIsTerminal, userAtTerminal, in, outIsTerminal);
   }
   size_t words = 0;
   const Command* command = FindCommand(args, words);
@@ -117,7 +117,7 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
       PrintCommandHelp(out, *command);
       return 0;
     }
-    ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in};
+    ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in, outIsTerminal};
     command->run(line, streams);
     return 0;
   } catch (const DialogCancelled& error) {

@@ -3,7 +3,8 @@
 // not shown. Progress lines are drawn on `err` only when it is a terminal;
 // dialogs are shown only when `userAtTerminal` says the person at the
 // terminal can work them. `in` is standard input, for an input named "-"
-// (none: such an input is refused).
+// (none: such an input is refused); `outIsTerminal` says that video written
+// to standard output would land on a terminal, where it is refused.
 #pragma once
 
 #include <istream>
@@ -12,4 +13,4 @@
 #include <string>
 
 int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal = false,
-            bool userAtTerminal = false, std::istream* in = nullptr);
+            bool userAtTerminal = false, std::istream* in = nullptr, bool outIsTerminal = false);
