@@ -55,6 +55,8 @@ bench: deps
 	cmake --preset default $(CONFIGURE_FLAGS)
 	cmake --build --preset default -j $(JOBS) --target vavirave_bench
 	./build/default/bench/vavirave_bench --benchmark_counters_tabular=true
+	@# The Windows DLLs under Wine beside the Linux build, when Wine is there.
+	@if command -v wine >/dev/null; then $(MAKE) win32-bench; else echo "Wine benchmark skipped: Wine is not installed"; fi
 
 # Every fuzz target for a bounded time, built with clang under ASan + UBSan.
 fuzz: deps
@@ -83,7 +85,7 @@ WIN32_PACKAGES := cmake make g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
 WINE_PACKAGES := wine wine64 wine32:i386 xvfb xdotool
 WIN32_CONFIGURE := -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS)
 
-.PHONY: win32 win32-test
+.PHONY: win32 win32-test win32-bench
 
 win32:
 	@sh scripts/install-packages.sh --no-recommends $(WIN32_PACKAGES)
@@ -101,3 +103,7 @@ win32-test: win32 deps
 	cmake --preset default $(CONFIGURE_FLAGS)
 	cmake --build --preset default -j $(JOBS) --target vavirave_wine_reference vavirave
 	win32/run-wine-tests.sh build/win64 build/win32 build/default build/wine-artifacts
+
+win32-bench: win32
+	cmake --build --preset default -j $(JOBS) --target vavirave_hosted_icm_bench
+	win32/run-wine-bench.sh build/win64 build/win32 build/default

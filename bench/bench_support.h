@@ -1,77 +1,51 @@
-// Helpers shared by the codec benchmarks: baselines timed in the same
-// process, and the counters every codec benchmark reports.
+// Helpers shared by the codec benchmarks: peers timed beside our routines in
+// the same run, and the counters every codec benchmark reports.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "compress/dib_pixels.h"
 
-// Seconds per call of `work` in the fastest of ten rounds of at least 20 ms,
-// after one warm-up call: a baseline timed once must not take the ratio of
-// every benchmark with it when another process briefly shares the core.
-inline double SecondsPerCall(const std::function<void()>& work) {
-  using Clock = std::chrono::steady_clock;
-  work();
-  double fastest = 0;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = Clock::now();
-    Clock::duration elapsed{};
-    size_t calls = 0;
-    do {
-      work();
-      ++calls;
-      elapsed = Clock::now() - start;
-    } while (elapsed < std::chrono::milliseconds(20));
-    const double seconds = std::chrono::duration<double>(elapsed).count() / static_cast<double>(calls);
-    if (round == 0 || seconds < fastest) fastest = seconds;
-  }
-  return fastest;
-}
+// A routine our speed is given against: the counter it names and one call.
+struct Peer {
+  std::string counter;
+  std::function<void()> call;
+};
 
-// memcpy of `bytes` between two buffers, timed once per process for each size.
-inline double MemcpySeconds(size_t bytes) {
-  static std::map<size_t, double> measured;
-  const auto found = measured.find(bytes);
-  if (found != measured.end()) return found->second;
-  std::vector<uint8_t> from(bytes, 1);
-  std::vector<uint8_t> to(bytes);
-  const double seconds = SecondsPerCall([&] {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  });
-  measured.emplace(bytes, seconds);
-  return seconds;
-}
+// memcpy of `bytes` between two buffers of its own.
+Peer MemcpyPeer(size_t bytes);
+
+// What a round is timed by: the processor time of the calling thread, which
+// leaves out the time another process holds the core; or the wall clock, for
+// work that runs on threads of its own.
+enum class RoundClock { Thread, Wall };
+
+// The benchmark's loop over `ours`, interleaved with each peer: after every
+// round of our calls (about 2 ms of them) each peer makes as many calls,
+// timed the same way with the benchmark's clock paused. A busy machine then
+// slows both sides of a round alike. For each peer, `counter` is the median
+// of the rounds' ratios (peer time over ours: above 1 is faster than the
+// peer) and `counter_lo`, `counter_hi` its quartiles. With several threads
+// each times its own rounds and the counters are their average.
+void RunBesidePeers(benchmark::State& state, const std::function<void()>& ours, const std::vector<Peer>& peers,
+                    RoundClock clock = RoundClock::Thread);
+
+// `counter` as the median of `ratios` and `counter_lo`, `counter_hi` as
+// their quartiles, averaged over the benchmark's threads.
+void SetRatioCounters(benchmark::State& state, const std::string& counter, std::vector<double> ratios);
+
+// The YUV to RGB555 table the driver builds, built once.
+const uint16_t* YuvToRgbTable();
 
 // Millions of `items` per second of the benchmark's own time.
-inline void SetMillionsPerSecond(benchmark::State& state, const char* name, uint64_t items) {
-  state.counters[name] = benchmark::Counter(
-      static_cast<double>(items) * static_cast<double>(state.iterations()) / 1e6,
-      benchmark::Counter::kIsRate);
-}
-
-// The speed of one iteration as a multiple of a baseline call that takes
-// baselineSeconds: above 1 is faster than the baseline.
-inline void SetBaselineRatio(benchmark::State& state, const char* name, double baselineSeconds) {
-  state.counters[name] = benchmark::Counter(
-      baselineSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// Mpix_per_s, and x_memcpy against a memcpy of the bytes one iteration writes.
-inline void SetPixelCounters(benchmark::State& state, uint64_t pixels, size_t outputBytes) {
-  SetMillionsPerSecond(state, "Mpix_per_s", pixels);
-  SetBaselineRatio(state, "x_memcpy", MemcpySeconds(outputBytes));
-}
+void SetMillionsPerSecond(benchmark::State& state, const char* name, uint64_t items);
 
 struct Dib {
   std::vector<uint8_t> pixels;

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <thread>
-#include <map>
+#include <functional>
+#include <memory>
 #include <random>
-#include <utility>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -34,15 +34,6 @@ std::vector<uint8_t> RandomBytes(size_t count) {
   return bytes;
 }
 
-const uint16_t* Table() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> filled(kYuvToRgbEntries);
-    FillYuvToRgbTable(filled.data());
-    return filled;
-  }();
-  return table.data();
-}
-
 uint16_t Width(const benchmark::State& state) { return static_cast<uint16_t>(state.range(0)); }
 uint16_t Height(const benchmark::State& state) { return static_cast<uint16_t>(state.range(1)); }
 
@@ -66,33 +57,30 @@ std::vector<uint8_t> I420Planes(uint16_t width, uint16_t height) {
   return RandomBytes(size_t{width} * height + 2 * chroma);
 }
 
-// libyuv on a frame of this size, timed once per process for each size.
-double LibyuvSeconds(uint16_t width, uint16_t height) {
-  static std::map<std::pair<uint16_t, uint16_t>, double> measured;
-  const auto key = std::make_pair(width, height);
-  const auto found = measured.find(key);
-  if (found != measured.end()) return found->second;
-  const std::vector<uint8_t> planes = I420Planes(width, height);
-  std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  const double seconds = SecondsPerCall([&] {
-    LibyuvConvert(planes, bitmap, width, height);
-    benchmark::DoNotOptimize(bitmap.data());
-    benchmark::ClobberMemory();
-  });
-  measured.emplace(key, seconds);
-  return seconds;
+// libyuv on a frame of its own of this size.
+Peer LibyuvPeer(uint16_t width, uint16_t height) {
+  auto planes = std::make_shared<const std::vector<uint8_t>>(I420Planes(width, height));
+  auto bitmap = std::make_shared<std::vector<uint8_t>>(BitmapBytes(width, height));
+  return {"x_libyuv", [planes, bitmap, width, height] {
+            LibyuvConvert(*planes, *bitmap, width, height);
+            benchmark::DoNotOptimize(bitmap->data());
+            benchmark::ClobberMemory();
+          }};
 }
 
 void BM_LibyuvI420ToARGB1555(benchmark::State& state) {
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> planes = I420Planes(width, height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  for (auto _ : state) {
-    LibyuvConvert(planes, bitmap, width, height);
-    benchmark::DoNotOptimize(bitmap.data());
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state, uint64_t{width} * height, bitmap.size());
+  RunBesidePeers(
+      state,
+      [&] {
+        LibyuvConvert(planes, bitmap, width, height);
+        benchmark::DoNotOptimize(bitmap.data());
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(bitmap.size())});
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 #endif
 
@@ -118,16 +106,21 @@ std::vector<uint8_t> BenchFrame(FormatVariant variant, FrameSource source, uint1
   return frame;
 }
 
-// Every thread counts its own pixels, so that the rates add up when several
-// decode at once; the first thread times the baselines for all of them.
-void SetDecoderCounters(benchmark::State& state, uint16_t width, uint16_t height) {
-  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
-  if (state.thread_index() != 0) return;
-  const double threads = state.threads();
-  SetBaselineRatio(state, "x_memcpy", threads * MemcpySeconds(BitmapBytes(width, height)));
+// memcpy of the decoded picture and, when installed, libyuv's conversion
+// of a frame of the same size.
+std::vector<Peer> DecoderPeers(uint16_t width, uint16_t height) {
+  std::vector<Peer> peers = {MemcpyPeer(BitmapBytes(width, height))};
 #ifdef VAVIRAVE_HAVE_LIBYUV
-  SetBaselineRatio(state, "x_libyuv", threads * LibyuvSeconds(width, height));
+  peers.push_back(LibyuvPeer(width, height));
 #endif
+  return peers;
+}
+
+// Every thread counts its own pixels, so that the rates add up when several
+// decode at once.
+void DecodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height, const std::function<void()>& decode) {
+  RunBesidePeers(state, decode, DecoderPeers(width, height));
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 
 // /plain runs the plain routines, /fast their vector twins (skipped where
@@ -144,12 +137,11 @@ void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = BenchFrame(Compressed, source, width, height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  for (auto _ : state) {
-    routines->decodeCompressedFrame(bitmap.data(), frame.data(), Table(), width, height);
+  DecodeBesidePeers(state, width, height, [&] {
+    routines->decodeCompressedFrame(bitmap.data(), frame.data(), YuvToRgbTable(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
-  }
-  SetDecoderCounters(state, width, height);
+  });
 }
 
 // A Truncated or Packed frame, as the message layer decodes it.
@@ -162,34 +154,37 @@ void BM_DecodeTruncatedPacked(benchmark::State& state, FormatVariant variant, Fr
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
   const auto decode =
       variant == Truncated ? routines->decodeTruncatedFrame : routines->decodePackedFrame;
-  for (auto _ : state) {
-    decode(bitmap.data(), frame.data(), unpacked.data(), Table(), width, height);
+  DecodeBesidePeers(state, width, height, [&] {
+    decode(bitmap.data(), frame.data(), unpacked.data(), YuvToRgbTable(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
-  }
-  SetDecoderCounters(state, width, height);
+  });
 }
 
 void BM_FillYuvToRgbTable(benchmark::State& state) {
   std::vector<uint16_t> table(kYuvToRgbEntries);
-  for (auto _ : state) {
-    FillYuvToRgbTable(table.data());
-    benchmark::DoNotOptimize(table.data());
-    benchmark::ClobberMemory();
-  }
+  RunBesidePeers(
+      state,
+      [&] {
+        FillYuvToRgbTable(table.data());
+        benchmark::DoNotOptimize(table.data());
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(kYuvToRgbTableBytes)});
   SetMillionsPerSecond(state, "Mentries_per_s", kYuvToRgbEntries);
-  SetBaselineRatio(state, "x_memcpy", MemcpySeconds(kYuvToRgbTableBytes));
 }
 
 void BM_FillChromaNibbleTable(benchmark::State& state) {
   std::vector<uint8_t> table(kChromaNibbleTableBytes);
-  for (auto _ : state) {
-    FillChromaNibbleTable(table.data());
-    benchmark::DoNotOptimize(table.data());
-    benchmark::ClobberMemory();
-  }
+  RunBesidePeers(
+      state,
+      [&] {
+        FillChromaNibbleTable(table.data());
+        benchmark::DoNotOptimize(table.data());
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(kChromaNibbleTableBytes)});
   SetMillionsPerSecond(state, "Mentries_per_s", 128 * 128);
-  SetBaselineRatio(state, "x_memcpy", MemcpySeconds(kChromaNibbleTableBytes));
 }
 
 void FrameSizes(benchmark::internal::Benchmark* benchmark) {
@@ -217,7 +212,8 @@ BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/plain, Packed, FrameS
 BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSource::Picture, VectorDecoders())
     ->Apply(FrameSizes);
 // All cores at once, each thread decoding frames of its own as the tool's
-// --threads does: the rates of all threads together, against one memcpy.
+// --threads does: the rates of all threads together; each thread's peers
+// run while the other threads decode or run theirs.
 void AllCores(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({1920, 1080})->Threads(static_cast<int>(std::thread::hardware_concurrency()))->UseRealTime();
 }

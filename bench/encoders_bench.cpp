@@ -3,9 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <map>
-#include <random>
-#include <utility>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "bench_support.h"
@@ -41,43 +40,43 @@ void LibyuvConvert(const Dib& dib, I420Frame& frame, uint16_t width, uint16_t he
                       -int{height});
 }
 
-// libyuv on a frame of this size, timed once per process for each size.
-double LibyuvSeconds(uint16_t width, uint16_t height) {
-  static std::map<std::pair<uint16_t, uint16_t>, double> measured;
-  const auto key = std::make_pair(width, height);
-  const auto found = measured.find(key);
-  if (found != measured.end()) return found->second;
-  const Dib dib = TestDib(24, width, height);
-  I420Frame frame = I420Of(width, height);
-  const double seconds = SecondsPerCall([&] {
-    LibyuvConvert(dib, frame, width, height);
-    benchmark::DoNotOptimize(frame.y.data());
-    benchmark::ClobberMemory();
-  });
-  measured.emplace(key, seconds);
-  return seconds;
+// libyuv on a picture of its own of this size.
+Peer LibyuvPeer(uint16_t width, uint16_t height) {
+  auto dib = std::make_shared<const Dib>(TestDib(24, width, height));
+  auto frame = std::make_shared<I420Frame>(I420Of(width, height));
+  return {"x_libyuv", [dib, frame, width, height] {
+            LibyuvConvert(*dib, *frame, width, height);
+            benchmark::DoNotOptimize(frame->y.data());
+            benchmark::ClobberMemory();
+          }};
 }
 
 void BM_LibyuvRGB24ToI420(benchmark::State& state) {
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
   I420Frame frame = I420Of(width, height);
-  for (auto _ : state) {
-    LibyuvConvert(dib, frame, width, height);
-    benchmark::DoNotOptimize(frame.y.data());
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state, uint64_t{width} * height,
-                   frame.y.size() + frame.u.size() + frame.v.size());
+  RunBesidePeers(
+      state,
+      [&] {
+        LibyuvConvert(dib, frame, width, height);
+        benchmark::DoNotOptimize(frame.y.data());
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(frame.y.size() + frame.u.size() + frame.v.size())});
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 #endif
 
-void SetEncoderCounters(benchmark::State& state, uint16_t width, uint16_t height,
-                        size_t outputBytes) {
-  SetPixelCounters(state, uint64_t{width} * height, outputBytes);
+// memcpy of the frame's bytes and, when installed, libyuv's conversion of
+// a picture of the same size.
+void EncodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height, size_t outputBytes,
+                       const std::function<void()>& encode) {
+  std::vector<Peer> peers = {MemcpyPeer(outputBytes)};
 #ifdef VAVIRAVE_HAVE_LIBYUV
-  SetBaselineRatio(state, "x_libyuv", LibyuvSeconds(width, height));
+  peers.push_back(LibyuvPeer(width, height));
 #endif
+  RunBesidePeers(state, encode, peers);
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 
 // /plain runs the plain routines, /fast their vector twins (skipped where
@@ -95,13 +94,12 @@ void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
   std::vector<uint8_t> frame(FrameBytesOccupied(variant, width, height));
-  for (auto _ : state) {
-    routines->encodeTruncatedPacked(dib.pixels.data(), DibStride(width, 3), frame.data(), width, height,
-                                    width, variant);
+  EncodeBesidePeers(state, width, height, frame.size(), [&] {
+    routines->encodeTruncatedPacked(dib.pixels.data(), DibStride(width, 3), frame.data(), width, height, width,
+                                    variant);
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
-  }
-  SetEncoderCounters(state, width, height, frame.size());
+  });
 }
 
 void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount,
@@ -110,13 +108,11 @@ void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount,
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(bitCount, width, height);
   std::vector<uint8_t> frame(FrameBytesOccupied(Compressed, width, height));
-  for (auto _ : state) {
-    routines->encodeCompressed(dib.pixels.data(), bitCount, width, height,
-                               dib.colourTable.data(), frame.data());
+  EncodeBesidePeers(state, width, height, frame.size(), [&] {
+    routines->encodeCompressed(dib.pixels.data(), bitCount, width, height, dib.colourTable.data(), frame.data());
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
-  }
-  SetEncoderCounters(state, width, height, frame.size());
+  });
 }
 
 void FrameSizes(benchmark::internal::Benchmark* benchmark) {

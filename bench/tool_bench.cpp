@@ -122,14 +122,20 @@ void BM_ParallelDecode(benchmark::State& state) {
   }
   const EncodedFrameList source(clip.format, clip.frames, kFramesPerRun);
   ProgressLine silent;
-  for (auto _ : state) {
-    DecodeFrames(
-        source, Threads(state), 0, kFramesPerRun, [](size_t, DecodeSlot&) {},
-        [](size_t, DecodeSlot& slot) { benchmark::DoNotOptimize(slot.decoded.pixels.data()); }, silent);
-  }
-  SetFramesPerSecond(state, kFramesPerRun);
   const size_t outputBytes = size_t{DibRowBytes(kParallelSize.width, 16)} * kParallelSize.height;
-  SetBaselineRatio(state, "x_memcpy", static_cast<double>(kFramesPerRun) * MemcpySeconds(outputBytes));
+  Peer copies = MemcpyPeer(outputBytes);
+  copies.call = [copy = copies.call] {
+    for (size_t frame = 0; frame < kFramesPerRun; ++frame) copy();
+  };
+  RunBesidePeers(
+      state,
+      [&] {
+        DecodeFrames(
+            source, Threads(state), 0, kFramesPerRun, [](size_t, DecodeSlot&) {},
+            [](size_t, DecodeSlot& slot) { benchmark::DoNotOptimize(slot.decoded.pixels.data()); }, silent);
+      },
+      {copies}, RoundClock::Wall);
+  SetFramesPerSecond(state, kFramesPerRun);
 }
 
 void Variants(benchmark::internal::Benchmark* b) {

@@ -121,12 +121,15 @@ void BM_Upload(benchmark::State& state) {
   const UploadRoutines& routines = vector ? *VectorUploads() : PlainUploads();
   const FarAddress window = BoardWindow(width, height);
   UploadFrame frame = MakeFrame(uploadFormat, width, height);
-  for (auto _ : state) {
-    OpenWindow();
-    Upload(routines, uploadFormat, window, frame, width);
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state, uint64_t{width} * height, size_t{width} * height * sizeof(uint16_t));
+  RunBesidePeers(
+      state,
+      [&] {
+        OpenWindow();
+        Upload(routines, uploadFormat, window, frame, width);
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(size_t{width} * height * sizeof(uint16_t))});
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 
 void UploadArguments(benchmark::internal::Benchmark* b) {
@@ -150,18 +153,21 @@ void BM_WindowStream(benchmark::State& state) {
   const bool runs = state.range(2) != 0;
   const FarAddress window = BoardWindow(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
   const std::vector<WORD> row(width, 0x0123);
-  for (auto _ : state) {
-    OpenWindow();
-    for (size_t r = 0; r < height; ++r) {
-      if (runs) {
-        StoreFarWords(window, row.data(), row.size());
-      } else {
-        for (const WORD word : row) StoreFarWord(window, word);
-      }
-    }
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state, uint64_t{width} * height, width * height * sizeof(WORD));
+  RunBesidePeers(
+      state,
+      [&] {
+        OpenWindow();
+        for (size_t r = 0; r < height; ++r) {
+          if (runs) {
+            StoreFarWords(window, row.data(), row.size());
+          } else {
+            for (const WORD word : row) StoreFarWord(window, word);
+          }
+        }
+        benchmark::ClobberMemory();
+      },
+      {MemcpyPeer(width * height * sizeof(WORD))});
+  SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 BENCHMARK(BM_WindowStream)
     ->ArgNames({"w", "h", "runs"})

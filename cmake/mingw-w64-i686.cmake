@@ -10,3 +10,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Windows keeps the stack 16-byte aligned (x86-64) or 4-byte (i686), and
+# GCC does not realign it for the 32-byte spills and arrays of the AVX2
+# twins: every aligned vector move is assembled as an unaligned one, which
+# costs nothing where the data is aligned after all.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr size_t kSlots = 4;
-constexpr int kMaxOperations = 64;
+constexpr int kMaxOperations = 512;
 constexpr int kMaxNestedOperations = 3;
 constexpr int kVariantButtons = 201;
 constexpr int kPlaybackButtons = 101;  // in the Playback Setup dialog with the board present

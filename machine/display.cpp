@@ -1,5 +1,7 @@
 #include "machine/display.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "machine/machine.h"
@@ -99,10 +101,15 @@ uint32_t PixelAt(const Display& display, int32_t x, int32_t y) {
 void FillScreen(Display& display, const Rect& r, uint32_t pixel) {
   const Span columns = ClipSpan(r.x, r.width, 0, display.width);
   const Span rows = ClipSpan(r.y, r.height, 0, display.height);
-  for (int32_t y = rows.first; y < rows.last; ++y) {
-    uint32_t* row = display.screen.data() + size_t(y) * size_t(display.width);
-    for (int32_t x = columns.first; x < columns.last; ++x) row[x] = pixel;
-  }
+  if (rows.first == rows.last || columns.first == columns.last) return;
+  // One row by pixels, the others copied from it: windows are painted
+  // often, and a copy is the cheapest loop there is.
+  const auto width = size_t(display.width);
+  uint32_t* first = display.screen.data() + size_t(rows.first) * width + size_t(columns.first);
+  const auto count = size_t(columns.last - columns.first);
+  std::fill_n(first, count, pixel);
+  for (int32_t y = rows.first + 1; y < rows.last; ++y)
+    std::memcpy(first + size_t(y - rows.first) * width, first, count * sizeof *first);
 }
 
 uint32_t ColorInfo(const Machine& machine, uint32_t colour, uint32_t* physical) {

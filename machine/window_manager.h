@@ -1,8 +1,9 @@
 // Top-level windows on the screen: a client area at a screen position inside
 // a frame and caption, shown or hidden. Showing, hiding or moving a window
-// repaints the screen (desktop, then every shown window in the order they
-// were made), as Windows would invalidate it; what a program drew is lost.
-// Windows do not clip each other's drawing.
+// repaints the part of the screen it covered and covers now (desktop, then
+// every shown window in the order they were made), as Windows would
+// invalidate it; what a program drew there is lost, and drawing elsewhere
+// stays. Windows do not clip each other's drawing.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,7 @@ uint16_t GetDesktopWindow(const Machine& machine);
 // Null, with a fault reported, for an unknown handle.
 const Window* LookupWindow(Machine& machine, uint16_t window);
 
+// The whole screen afresh.
 void RepaintScreen(Machine& machine);
 
 }  // namespace machine

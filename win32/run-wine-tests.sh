@@ -137,13 +137,15 @@ fresh_prefix() {
   [ "$have_tool" = yes ] && cp "$scratch"/tool-*.avi "$prefix/drive_c/work/"
 }
 
-# Runs one test program in a fresh prefix: label, then the arguments.
+# Runs one test program in a fresh prefix: label, then the arguments. With
+# $plain set to 1 the DLL runs its plain routines instead of the vector twins.
+plain=
 run_program() {
   local label=$1
   shift
   fresh_prefix
   echo "--- $label"
-  WINEPREFIX=$prefix timeout 300 wine "$@" 2>&1 | tr -d '\r' | tee "$scratch/output"
+  WINEPREFIX=$prefix VAVIRAVE_PLAIN=$plain timeout 300 wine "$@" 2>&1 | tr -d '\r' | tee "$scratch/output"
   count "$scratch/output" "$label"
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   # What avifil32 wrote, for the tool to read.
@@ -232,7 +234,12 @@ for arch in 64 32; do
   build=$build64
   [ "$arch" = 32 ] && build=$build32
   exe=$build/win32/vavirave_wine_test.exe
+  # Every frame both ways: the vector twins (where the processor has AVX2)
+  # and the plain routines give the hosted build's bytes.
   run_program "$arch-bit: ICM" "$exe" codec 'C:\work\reference.bin'
+  plain=1
+  run_program "$arch-bit: ICM, plain routines (VAVIRAVE_PLAIN=1)" "$exe" codec 'C:\work\reference.bin'
+  plain=
   for variant in 0 1 2; do
     run_program "$arch-bit: avifil32, variant $variant" "$exe" avifile 'C:\work\reference.bin' 'C:\work' "$variant"
   done

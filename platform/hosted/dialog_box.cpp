@@ -4,6 +4,7 @@
 
 #include "dialog_registry.h"
 #include "hosted_system.h"
+#include "module_resources.h"
 #include "same_name.h"
 
 namespace {
@@ -41,7 +42,7 @@ int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC pr
   const ModuleImage* image = FindModuleImage(instance);
   if (!user || procedure == nullptr || image == nullptr || image->resourceScript == nullptr)
     return -1;
-  const ResourceScriptResult parsed = ParseResourceScript(image->resourceScript);
+  const ResourceScriptResult& parsed = ResourcesOfScript(image->resourceScript)->parsed;
   if (!parsed.script) return -1;
   const DialogTemplate* dialogTemplate = FindTemplate(*parsed.script, templateName);
   if (dialogTemplate == nullptr || dialogTemplate->controls.size() > kMaxDialogItems) return -1;

@@ -80,6 +80,14 @@ void SetWindowsDirectory(const std::string& path);
 std::string WindowsDirectory();
 // The n-th profile file write from now fails (1 = the next); 0 turns it off.
 void FailProfileWriteAt(uint64_t n);
+// Why the initialisation file `fileName` ("system.ini": in the Windows
+// directory) is there but not used, the driver reading only defaults from it:
+// "PATH is a FIFO, not a regular file". Empty when it is usable or absent.
+std::string ProfileFileProblem(const char* fileName);
+// Why the latest profile file write that failed did ("PATH is read-only"),
+// and forgets it; empty when none failed since the last call. The driver
+// does not report its failed writes, so its caller asks here.
+std::string TakeProfileWriteFailure();
 
 // ---- Clock ----
 // A fixed tick count for tests; without one the clock runs in milliseconds.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosted_system.h"
@@ -24,6 +25,11 @@ namespace {
 std::mutex mutex;
 std::string windowsDirectorySetting;
 uint64_t writesUntilFailure = 0;
+std::string lastWriteFailure;
+
+// The system kept its initialisation files well under 64 KB; anything past
+// this is no settings file, and is neither parsed nor rewritten.
+constexpr size_t kProfileFileLimit = size_t{1} << 20;
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -83,6 +89,8 @@ ProfilePath ResolveProfilePath(const char* fileName) {
 }
 
 bool MakeDirectories(const std::string& directory) {
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return true;  // the usual case
   for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
     const std::string prefix = directory.substr(0, slash);
     if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
@@ -94,7 +102,7 @@ bool IsValidName(LPCSTR name) { return name != nullptr && name[0] != '\0'; }
 
 IniDocument ReadProfile(LPCSTR fileName) {
   if (!IsValidName(fileName)) return {};
-  const FileContents contents = ReadWholeFile(ResolveProfilePath(fileName).path);
+  const FileContents contents = ReadWholeFile(ResolveProfilePath(fileName).path, kProfileFileLimit);
   return ParseIniDocument(contents.bytes);
 }
 
@@ -154,6 +162,41 @@ bool WriteFailureArmed() {
   return --writesUntilFailure == 0;
 }
 
+// The write itself; false with the reason in lastWriteFailure.
+bool WriteProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (WriteFailureArmed()) {
+    lastWriteFailure = "a write failed as a test arranged";
+    return false;
+  }
+  if (section == nullptr || !IsValidName(fileName) ||
+      !IsWritableIniEntry(section, key ? key : "", value ? value : "")) {
+    lastWriteFailure = "an entry that cannot be written";
+    return false;
+  }
+  const ProfilePath where = ResolveProfilePath(fileName);
+  if (!where.directory.empty() && !MakeDirectories(where.directory)) {
+    lastWriteFailure = where.directory + ": the folder cannot be made (" + std::strerror(errno) + ")";
+    return false;
+  }
+  // Under the lock that other processes saving settings take too. A file
+  // that is there but cannot be read is not replaced by one holding only
+  // this change.
+  std::string failure;
+  const bool written = UpdateWholeFile(
+      where.path, kProfileFileLimit,
+      [&](const std::string& bytes) -> std::optional<std::string> {
+        IniDocument document = ParseIniDocument(bytes);
+        const bool changed = key == nullptr     ? DeleteIniSection(document, section)
+                             : value == nullptr ? DeleteIniKey(document, section, key)
+                                                : SetIniValue(document, section, key, value);
+        if (!changed) return std::nullopt;
+        return SerializeIniDocument(document);
+      },
+      failure);
+  if (!written) lastWriteFailure = where.path + " " + failure;
+  return written;
+}
+
 }  // namespace
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
@@ -178,23 +221,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   std::lock_guard lock(mutex);
-  if (WriteFailureArmed()) return false;
-  if (section == nullptr || !IsValidName(fileName)) return false;
-  if (!IsWritableIniEntry(section, key ? key : "", value ? value : "")) return false;
-
-  const ProfilePath where = ResolveProfilePath(fileName);
-  if (!where.directory.empty() && !MakeDirectories(where.directory)) return false;
-  // Under the lock that other processes saving settings take too. A file
-  // that is there but cannot be read is not replaced by one holding only
-  // this change.
-  return UpdateWholeFile(where.path, [&](const std::string& bytes) -> std::optional<std::string> {
-    IniDocument document = ParseIniDocument(bytes);
-    const bool changed = key == nullptr     ? DeleteIniSection(document, section)
-                         : value == nullptr ? DeleteIniKey(document, section, key)
-                                            : SetIniValue(document, section, key, value);
-    if (!changed) return std::nullopt;
-    return SerializeIniDocument(document);
-  });
+  return WriteProfile(section, key, value, fileName);
 }
 
 namespace hosted {
@@ -212,6 +239,19 @@ std::string WindowsDirectory() {
 void FailProfileWriteAt(uint64_t n) {
   std::lock_guard lock(mutex);
   writesUntilFailure = n;
+}
+
+std::string ProfileFileProblem(const char* fileName) {
+  std::lock_guard lock(mutex);
+  if (!IsValidName(fileName)) return "";
+  const std::string path = ResolveProfilePath(fileName).path;
+  const FileContents contents = ReadWholeFile(path, kProfileFileLimit);
+  return contents.readable ? "" : path + " " + contents.problem;
+}
+
+std::string TakeProfileWriteFailure() {
+  std::lock_guard lock(mutex);
+  return std::exchange(lastWriteFailure, std::string());
 }
 
 }  // namespace hosted

@@ -96,6 +96,7 @@ void Reset() {
   FailGlobalAllocationAt(0);
   FailLocalAllocationAt(0);
   FailProfileWriteAt(0);
+  TakeProfileWriteFailure();
   AttachMachine(nullptr);
 }
 

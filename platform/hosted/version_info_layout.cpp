@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "module_resources.h"
+
 namespace {
 
 class LayoutWriter {
@@ -104,8 +106,6 @@ std::vector<uint8_t> VersionInfoLayout(const VersionResource& version) {
 }
 
 std::vector<uint8_t> VersionInfoFromScript(const char* resourceScript) {
-  if (resourceScript == nullptr) return {};
-  const ResourceScriptResult parsed = ParseResourceScript(resourceScript);
-  if (!parsed.script || !parsed.script->version) return {};
-  return VersionInfoLayout(*parsed.script->version);
+  const ModuleResources* resources = ResourcesOfScript(resourceScript);
+  return resources == nullptr ? std::vector<uint8_t>() : resources->versionInfo;
 }

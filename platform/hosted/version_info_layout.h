@@ -25,5 +25,5 @@ constexpr size_t kFixedFileInfoBytes = 52;
 std::vector<uint8_t> VersionInfoLayout(const VersionResource& version);
 
 // The layout of a resource script's VERSIONINFO; empty when the script is
-// missing, faulty, or has none.
+// missing, faulty, or has none. Each script is parsed once per process.
 std::vector<uint8_t> VersionInfoFromScript(const char* resourceScript);

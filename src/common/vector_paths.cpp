@@ -5,7 +5,12 @@
 
 bool ProcessorHasAvx2() {
 #ifdef VAVIRAVE_AVX2_TWINS
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  // The check may run before the runtime's own start-up code has filled in
+  // what it reads (in a DLL's start-up, say).
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  }();
   return has;
 #else
   return false;

@@ -3,9 +3,11 @@
 // choice is made once per process from what the processor offers.
 #pragma once
 
-// The twins are x86-64 AVX2 code. Windows builds leave them out: their
-// x86-64 toolchain does not keep the stack aligned for 32-byte spills.
-#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+// The twins are AVX2 code for x86, 64-bit and 32-bit alike. The Windows
+// builds assemble every aligned vector move as an unaligned one (see
+// cmake/), as their stacks are not kept 32-byte aligned for the twins'
+// spills and arrays.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VAVIRAVE_AVX2_TWINS 1
 #define VAVIRAVE_AVX2 __attribute__((target("avx2,bmi2")))
 #endif

@@ -161,6 +161,27 @@ TEST(AviDamage, DamagedFilesAreRecoveredAsFarAsTheIndexOrTheScanFindsFrames) {
   }
 }
 
+// A dropped (empty) frame just before a chunk whose id was destroyed: the
+// empty chunk keeps its size of 0, the destroyed one is lost (or placed by
+// the index), and the frames after it are found.
+TEST(AviDamage, ADroppedFrameBeforeDamageStaysDropped) {
+  TempFolder folder;
+  std::vector<TestFrame> frames(8, TestFrame{std::vector<uint8_t>(64, 7), StreamChunkId(0, 'd', 'c'), true});
+  frames[3].data.clear();
+  const std::vector<uint8_t> intact = WriteTestAvi(folder.File("dropped.avi"), frames, TestSettings());
+  for (const bool index : {true, false}) {
+    std::vector<uint8_t> file = intact;
+    StoreLe32(file.data() + FrameHeader(intact, 4), 0x04030201);
+    if (!index) StoreLe32(file.data() + FindId(file, kIdx1Id), kJunkId);
+    const AviContents read = ReadAviContents(MemorySource(file));
+    ASSERT_EQ(read.frames.size(), 8u) << index;
+    EXPECT_EQ(read.frames[3].size, 0u) << index;
+    EXPECT_FALSE(read.frames[3].lost) << index;
+    EXPECT_EQ(read.frames[4].lost, !index) << index;
+    EXPECT_EQ(read.frames[5].size, 64u) << index;
+  }
+}
+
 TEST(AviDamage, HeaderDamageIsReportedWhereItIs) {
   const Files& f = TestFiles();
   const size_t strf = FindId(f.avi10, kStrfId);

@@ -86,6 +86,60 @@ TEST(AviRoundTrip, FilePastTheLimitContinuesInOpenDmlParts) {
   ExpectSameFrames(file, read, frames);
 }
 
+// Sound beside the video, past the limit: every chunk of both streams is in
+// the file's indexes (idx1 for the first part, an 'ix01' per part for the
+// sound), so that a chunk the walk cannot read is still found by them.
+TEST(AviRoundTrip, SoundBesideTheVideoIsIndexedInEveryPart) {
+  TempFolder folder;
+  AviWriterSettings settings = TestSettings(4096);
+  AviStream sound;
+  sound.header.fccType = kAudioStreamType;
+  sound.header.sampleSize = 2;
+  sound.format = {1, 0, 2, 0, 0x40, 0x1F, 0, 0, 0, 0x7D, 0, 0, 4, 0, 16, 0};
+  settings.otherStreams = {sound};
+  const auto frames = TestFrames(40, 200);
+  std::vector<std::vector<uint8_t>> samples;
+  {
+    AviWriter writer(folder.File("sound.avi"), settings);
+    for (size_t i = 0; i < frames.size(); ++i) {
+      samples.emplace_back(20 + i % 7 * 4, static_cast<uint8_t>(i));
+      writer.WriteChunk(samples.back(), StreamChunkId(1, 'w', 'b'), true);
+      writer.WriteFrame(frames[i].data, frames[i].chunkId, frames[i].keyframe);
+    }
+    writer.Finish();
+  }
+  std::vector<uint8_t> file = ReadFileBytes(folder.File("sound.avi"));
+  EXPECT_GE(RiffPartBytes(file).size(), 3u);
+  EXPECT_NE(FindId(file, StandardIndexId(1)), file.size());
+  const auto soundOf = [](const std::vector<uint8_t>& bytes, const AviContents& read) {
+    std::vector<std::vector<uint8_t>> found;
+    std::vector<uint8_t> chunk;
+    for (const AviFrameChunk& c : read.chunks) {
+      if (c.stream != 1) continue;
+      ReadFrameBytes(MemorySource(bytes), c, chunk);
+      found.push_back(chunk);
+    }
+    return found;
+  };
+  const AviContents read = ReadAviContents(MemorySource(file));
+  EXPECT_TRUE(read.problems.empty()) << DescribeProblem(read.problems.front());
+  EXPECT_EQ(read.index, AviIndexKind::OpenDml);
+  ASSERT_EQ(read.streams.size(), 2u);
+  EXPECT_EQ(read.streams[1].format, sound.format);
+  ExpectSameFrames(file, read, frames);
+  EXPECT_EQ(soundOf(file, read), samples);
+
+  // The id of a sound chunk in the last part destroyed: its 'ix01' entry
+  // still places it.
+  const size_t last = read.chunks[read.chunks.size() - 2].offset - 8;
+  ASSERT_EQ(read.chunks[read.chunks.size() - 2].stream, 1u);
+  StoreLe32(file.data() + last, 0x01020304);
+  const AviContents damaged = ReadAviContents(MemorySource(file));
+  EXPECT_FALSE(damaged.problems.empty());
+  EXPECT_EQ(soundOf(file, damaged), samples);
+  ExpectSameFrames(file, damaged, frames);
+}
+
 TEST(AviRoundTrip, OpenDmlFileWithoutItsSuperIndexStillReadsEveryFrame) {
   TempFolder folder;
   const auto frames = TestFrames(40, 300);

@@ -101,6 +101,36 @@ TEST(Windows, ClientAreaPositionAndVisibility) {
   EXPECT_EQ(m.faults.faults, (std::vector<MachineFault>{{FaultKind::WindowUnknown, 0x7777}}));
 }
 
+// Each change repaints only what the window covered and covers now: the
+// screen then equals a whole repaint, except that drawing elsewhere (here a
+// mark far from the window) stays.
+TEST(Windows, AChangeRepaintsOnlyTheAreaItTouches) {
+  const struct Case {
+    const char* what;
+    void (*change)(Machine& m, uint16_t window);
+  } cases[] = {
+      {"shown", [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW); }},
+      {"hidden", [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW), ShowWindow(m, w, SW_HIDE); }},
+      {"moved", [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW), MoveWindow(m, w, {60, 70, 50, 40}); }},
+      {"moved off the screen edge",
+       [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW), MoveWindow(m, w, {-20, -30, 50, 40}); }},
+      {"moved while hidden", [](Machine& m, uint16_t w) { MoveWindow(m, w, {60, 70, 50, 40}); }},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    AddWindow(m, {40, 40, 100, 100}, true);  // under the one that changes
+    const uint16_t window = AddWindow(m, {30, 50, 50, 40});
+    constexpr size_t kMark = 450 * 640 + 600;  // bottom right, far from both
+    m.display.screen[kMark] = 7;
+    c.change(m, window);
+    std::vector<uint32_t> shown = m.display.screen;
+    EXPECT_EQ(shown[kMark], 7u) << c.what << ": drawing outside the change was lost";
+    RepaintScreen(m);
+    shown[kMark] = m.display.screen[kMark];
+    EXPECT_EQ(shown, m.display.screen) << c.what;
+  }
+}
+
 TEST(Gdi, PatcopyFillsTheClippedRectangleInClientCoordinates) {
   MachineDescription description;
   description.display.mode = DisplayMode::Rgb565;

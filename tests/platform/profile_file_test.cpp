@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -337,6 +338,84 @@ TEST_F(ProfileFileTest, ConcurrentWritersAndReadersLoseNothing) {
       missing += GetPrivateProfileInt("shared", key.c_str(), 9999, "system.ini") != t * 100 + k;
     }
   EXPECT_EQ(missing, 0);
+}
+
+// The odd things a system.ini can be. None blocks a read, none is read past
+// the limit, none is replaced by a write: the driver runs on its defaults,
+// and the reason is there for the caller to tell.
+TEST_F(ProfileFileTest, ASystemIniThatIsNoUsableFileGivesTheDefaultsAndIsNeverReplaced) {
+  constexpr size_t kLimit = size_t{1} << 20;
+  const std::string settings = "[VAVIRAVE.DRV]\nCompression=1\n";
+  const struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    const char* problem;  // empty: the file is used
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is a FIFO, not a regular file"},
+      {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "is a device, not a regular file"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "is a folder, not a regular file"},
+      {"a link to a FIFO",
+       [](const std::string& p) {
+         ASSERT_EQ(::mkfifo((p + ".fifo").c_str(), 0644), 0);
+         std::filesystem::create_symlink(p + ".fifo", p);
+       },
+       "is a FIFO, not a regular file"},
+      {"past the limit",
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << settings;
+         std::filesystem::resize_file(p, kLimit + 1);
+       },
+       "is larger than 1048576 bytes"},
+      {"at the limit",
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << settings << std::string(kLimit - settings.size(), ';');
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(windowsDirectory_.Make("odd", ::testing::TempDir()));
+    const std::string path = PathOf("system.ini");
+    c.make(path);
+    const auto kind = std::filesystem::symlink_status(path).type();
+    const auto size = std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path) : 0;
+    const bool used = std::string(c.problem).empty();
+
+    EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", 7, "system.ini"), used ? 1u : 7u);
+    const std::string problem = hosted::ProfileFileProblem("system.ini");
+    EXPECT_EQ(problem, used ? "" : path + " " + c.problem);
+
+    hosted::TakeProfileWriteFailure();
+    EXPECT_EQ(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "2", "system.ini"), used);
+    EXPECT_EQ(hosted::TakeProfileWriteFailure(), used ? "" : path + " " + c.problem);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << "replaced";
+    if (!used) {
+      EXPECT_EQ(std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path) : 0, size);
+    }
+  }
+}
+
+// A file with no write permission is read-only, as the system's attribute
+// makes it, for the superuser too: it is read, and a write changes nothing
+// and says why.
+TEST_F(ProfileFileTest, AReadOnlySystemIniIsReadButNeverWritten) {
+  const std::string original = "[VAVIRAVE.DRV]\nCompression=1\n";
+  Put("system.ini", original);
+  ::chmod(PathOf("system.ini").c_str(), 0444);
+  EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", 7, "system.ini"), 1u);
+  EXPECT_EQ(hosted::ProfileFileProblem("system.ini"), "");
+  hosted::TakeProfileWriteFailure();
+  EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "2", "system.ini"));
+  EXPECT_EQ(hosted::TakeProfileWriteFailure(), PathOf("system.ini") + " is read-only");
+  EXPECT_EQ(hosted::TakeProfileWriteFailure(), "") << "told once";
+  EXPECT_EQ(Get("system.ini"), original);
+  struct stat status {};
+  ASSERT_EQ(::stat(PathOf("system.ini").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444u);
+  ::chmod(PathOf("system.ini").c_str(), 0644);
+  EXPECT_TRUE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "2", "system.ini"));
 }
 
 }  // namespace

@@ -181,4 +181,49 @@ TEST(ConfigureInTmuxTest, OkWithAnUnwritableWindowsDirectoryIsReported) {
   EXPECT_FALSE(std::filesystem::exists(windows));
 }
 
+// OK that cannot store the choice says why, exits with status 1 and leaves
+// the file as it was: a read-only system.ini (as the system's read-only
+// attribute, for every user) and a folder in its place.
+TEST(ConfigureInTmuxTest, OkThatCannotStoreTheChoiceSaysWhyAndChangesNothing) {
+  std::string why;
+  if (!TmuxAndToolAreThere(why)) GTEST_SKIP() << why;
+  const std::string original = "[VAVIRAVE.DRV]\nCompression=2\n";
+  const struct Case {
+    const char* what;
+    bool folder;  // else a read-only file
+    const char* reason;
+  } cases[] = {
+      {"read-only file", false, "is read-only"},
+      {"folder", true, "is a folder, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigureInPane pane;
+    const std::string windows = pane.folder.File("windows");
+    const std::string ini = windows + "/system.ini";
+    std::filesystem::create_directory(windows);
+    if (c.folder) {
+      std::filesystem::create_directory(ini);
+    } else {
+      std::ofstream(ini, std::ios::binary) << original;
+      std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+    }
+    ASSERT_TRUE(pane.Start(windows));
+    ASSERT_TRUE(pane.Shows(kDialogShown)) << pane.Pane();
+    ASSERT_TRUE(pane.Send({"p", "Enter"}));
+    EXPECT_EQ(pane.Status(), 1) << pane.Pane();
+    const std::string errors = ReadText(pane.folder.File("errors"));
+    EXPECT_NE(errors.find("the settings cannot be written (" + ini + " " + c.reason + ")"), std::string::npos)
+        << errors;
+    // A folder is named once more, before the dialog: the driver runs on its defaults.
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.folder ? 2 : 1) << errors;
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(ini));
+    } else {
+      EXPECT_EQ(ReadText(ini), original);
+    }
+  }
+}
+
 }  // namespace

@@ -7,17 +7,25 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
+// Workers and slots: in turn on the calling thread, one worker beside the
+// writer, and several.
+struct Shape {
+  unsigned workers;
+  size_t slots;
+};
+constexpr Shape kShapes[] = {{1, 1}, {1, 2}, {2, 3}, {5, 10}};
+
 // Besides: a session (one copy of the driver) is worked by one thread at a
 // time, and a slot belongs to one frame from its work until its emit returns.
 TEST(FramePipeline, EveryFrameIsWorkedOnceAndHandedOnInOrder) {
-  for (unsigned workers : {1u, 2u, 5u}) {
+  for (const auto [workers, slots] : kShapes) {
     const auto sessions = MakeCodecSessions(workers);
-    const size_t slots = SlotsFor(workers, 1);
     constexpr size_t kFrames = 100;
     constexpr long kFree = -1;
     std::vector<size_t> slotOfFrame(kFrames);
@@ -57,7 +65,7 @@ TEST(FramePipeline, EveryFrameIsWorkedOnceAndHandedOnInOrder) {
 }
 
 TEST(FramePipeline, TheFirstErrorInFrameOrderStopsTheRunAfterTheFramesBeforeIt) {
-  for (unsigned workers : {1u, 4u}) {
+  for (const auto [workers, slots] : kShapes) {
     const auto sessions = MakeCodecSessions(workers);
     for (const bool inEmit : {false, true}) {
       std::vector<size_t> emitted;
@@ -67,7 +75,7 @@ TEST(FramePipeline, TheFirstErrorInFrameOrderStopsTheRunAfterTheFramesBeforeIt) 
       };
       try {
         RunFramePipeline(
-            sessions, 200, SlotsFor(workers, 1),
+            sessions, 200, slots,
             [&](CodecSession&, size_t frame, size_t) {
               if (!inEmit) fail(frame);
             },
@@ -80,6 +88,39 @@ TEST(FramePipeline, TheFirstErrorInFrameOrderStopsTheRunAfterTheFramesBeforeIt) 
         EXPECT_STREQ(error.what(), "frame 31") << workers << " workers";
       }
       EXPECT_EQ(emitted.size(), 31u) << workers << " workers, error in " << (inEmit ? "emit" : "work");
+    }
+  }
+}
+
+// The memory the workers and slots take stays within the budget for any
+// thread count; small frames get every thread asked for and two slots each
+// (a few more for one worker).
+TEST(FramePipeline, ShapesKeepTheFramesInFlightWithinTheMemoryBudget) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  const struct {
+    unsigned threads;
+    size_t frames;
+    uint64_t workerBytes, slotBytes;
+    Shape expected;
+  } cases[] = {
+      {15, 1, 4 * kMiB, 14 * kMiB, {1, 1}},        // one picture: in turn
+      {15, 0, 4 * kMiB, 14 * kMiB, {1, 1}},
+      {1, 240, 4 * kMiB, 14 * kMiB, {1, 4}},       // the writer beside one worker, with slack
+      {4, 240, 4 * kMiB, 14 * kMiB, {4, 5}},       // 1080p: four workers, one slot spare
+      {15, 240, 4 * kMiB, 14 * kMiB, {4, 5}},      // the same budget with more threads
+      {15, 240, kMiB / 2, 2 * kMiB, {15, 30}},     // 640x480: every thread, two slots each
+      {15, 3, kMiB / 2, 2 * kMiB, {3, 6}},         // no more workers than frames
+      {15, 240, 16 * kMiB, 56 * kMiB, {1, 2}},     // 8192x1000: larger than the budget
+      {15, 240, 0, 0, {15, 30}},
+  };
+  for (const auto& c : cases) {
+    const PipelineShape shape = ShapeFor(c.threads, c.frames, c.workerBytes, c.slotBytes);
+    const std::string name = std::to_string(c.threads) + " threads, " + std::to_string(c.frames) + " frames, " +
+                             std::to_string(c.slotBytes) + " bytes a slot";
+    EXPECT_EQ(shape.workers, c.expected.workers) << name;
+    EXPECT_EQ(shape.slots, c.expected.slots) << name;
+    if (shape.slots > 2) {
+      EXPECT_LE(shape.workers * c.workerBytes + shape.slots * c.slotBytes, kPipelineMemory) << name;
     }
   }
 }

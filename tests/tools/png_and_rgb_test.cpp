@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "common/little_endian.h"
 #include "common/tool_error.h"
@@ -39,6 +41,19 @@ TEST(PngFile, RoundTripsPicturesOfEveryDepthAsRgb) {
       EXPECT_EQ(read.pixels, ToRgb24(original).pixels) << "depth " << bitCount << " width " << width;
     }
   }
+}
+
+// The zlib stream's header names the level class it was made with: 0 for
+// the fastest levels, as kPngZlibLevel is.
+TEST(PngFile, WritesAtTheStatedZlibLevel) {
+  static_assert(kPngZlibLevel == 1);
+  const std::vector<uint8_t> file = SerializePng(PatternBitmap(64, 64, 24));
+  const std::string idat = "IDAT";
+  const auto at = std::search(file.begin(), file.end(), idat.begin(), idat.end());
+  ASSERT_NE(at, file.end());
+  const uint8_t method = at[4], flags = at[5];
+  EXPECT_EQ(method & 0x0F, 8) << "deflate";
+  EXPECT_EQ(flags >> 6, 0) << "compression level class";
 }
 
 TEST(PngFile, RefusesDamagedFiles) {

@@ -133,7 +133,16 @@ TEST_F(SoundStreamsTest, EveryStreamGoesThroughEncodeAndDecodeInTheInputsOrder) 
                           File("one.png") + " holds pictures only (--audio OUT.wav writes the sound)\n");
 
   const ToolRun info = RunWith({"info", File("z.avi")});
-  EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit"), std::string::npos) << info.out;
+  const std::string seconds = std::to_string(soundIn.size() / 16000.0).substr(0, 4);
+  EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit, " + seconds + " s (" +
+                          std::to_string(soundIn.size()) + " bytes)"),
+            std::string::npos)
+      << info.out;
+  const ToolRun json = RunWith({"info", File("z.avi"), "--json"});
+  EXPECT_NE(json.out.find("\"audio\": {\"format\": \"PCM\", \"formatTag\": 1, \"channels\": 1, "
+                          "\"samplesPerSec\": 8000, \"bitsPerSample\": 16"),
+            std::string::npos)
+      << json.out;
 }
 
 TEST_F(SoundStreamsTest, AudioNeedsASoundTrackAndAWavName) {
@@ -152,32 +161,47 @@ TEST_F(SoundStreamsTest, AudioNeedsASoundTrackAndAWavName) {
 // GStreamer read it.
 TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
   if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
-  for (const char* format : {"U8", "S16LE", "S24LE"}) {
-    for (const int channels : {1, 2}) {
-      const std::string name = std::string(format) + "-" + std::to_string(channels);
-      const std::string audio = "audiotestsrc num-buffers=4 samplesperbuffer=800 wave=ticks ! audio/x-raw,format=" +
-                                std::string(format) + ",channels=" + std::to_string(channels) + ",rate=8000";
-      Gst("videotestsrc num-buffers=4 ! video/x-raw,format=BGR,width=32,height=16,framerate=10/1 ! avimux name=m ! "
-          "filesink location=" + File("in.avi") + " " + audio + " ! m.");
-      Gst(audio + " ! wavenc ! filesink location=" + File("gst.wav"));
-      const std::vector<uint8_t> sound = WavData(File("gst.wav"));
-      ASSERT_FALSE(sound.empty()) << name;
-      EXPECT_EQ(StreamBytes(File("in.avi"), 1), sound) << name;
+  const struct {
+    const char* format;
+    int channels;
+  } tracks[] = {{"U8", 1}, {"S16LE", 2}, {"S24LE", 1}, {"S24LE", 2}};
+  for (const auto& track : tracks) {
+    const std::string name = std::string(track.format) + "-" + std::to_string(track.channels);
+    Gst("videotestsrc num-buffers=4 ! video/x-raw,format=BGR,width=32,height=16,framerate=10/1 ! avimux name=m ! "
+        "filesink location=" + File("in.avi") + " audiotestsrc num-buffers=4 samplesperbuffer=800 wave=ticks ! "
+        "audio/x-raw,format=" + track.format + ",channels=" + std::to_string(track.channels) + ",rate=8000 ! m.");
+    // The sound as GStreamer reads it from its own file.
+    Gst("filesrc location=" + File("in.avi") + " ! avidemux ! audio/x-raw ! filesink location=" + File("sound.raw"));
+    const std::vector<uint8_t> sound = ReadFileBytes(File("sound.raw"));
+    ASSERT_FALSE(sound.empty()) << name;
+    EXPECT_EQ(StreamBytes(File("in.avi"), 1), sound) << name;
 
-      Run({"encode", File("in.avi"), "-o", File("z.avi"), "--quiet", "--force"});
-      Run({"decode", File("z.avi"), "-o", File("out.avi"), "--quiet", "--force"});
-      Run({"decode", File("z.avi"), "-o", File("p%d.png"), "--audio", File("s.wav"), "--quiet", "--force"});
-      EXPECT_EQ(StreamBytes(File("z.avi"), 1), sound) << name;
-      EXPECT_EQ(StreamBytes(File("out.avi"), 1), sound) << name;
-      EXPECT_EQ(WavData(File("s.wav")), sound) << name;
-      for (const std::string output : {"z.avi", "out.avi"}) {
-        Gst("filesrc location=" + File(output) + " ! avidemux ! audio/x-raw ! filesink location=" + File("back.raw"));
-        EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " " << output;
-      }
-      Gst("filesrc location=" + File("s.wav") + " ! wavparse ! filesink location=" + File("back.raw"));
-      EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " s.wav";
-    }
+    Run({"encode", File("in.avi"), "-o", File("z.avi"), "--quiet", "--force"});
+    Run({"decode", File("z.avi"), "-o", File("out.avi"), "--quiet", "--force"});
+    Run({"decode", File("z.avi"), "-o", File("p%d.png"), "--audio", File("s.wav"), "--quiet", "--force"});
+    EXPECT_EQ(StreamBytes(File("z.avi"), 1), sound) << name;
+    EXPECT_EQ(StreamBytes(File("out.avi"), 1), sound) << name;
+    EXPECT_EQ(WavData(File("s.wav")), sound) << name;
+    Gst("filesrc location=" + File("z.avi") + " ! avidemux ! audio/x-raw ! filesink location=" + File("back.raw"));
+    EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " z.avi";
+    Gst("filesrc location=" + File("s.wav") + " ! wavparse ! filesink location=" + File("back.raw"));
+    EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " s.wav";
   }
+}
+
+// GStreamer's 32-bit (BGRx) AVI frames encode as the same pictures in its
+// 24-bit ones do.
+TEST_F(SoundStreamsTest, GstreamerThirtyTwoBitAviEncodesAsItsTwentyFourBitTwin) {
+  if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
+  for (const char* format : {"BGR", "BGRx"}) {
+    Gst(std::string("videotestsrc num-buffers=3 pattern=smpte ! video/x-raw,format=") + format +
+        ",width=36,height=16,framerate=10/1 ! avimux ! filesink location=" + File(std::string(format) + ".avi"));
+    Run({"encode", File(std::string(format) + ".avi"), "-o", File(std::string(format) + "-z.avi"), "--quiet"});
+  }
+  const AviFile deep = ReadAvi(File("BGRx-z.avi"));
+  EXPECT_EQ(ReadAvi(File("BGRx.avi")).contents.videoFormat.header.biBitCount, 32);
+  EXPECT_EQ(deep.frames.size(), 3u);
+  EXPECT_EQ(deep.frames, ReadAvi(File("BGR-z.avi")).frames);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ struct ChunkHeader {
 struct Gap {
   uint64_t start = 0;
   uint64_t end = 0;
-  bool placed = false;  // index entries placed the chunks that were in it
+  // Its chunks are accounted for (placed by index entries, or taken by the
+  // chunk before it): no frames lost in it to count.
+  bool accounted = false;
 };
 
 bool IsPrintable(uint32_t fourcc) {
@@ -108,7 +110,11 @@ class AviParser {
   // Places the chunks the entries name: confirms walked ones, finds those
   // of damaged stretches, and lists as lost those no longer there.
   void PlaceEntries(const std::vector<AviIndexEntry>& entries, bool openDml);
+  // Whether the empty `chunk`, followed by damage and then a chunk at
+  // `next`, had its size damaged to 0.
+  bool SizeLostToDamage(const AviFrameChunk& chunk, uint64_t next) const;
   Gap* GapHolding(uint64_t position);
+  void MergeGaps();
   bool DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64_t& base);
   void EstimateLostInGaps();
 
@@ -125,6 +131,7 @@ class AviParser {
   // Chunks whose size was taken from where the next one begins: that
   // includes a pad byte, which an index entry's size leaves out.
   std::vector<uint64_t> resized_;
+  std::vector<uint32_t> lastSize_;  // per stream: the size of its last chunk with data
 };
 
 bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, bool mayBeCut) {
@@ -272,6 +279,7 @@ void AviParser::ParseStreamList(uint64_t start, uint64_t end) {
   const auto stream = static_cast<unsigned>(out_.streams.size());
   out_.streams.emplace_back();
   superIndexes_.emplace_back();
+  lastSize_.push_back(0);
   AviStream& found = out_.streams.back();
   bool haveHeader = false;
   ChunkHeader chunk;
@@ -352,6 +360,7 @@ void AviParser::WalkMovi(uint64_t start, uint64_t end, bool insideRec) {
     } else if (stream >= 0 && static_cast<size_t>(stream) < out_.streams.size()) {
       out_.chunks.push_back({chunk.DataStart(), chunk.size, chunk.id, static_cast<unsigned>(stream), true, false});
       knownIds_.Add(static_cast<unsigned>(stream), chunk.id);
+      if (chunk.size != 0) lastSize_[static_cast<size_t>(stream)] = chunk.size;
       previous = out_.chunks.size() - 1;
     }
     position = chunk.Next();
@@ -367,8 +376,11 @@ uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& d
     gaps_.push_back({position, end});
     return end;
   }
-  if (previous && (*found < position || out_.chunks[*previous].size == 0)) {
+  if (previous && (*found < position || SizeLostToDamage(out_.chunks[*previous], *found))) {
     AviFrameChunk& chunk = out_.chunks[*previous];
+    // The index, where there is one, may still place chunks in what this
+    // chunk now covers; its entry gives the chunk's own size back.
+    if (*found > position) gaps_.push_back({position, *found, true});
     chunk.size = static_cast<uint32_t>(*found - chunk.offset);
     resized_.push_back(chunk.offset);
     return *found;
@@ -386,11 +398,38 @@ uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& d
   return *found;
 }
 
+bool AviParser::SizeLostToDamage(const AviFrameChunk& chunk, uint64_t next) const {
+  // An empty chunk before damage is a size set to 0, unless what follows
+  // it is just the room of one more chunk of the stream's usual size: then
+  // it is a dropped frame, and the damage is the chunk after it.
+  if (chunk.size != 0) return false;
+  const uint32_t usual = lastSize_[chunk.stream];
+  return usual == 0 || next - chunk.offset != kChunkHeaderBytes + uint64_t{usual} + (usual & 1);
+}
+
 Gap* AviParser::GapHolding(uint64_t position) {
-  for (Gap& gap : gaps_) {
-    if (position >= gap.start && position < gap.end) return &gap;
+  const auto after = std::upper_bound(gaps_.begin(), gaps_.end(), position,
+                                      [](uint64_t at, const Gap& gap) { return at < gap.start; });
+  if (after == gaps_.begin()) return nullptr;
+  Gap& gap = *(after - 1);
+  return position < gap.end ? &gap : nullptr;
+}
+
+void AviParser::MergeGaps() {
+  // Sorted and apart, so that GapHolding can search them: a damaged file
+  // may have as many gaps as chunks.
+  std::sort(resized_.begin(), resized_.end());
+  std::sort(gaps_.begin(), gaps_.end(), [](const Gap& a, const Gap& b) { return a.start < b.start; });
+  std::vector<Gap> merged;
+  for (const Gap& gap : gaps_) {
+    if (!merged.empty() && gap.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, gap.end);
+      merged.back().accounted = merged.back().accounted && gap.accounted;
+    } else {
+      merged.push_back(gap);
+    }
   }
-  return nullptr;
+  gaps_ = std::move(merged);
 }
 
 void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool openDml) {
@@ -410,7 +449,7 @@ void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool ope
     const auto walked = std::lower_bound(chunks.begin(), chunks.end(), entry.offset, OffsetLess);
     if (walked != chunks.end() && walked->offset == entry.offset && walked->stream == entry.stream) {
       walked->keyframe = entry.keyframe;
-      if (entry.size < walked->size && std::find(resized_.begin(), resized_.end(), walked->offset) != resized_.end()) {
+      if (entry.size != walked->size && std::binary_search(resized_.begin(), resized_.end(), walked->offset)) {
         walked->size = entry.size;
       }
       continue;
@@ -420,7 +459,7 @@ void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool ope
       report(entry, "points at no chunk");
       continue;
     }
-    gap->placed = true;
+    gap->accounted = true;
     // The chunk is taken where its header still carries its id or its size.
     const ChunkHeader header = HeaderAt(entry.offset - kChunkHeaderBytes);
     const bool there = header.id == entry.chunkId || header.size == entry.size;
@@ -451,6 +490,7 @@ bool AviParser::DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64
 }
 
 void AviParser::ApplyIndexes() {
+  MergeGaps();
   // The OpenDML indexes of all streams together read no more bytes than
   // the file holds.
   uint64_t budget = fileSize_;
@@ -477,6 +517,16 @@ void AviParser::ApplyIndexes() {
       Problem(entries.front().entryPosition, "'idx1' names no chunk of the file; index ignored");
     }
   }
+  // A damaged index may name one chunk many times.
+  const auto offsetThenStream = [](const AviFrameChunk& a, const AviFrameChunk& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.stream < b.stream;
+  };
+  std::stable_sort(placed_.begin(), placed_.end(), offsetThenStream);
+  placed_.erase(std::unique(placed_.begin(), placed_.end(),
+                            [](const AviFrameChunk& a, const AviFrameChunk& b) {
+                              return a.offset == b.offset && a.stream == b.stream;
+                            }),
+                placed_.end());
   EstimateLostInGaps();
   out_.chunks.insert(out_.chunks.end(), placed_.begin(), placed_.end());
   std::stable_sort(out_.chunks.begin(), out_.chunks.end(),
@@ -498,10 +548,11 @@ void AviParser::EstimateLostInGaps() {
   if (count < 2) return;
   const double stride = static_cast<double>(*last - *first) / static_cast<double>(count - 1);
   for (const Gap& gap : gaps_) {
-    if (gap.placed || gap.end == fileSize_) continue;
+    if (gap.accounted || gap.end == fileSize_) continue;
     const auto lost = static_cast<uint64_t>(std::llround(static_cast<double>(gap.end - gap.start) / stride));
     for (uint64_t i = 0; i < lost; ++i) {
-      placed_.push_back({gap.start + kChunkHeaderBytes, 0, StreamChunkId(video, 'd', 'c'), video, true, true});
+      placed_.push_back(
+          {std::min(gap.start + kChunkHeaderBytes, gap.end), 0, StreamChunkId(video, 'd', 'c'), video, true, true});
     }
   }
 }

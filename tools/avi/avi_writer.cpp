@@ -167,6 +167,15 @@ void AviWriter::BeginRiffPart(uint32_t form) {
   parts_.push_back(std::move(part));
 }
 
+uint64_t AviFileBytes(uint64_t frameBytes, uint64_t frames) {
+  // The headers take well under this; each frame its chunk, its idx1 entry
+  // and, past the first RIFF part, its standard index entry.
+  constexpr uint64_t kHeaderBytes = 16384;
+  const uint64_t perFrame = kChunkHeaderBytes + frameBytes + (frameBytes & 1) + kIdx1EntryBytes;
+  const uint64_t plain = kHeaderBytes + perFrame * frames;
+  return plain <= kDefaultRiffLimit ? plain : plain + uint64_t{kStandardIndexEntryBytes} * frames;
+}
+
 uint64_t AviWriter::IndexBytes(const RiffPart& part, size_t chunks) const {
   const uint64_t standardIndexes =
       StreamCount() * uint64_t{kChunkHeaderBytes + kIndexHeaderBytes} + uint64_t{kStandardIndexEntryBytes} * chunks;

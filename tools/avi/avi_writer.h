@@ -30,6 +30,10 @@ struct AviWriterSettings {
   uint64_t riffLimit = kDefaultRiffLimit;
 };
 
+// The bytes a file of `frames` frames of `frameBytes` each will take,
+// headers and indexes included, rounded up: what must be free to write it.
+uint64_t AviFileBytes(uint64_t frameBytes, uint64_t frames);
+
 class AviWriter {
  public:
   // Throws ToolError when the output cannot be created.

@@ -1,5 +1,6 @@
 // "decode": a zyuv AVI file into an uncompressed AVI file or pictures,
 // every frame through the driver.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -11,12 +12,15 @@
 #include "cli/command.h"
 #include "cli/decode_frames.h"
 #include "cli/file_pattern.h"
+#include "cli/frame_codec.h"
+#include "cli/long_frames.h"
 #include "cli/other_streams.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
 #include "cli/video_stream_output.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
+#include "compress/dib_pixels.h"
 #include "image/picture_files.h"
 #include "image/rgb24.h"
 
@@ -88,6 +92,21 @@ const Bitmap& StoredPicture(const DecodeOutput& output, const DecodeSlot& slot) 
   return Widens(output) ? slot.widened : slot.decoded;
 }
 
+// The bytes the output will take when `count` frames are written; an AVI
+// file also holds the other streams, at most what the input holds besides
+// its video.
+uint64_t OutputBytes(const DecodeOutput& output, const AviInput& input, size_t count) {
+  const BitmapInfoHeader& format = input.Format();
+  const auto width = static_cast<uint32_t>(std::max<int32_t>(format.biWidth, 0));
+  const auto height = static_cast<uint32_t>(std::max<int32_t>(format.biHeight, 0));
+  const uint16_t bitCount = output.png ? 24 : output.depth;
+  if (output.kind != OutputKind::Avi) return PictureFileBytesAtMost(width, height, bitCount) * count;
+  uint64_t videoBytes = 0;
+  for (const AviFrameChunk& chunk : input.Contents().frames) videoBytes += chunk.size;
+  const uint64_t otherBytes = input.FileSize() > videoBytes ? input.FileSize() - videoBytes : 0;
+  return AviFileBytes(DibRowBytes(width, bitCount) * height, count) + otherBytes;
+}
+
 void RunDecode(const CommandLine& line, ToolStreams& streams) {
   ExpectOperands(line, 1);
   const std::string& inputPath = line.operands[0];
@@ -127,6 +146,10 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
     CheckOutput(*soundPath, inputs, force);
   }
+  // A size the driver refuses is the reason to give, before any about space.
+  const std::string tooLarge = SizeRefusal(input.Format());
+  if (!tooLarge.empty()) throw ToolError(inputPath, tooLarge);
+  CheckFreeSpace(output.path, OutputBytes(output, input, count));
 
   const std::string destination = output.path == kStandardStream ? kStandardOutputName : output.path;
   // An AVI output keeps the other streams beside the frames; pictures
@@ -197,6 +220,11 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   if (!damage.empty()) {
     throw ToolError(inputPath, damage + "; " + Counted(written, "frame") + " written to " + destination);
   }
+  const LongFrames longFrames = FindLongFrames(input.Contents());
+  if (longFrames.count > 0) {
+    throw ToolError(inputPath, DescribeLongFrames(longFrames) + "; the " + std::to_string(written) +
+                                   " frames, decoded as the header says, are in " + output.path);
+  }
   if (quiet) return;
   // Standard output carries the frames: the report goes to stderr.
   std::ostream& report = output.path == kStandardStream ? streams.err : streams.out;
@@ -238,14 +266,19 @@ const Command kDecodeCommand = {
     "  -t, --threads N  workers, each with its own copy of the driver (default: the\n"
     "                processors this process may run on); the output is the same for\n"
     "                any number\n"
-    "  -f, --force   replace outputs that exist (an input is never replaced)\n"
+    "  -f, --force   replace outputs that exist, even one made by another program\n"
+    "                while the run writes (an input is never replaced)\n"
     "  -q, --quiet   say nothing but errors (the report of a decode to standard output\n"
     "                goes to stderr)\n"
     "\n"
     "An empty (dropped) frame shows the frame before it. A damaged file is recovered\n"
     "as far as its indexes and a search for the next chunk allow: a lost frame shows\n"
     "the frame before it, and the error says where the damage is and how many frames\n"
-    "were lost (exit status 1).\n",
+    "were lost (exit status 1). Frames longer than their format are decoded as\n"
+    "the header says and reported the same way. An output that would not fit the\n"
+    "free space of its file system is refused before anything is written, with or\n"
+    "without --force. Interrupted (Ctrl-C, SIGTERM, SIGHUP), the run removes the\n"
+    "output it was writing and exits with 128 + the signal.\n",
     kOptions,
     kFlags,
     RunDecode,

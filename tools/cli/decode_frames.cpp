@@ -7,6 +7,12 @@
 #include "cli/frame_pipeline.h"
 #include "common/tool_error.h"
 
+namespace {
+
+constexpr uint64_t kBytesPerDecodeBufferPixel = 2;
+
+}  // namespace
+
 EncodedFrameList::EncodedFrameList(BitmapInfoHeader format, std::vector<std::vector<uint8_t>> frames, size_t count)
     : format_(format), frames_(std::move(frames)), count_(count) {
   if (frames_.empty()) throw std::invalid_argument("EncodedFrameList: no frames");
@@ -20,16 +26,17 @@ bool EncodedFrameList::ReadFrame(size_t index, std::vector<uint8_t>& bytes) cons
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
                        const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress) {
   const BitmapInfoHeader& format = input.Format();
-  const auto sessions = MakeCodecSessions(static_cast<unsigned>(std::clamp<size_t>(count, 1, threads)));
+  const uint64_t pixels = uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
+  // A worker's driver holds a 16-bit picture's worth of buffer; a slot the
+  // frame, its 16-bit picture and a 24-bit one (or a picture file).
+  const PipelineShape shape = ShapeFor(threads, count, kBytesPerDecodeBufferPixel * pixels, 7 * pixels);
+  const auto sessions = MakeCodecSessions(shape.workers);
   try {
     sessions[0]->BeginDecompression(format);
   } catch (const FormatError& error) {
     throw ToolError(input.Name(), error.what());
   }
-  // The frame, its 16-bit picture and a 24-bit one.
-  const uint64_t pictureBytes =
-      uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
-  std::vector<DecodeSlot> slots(SlotsFor(sessions.size(), 7 * pictureBytes));
+  std::vector<DecodeSlot> slots(shape.slots);
   DecodeRun run;
   const auto start = std::chrono::steady_clock::now();
   RunFramePipeline(

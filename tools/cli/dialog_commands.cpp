@@ -3,16 +3,12 @@
 // person at the terminal. Without a terminal nobody can answer them: the
 // dialog cannot be created, the driver stores nothing, and the command ends
 // as Cancel does.
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "cli/attached_machine.h"
 #include "cli/command.h"
+#include "cli/settings_file.h"
 #include "cli/variant_setting.h"
 #include "common/tool_error.h"
 #include "driver/module_image.h"
@@ -35,24 +31,6 @@ bool UserCanAnswer(const ToolStreams& streams) {
   throw DialogCancelled(command + ": no terminal to show the " + dialog +
                         " on (standard input and output must be a terminal); ended as Cancel, nothing changed in " +
                         settings);
-}
-
-// The driver does not report a settings write that failed (its values stay
-// in memory as set); the person who pressed OK must hear of it.
-void CheckSettingsWritten(const std::string& command, const std::string& settings) {
-  const std::filesystem::path file(settings);
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  std::string reason;
-  if (error) {
-    reason = error.message();
-  } else if (::access(file.parent_path().c_str(), W_OK) != 0 ||
-             (std::filesystem::exists(file, error) && ::access(file.c_str(), W_OK) != 0)) {
-    reason = std::strerror(errno);
-  }
-  if (!reason.empty())
-    throw ToolError(settings, command + ": the settings cannot be written (" + reason +
-                                  "); the choice holds only for this run");
 }
 
 void InstallDriver(vfw::DriverManager& manager) {
@@ -92,10 +70,11 @@ void RunSetup(const CommandLine& line, ToolStreams& streams) {
   // driver answers DRV_CONFIGURE with DRVCNF_OK whatever the user chose.
   vfw::DriverOpen* open = manager.OpenDriver(*manager.Find(kCompressorType, kFourccZyuv), 0);
   if (open == nullptr) throw ToolError(kVaviraveModule.fileName, "the driver cannot be opened");
+  ForgetSettingsWrites();
   manager.SendDriverMessage(open, DRV_CONFIGURE, 0, 0);
   manager.CloseDriver(open);
   if (!answered) NobodyToAsk("setup", "Playback Setup dialog", settings);
-  CheckSettingsWritten("setup", settings);
+  CheckSettingsStored("setup", settings);
   streams.out << "Playback Setup done; the driver's settings are in " << settings << "\n";
 }
 
@@ -104,10 +83,11 @@ void RunConfigure(const CommandLine& line, ToolStreams& streams) {
   const std::string settings = DriverSettingsFile();
   const bool answered = UserCanAnswer(streams);
   OpenCompressor compressor;
+  ForgetSettingsWrites();
   const LRESULT result = vfw::ICConfigure(compressor.ic, 0);
   if (!answered) NobodyToAsk("configure", "Configure dialog", settings);
   if (result != kConfiguredOk) throw DialogCancelled("configure: cancelled; nothing changed in " + settings);
-  CheckSettingsWritten("configure", settings);
+  CheckSettingsStored("configure", settings);
   streams.out << "Configure: the settings are stored in " << settings << "\n";
 }
 

@@ -1,5 +1,6 @@
 // "encode": pictures or an uncompressed AVI file into a zyuv AVI file,
 // every frame through the driver.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <iomanip>
 #include <string>
 
+#include "avi/avi_writer.h"
 #include "cli/command.h"
 #include "common/counted.h"
 #include "cli/encode_frames.h"
@@ -43,6 +45,18 @@ EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional
                         threads, progress);
 }
 
+// The most bytes the output can take: every frame as large as the largest
+// variant states it, whichever the driver's setting names.
+uint64_t OutputBytesAtMost(const FrameSource& source) {
+  if (source.Count() == 0) return 0;
+  Bitmap first;
+  source.Read(0, first);
+  uint64_t frameBytes = 0;
+  for (const FormatVariant variant : {Truncated, Packed, Compressed})
+    frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
+  return AviFileBytes(frameBytes, source.Count());
+}
+
 // "RRGGBB" (or "#RRGGBB"), hex digits as in web colours.
 Rgb ParseBackground(const std::string& text) {
   const std::string digits = text.starts_with('#') ? text.substr(1) : text;
@@ -74,6 +88,7 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   } else {
     const std::unique_ptr<FrameSource> source = OpenFrameSource(input, pictures);
     CheckOutput(output, source->Files(), line.Flag("force"));
+    CheckFreeSpace(output, OutputBytesAtMost(*source));
     const auto variant = ApplyVariantOption(line, streams.err, quiet);
     ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
     run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
@@ -128,12 +143,17 @@ const Command kEncodeCommand = {
     "  -t, --threads N  workers, each with its own copy of the driver (default: the\n"
     "                processors this process may run on); the file is the same for any\n"
     "                number\n"
-    "  -f, --force   replace OUT.avi if it exists (an input is never replaced)\n"
+    "  -f, --force   replace OUT.avi if it exists, even one made by another program\n"
+    "                while the run writes (an input is never replaced)\n"
     "  -q, --quiet   say nothing but errors\n"
     "\n"
     "A damaged AVI input is recovered as far as its indexes and a search for the next\n"
     "chunk allow: a lost frame repeats the frame before it, and the error says where\n"
-    "the damage is and how many frames were lost (exit status 1).\n",
+    "the damage is and how many frames were lost (exit status 1).\n"
+    "An output that could pass the free space of its file system is refused before\n"
+    "anything is written, with or without --force. Interrupted (Ctrl-C, SIGTERM,\n"
+    "SIGHUP), the run removes the output it was writing and exits with 128 + the\n"
+    "signal.\n",
     kOptions,
     kFlags,
     RunEncode,

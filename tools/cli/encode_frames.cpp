@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr uint64_t kBytesPerStagedPixel = 3;
+
 struct EncodeSlot {
   Bitmap picture;
   std::vector<uint8_t> frame;
@@ -27,14 +29,19 @@ std::string SizeText(uint16_t width, uint16_t height) { return std::to_string(wi
 EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const StreamFormatReady& onFormat,
                        const EncodedFrameReady& onFrame, ProgressLine& progress) {
   const size_t count = source.Count();
-  const auto sessions = MakeCodecSessions(static_cast<unsigned>(std::clamp<size_t>(count, 1, threads)));
   // The first picture fixes the size of every frame and, through the
-  // driver, the stream's format. It stays in its slot for the run.
+  // driver, the stream's format; it waits in slot 0 for frame 0's work.
   std::vector<EncodeSlot> slots(1);
   source.Read(0, slots[0].picture);
   const uint16_t width = slots[0].picture.width;
   const uint16_t height = slots[0].picture.height;
-  slots.resize(SlotsFor(sessions.size(), 2 * slots[0].picture.pixels.size()));
+  // A worker's driver stages 3 bytes a pixel; a slot holds the picture and
+  // its frame, which is smaller.
+  const uint64_t pictureBytes = slots[0].picture.pixels.size();
+  const PipelineShape shape =
+      ShapeFor(threads, count, kBytesPerStagedPixel * uint64_t{width} * height, 2 * pictureBytes);
+  const auto sessions = MakeCodecSessions(shape.workers);
+  slots.resize(shape.slots);
   EncodeRun run;
   try {
     run.format = sessions[0]->CompressedFormat(slots[0].picture);

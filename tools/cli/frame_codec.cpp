@@ -195,6 +195,17 @@ BITMAPINFOHEADER DriverFrameFormat(const BitmapInfoHeader& format) {
 
 }  // namespace
 
+std::string SizeRefusal(const BitmapInfoHeader& format) {
+  // The driver's 16-bit picture has whole groups of four pixels per row, and
+  // its size must fit the 32 bits of biSizeImage.
+  const uint64_t pictureBytes = (static_cast<uint64_t>(std::max<int32_t>(format.biWidth, 0)) + 3) / 4 * 4 *
+                                static_cast<uint64_t>(std::max<int32_t>(format.biHeight, 0)) * 2;
+  if (pictureBytes <= UINT32_MAX) return "";
+  return "the driver does not decode frames of " + Size(format.biWidth, format.biHeight) +
+         ": their 16-bit picture would take " + std::to_string(pictureBytes) +
+         " bytes, more than a bitmap's size can state (4294967295)";
+}
+
 bool CodecSession::AcceptsFormat(const BitmapInfoHeader& format) {
   const BITMAPINFOHEADER header = DriverFrameFormat(format);
   return vfw::ICDecompressQuery(driver_->decompressor, &header, nullptr) == ICERR_OK;
@@ -214,6 +225,8 @@ void CodecSession::BeginDecompression(const BitmapInfoHeader& format) {
   }
   d.decompressInput = input;
   if (vfw::ICDecompressQuery(d.decompressor, &d.decompressInput, nullptr) != ICERR_OK) {
+    const std::string tooLarge = SizeRefusal(format);
+    if (!tooLarge.empty()) throw FormatError(tooLarge);
     throw FormatError("the driver does not decode " + FormatName(format) + " frames");
   }
   // The driver takes any bit count and then decodes nothing for one that

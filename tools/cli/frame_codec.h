@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/bitmap_info_header.h"
@@ -31,6 +32,11 @@ inline BitmapInfoHeader ZyuvFrameFormat(FormatVariant variant, uint16_t width, u
   format.biCompression = kFourccZyuv;
   return format;
 }
+
+// Why the driver refuses to decode frames of this size, in words, when the
+// size is the reason (their picture would not fit a bitmap's 32-bit size);
+// empty otherwise.
+std::string SizeRefusal(const BitmapInfoHeader& format);
 
 class CodecSession {
  public:

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr uint64_t kSlotMemory = uint64_t{256} << 20;
-constexpr size_t kMinSlotsPerWorker = 2;
-constexpr size_t kMaxSlotsPerWorker = 8;
-
 class Pipeline {
  public:
   Pipeline(size_t frames, size_t slots) : frames_(frames), slots_(slots), done_(slots, kNone), errors_(slots) {}
@@ -81,17 +77,25 @@ class Pipeline {
 
 }  // namespace
 
-size_t SlotsFor(size_t sessions, uint64_t slotBytes) {
-  if (sessions <= 1) return 1;
-  const uint64_t fitting = kSlotMemory / std::max<uint64_t>(slotBytes, 1);
-  return static_cast<size_t>(
-      std::clamp<uint64_t>(fitting, kMinSlotsPerWorker * sessions, kMaxSlotsPerWorker * sessions));
+PipelineShape ShapeFor(unsigned threads, size_t frames, uint64_t workerBytes, uint64_t slotBytes) {
+  PipelineShape shape;
+  if (frames <= 1) return shape;
+  // Each worker with the slot it works in, and at least one slot more for
+  // the frame being written.
+  const uint64_t perWorker = std::max<uint64_t>(workerBytes + slotBytes, 1);
+  const uint64_t wanted = std::min<uint64_t>(frames, std::max(threads, 1u));
+  shape.workers = static_cast<unsigned>(
+      std::clamp<uint64_t>((kPipelineMemory - std::min(kPipelineMemory, slotBytes)) / perWorker, 1, wanted));
+  const uint64_t spare =
+      (kPipelineMemory - std::min(kPipelineMemory, shape.workers * perWorker)) / std::max<uint64_t>(slotBytes, 1);
+  shape.slots = shape.workers + static_cast<size_t>(std::clamp<uint64_t>(spare, 1, std::max(shape.workers, 3u)));
+  return shape;
 }
 
 void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
                       const FrameWork& work, const FrameEmit& emit) {
   if (sessions.empty() || slots < sessions.size()) throw std::invalid_argument("RunFramePipeline: too few slots");
-  if (sessions.size() == 1) {
+  if (slots == 1) {
     for (size_t frame = 0; frame < frames; ++frame) {
       work(*sessions.front(), frame, frame % slots);
       emit(frame, frame % slots);

@@ -8,16 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
 #include "avi/wave_format.h"
 #include "cli/avi_input.h"
 #include "cli/command.h"
 #include "common/counted.h"
 #include "cli/frame_codec.h"
+#include "cli/long_frames.h"
 #include "cli/variant_names.h"
 #include "common/tool_error.h"
+#include "compress/dib_pixels.h"
 
 namespace {
+
+// decode's default depth.
+constexpr uint16_t kDecodedBitCount = 24;
 
 // Enough damage entries to see what is wrong; the count says the rest.
 constexpr size_t kMaxDamageEntries = 10;
@@ -37,6 +43,9 @@ struct VideoFacts {
   bool driverDecodes = false;
   std::vector<Damage> damage;
   size_t damageCount = 0;
+  // What decode writes by default: 24-bit frames, as an AVI file of them all.
+  uint64_t decodedFrameBytes = 0;
+  uint64_t decodedFileBytes = 0;
 };
 
 std::string IndexName(AviIndexKind kind, bool json) {
@@ -81,6 +90,13 @@ VideoFacts Examine(const AviInput& input) {
       addDamage(frames[i].offset, "frame " + std::to_string(i) + " holds " + Counted(frames[i].size, "byte") +
                                       ", fewer than the " + std::to_string(needed) + " of its format");
     }
+  }
+  const LongFrames longFrames = FindLongFrames(input.Contents());
+  if (longFrames.count > 0) addDamage(longFrames.firstOffset, DescribeLongFrames(longFrames));
+  if (facts.format->biWidth > 0 && facts.format->biHeight > 0) {
+    facts.decodedFrameBytes = DibRowBytes(static_cast<uint32_t>(facts.format->biWidth), kDecodedBitCount) *
+                              static_cast<uint64_t>(facts.format->biHeight);
+    facts.decodedFileBytes = AviFileBytes(facts.decodedFrameBytes, frames.size());
   }
   return facts;
 }
@@ -152,6 +168,8 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
       << ",\n    \"rate\": " << rate.rate
       << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << FrameRateText(rate)
       << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true))
+      << ",\n  \"decoded\": {\"frameBytes\": " << facts.decodedFrameBytes
+      << ", \"aviBytes\": " << facts.decodedFileBytes << "}"
       << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
       << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false") << "},\n  \"damageCount\": " << facts.damageCount
       << ",\n  \"damage\": [";
@@ -199,7 +217,15 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
     out << "accepts the format (ICDecompressQuery) but has no variant of biBitCount " << format.biBitCount
         << " to decode it with\n";
   } else {
-    out << "does not take this format (ICDecompressQuery refuses it)\n";
+    out << "does not take this format (ICDecompressQuery refuses it)";
+    const std::string tooLarge = SizeRefusal(format);
+    if (!tooLarge.empty()) out << ": " << tooLarge;
+    out << "\n";
+  }
+  if (facts.decodedFrameBytes > 0) {
+    row("decoded") << facts.decodedFrameBytes << " bytes a frame at " << kDecodedBitCount << " bits, "
+                   << facts.decodedFileBytes << " bytes as an AVI file of " << input.FrameCount()
+                   << (input.FrameCount() == 1 ? " frame\n" : " frames\n");
   }
   row("damage") << (facts.damageCount == 0 ? "none" : std::to_string(facts.damageCount) + " found") << "\n";
   for (const Damage& damage : facts.damage) row("") << "offset " << damage.offset << ": " << damage.reason << "\n";
@@ -341,12 +367,13 @@ const Command kInfoCommand = {
     "channels, rate, bits and length), the video stream's FourCC,\n"
     "size and zyuv variant, the frame count with key and dropped frames, the frame\n"
     "rate, the kind of index, whether the driver accepts the format (asked through\n"
-    "ICDecompressQuery, as a player asks it), and any damage found: where reading\n"
+    "ICDecompressQuery, as a player asks it), any damage found (where reading\n"
     "stopped and why, index entries that point nowhere, frames shorter than their\n"
-    "format. --json prints the same as one JSON object, and for several files one\n"
-    "JSON array of them. A damaged file is described, not refused. A file whose header\n"
-    "cannot be read is shown as far as it was read, with the error (\"error\" in its\n"
-    "JSON object), and the exit status is then 1; the other files are still shown.\n",
+    "format or longer than it), and the bytes decode's 24-bit output will take.\n"
+    "--json prints the same as one JSON object, and for several files one JSON array\n"
+    "of them. A damaged file is described, not refused. A file whose header cannot be\n"
+    "read is shown as far as it was read, with the error (\"error\" in its JSON\n"
+    "object), and the exit status is then 1; the other files are still shown.\n",
     {},
     kFlags,
     RunInfo,

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/interrupts.h"
 #include "cli/run_tool.h"
 
 int main(int argc, char** argv) {
+  EndRunsCleanlyOnSignals();
   // Frames go through standard input and output in bulk: the streams buffer
   // on their own rather than through C's stdio.
   std::ios::sync_with_stdio(false);

@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/driver_file_version.h"
+#include "cli/settings_file.h"
 #include "common/tool_error.h"
 
 namespace {
@@ -118,6 +119,7 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
       return 0;
     }
     ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in, outIsTerminal};
+    NoteUnusableSettingsFile(err);
     command->run(line, streams);
     return 0;
   } catch (const DialogCancelled& error) {

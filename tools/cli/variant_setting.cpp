@@ -48,8 +48,10 @@ VariantForThisRun::VariantForThisRun(FormatVariant variant)
   privateDirectory_ = pattern;
   const std::string copy = (std::filesystem::path(privateDirectory_) / kSettingsFile).string();
   try {
+    // A file the driver would not use is not copied: the run gets the
+    // defaults with the variant, as the note about the file says.
     std::error_code error;
-    if (std::filesystem::is_regular_file(userSettingsFile_, error)) {
+    if (std::filesystem::exists(userSettingsFile_, error) && hosted::ProfileFileProblem(kSettingsFile).empty()) {
       WriteFileAtomically(copy, ReadFileBytes(userSettingsFile_));
     }
     hosted::SetWindowsDirectory(privateDirectory_);

@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "common/tool_error.h"
 
@@ -24,7 +29,50 @@ std::string TemporaryPattern(const std::string& path) {
   return folder + "." + name + ".partial-XXXXXX";
 }
 
+// The temporary files of the outputs being written, by temporary name, and
+// the outputs that must be new. One lock, so that an interruption sees every
+// temporary file that exists and no commit slips past it.
+std::mutex outputsMutex;
+std::map<std::string, std::string> pendingOutputs;  // temporary -> output
+std::set<std::string> newOutputs;
+
+// Puts the temporary file at `path` unless something is there: false when
+// something is. The link fallback serves file systems without the
+// no-replace rename; both fail rather than replace.
+bool PlaceWithoutReplacing(const std::string& temporary, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) throw ToolError(path, SystemReason("cannot create"));
+  if (::link(temporary.c_str(), path.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    throw ToolError(path, SystemReason("cannot create"));
+  }
+  ::unlink(temporary.c_str());
+  return true;
+}
+
 }  // namespace
+
+void ExpectNewOutput(const std::string& path, bool mustBeNew) {
+  const std::lock_guard lock(outputsMutex);
+  if (mustBeNew) {
+    newOutputs.insert(path);
+  } else {
+    newOutputs.erase(path);
+  }
+}
+
+std::vector<std::string> AbandonPendingOutputs() {
+  // Never unlocked: the process ends holding it.
+  outputsMutex.lock();
+  std::vector<std::string> abandoned;
+  for (const auto& [temporary, output] : pendingOutputs) {
+    ::unlink(temporary.c_str());
+    abandoned.push_back(output);
+  }
+  pendingOutputs.clear();
+  return abandoned;
+}
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -54,8 +102,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   std::string pattern = TemporaryPattern(path_);
-  descriptor_ = ::mkstemp(pattern.data());
-  if (descriptor_ < 0) throw ToolError(path_, SystemReason("cannot create"));
+  {
+    // Made and recorded in one step, so an interruption never misses it.
+    const std::lock_guard lock(outputsMutex);
+    descriptor_ = ::mkstemp(pattern.data());
+    if (descriptor_ < 0) throw ToolError(path_, SystemReason("cannot create"));
+    pendingOutputs.emplace(pattern, path_);
+  }
   temporaryPath_ = pattern;
   // mkstemp makes the file private; give it the mode a plain create would.
   const mode_t mask = ::umask(0);
@@ -65,26 +118,45 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 
 OutputFile::~OutputFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  if (temporaryPath_.empty()) return;
+  const std::lock_guard lock(outputsMutex);
+  ::unlink(temporaryPath_.c_str());
+  pendingOutputs.erase(temporaryPath_);
 }
 
 void OutputFile::Fail(const char* what) const { throw ToolError(path_, SystemReason(what)); }
 
-void OutputFile::Flush() {
-  size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t put = ::write(descriptor_, pending_.data() + done, pending_.size() - done);
+void OutputFile::WriteOut(std::span<const uint8_t> more) {
+  iovec parts[2] = {{pending_.data(), pending_.size()}, {const_cast<uint8_t*>(more.data()), more.size()}};
+  iovec* part = parts;
+  int count = 2;
+  while (count > 0) {
+    const ssize_t put = ::writev(descriptor_, part, count);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) Fail("cannot write");
-    done += static_cast<size_t>(put);
+    auto left = static_cast<size_t>(put);
+    while (count > 0 && left >= part->iov_len) {
+      left -= part->iov_len;
+      ++part;
+      --count;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<uint8_t*>(part->iov_base) + left;
+      part->iov_len -= left;
+    }
   }
   pending_.clear();
 }
 
+void OutputFile::Flush() { WriteOut({}); }
+
 void OutputFile::Write(std::span<const uint8_t> bytes) {
+  position_ += bytes.size();
+  // A whole frame goes out from the caller's memory, behind what is pending:
+  // copying it into ours first would cost as much as writing it.
+  if (bytes.size() >= kWriteBufferBytes) return WriteOut(bytes);
   if (pending_.size() + bytes.size() > kWriteBufferBytes) Flush();
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  position_ += bytes.size();
 }
 
 void OutputFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
@@ -105,7 +177,16 @@ void OutputFile::Commit() {
   const int fd = descriptor_;
   descriptor_ = -1;
   if (::close(fd) != 0) Fail("cannot write");
-  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail("cannot create");
+  const std::lock_guard lock(outputsMutex);
+  if (newOutputs.count(path_) != 0) {
+    if (!PlaceWithoutReplacing(temporaryPath_, path_)) {
+      throw ToolError(path_, "was made by another program while this run was writing it; it is left as it is and "
+                             "nothing was written (--force replaces it)");
+    }
+  } else if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    Fail("cannot create");
+  }
+  pendingOutputs.erase(temporaryPath_);
   temporaryPath_.clear();
 }
 

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <new>
 #include <string>
+#include <utility>
 
 #include "common/tool_error.h"
 #include "image/rgb24.h"
@@ -27,23 +29,66 @@ png_int_32 BottomUpStride(const Bitmap& bitmap) {
 
 }  // namespace
 
+namespace {
+
+// Where libpng's callbacks put the file and the reason it stopped.
+struct PngOutput {
+  std::vector<uint8_t> bytes;
+  std::string error;
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
+  bool full = false;
+  try {
+    out.bytes.insert(out.bytes.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    full = true;
+  }
+  if (full) png_error(png, "out of memory");
+}
+
+[[noreturn]] void StopWriting(png_structp png, png_const_charp message) {
+  static_cast<PngOutput*>(png_get_error_ptr(png))->error = message;
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// libpng reports an error by a long jump to the setjmp here, so nothing in
+// this frame has a destructor. The rows go once through zlib.
+bool WriteRgbRows(png_structp png, png_infop info, const Bitmap& rgb) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, rgb.width, rgb.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, kPngZlibLevel);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  const uint64_t stride = DibRowBytes(rgb.width, 24);
+  for (uint32_t row = rgb.height; row-- > 0;) {  // the DIB stores the bottom row first
+    png_write_row(png, rgb.pixels.data() + row * stride);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 std::vector<uint8_t> SerializePng(const Bitmap& bitmap) {
-  const Bitmap rgb = ToRgb24(bitmap);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = rgb.width;
-  image.height = rgb.height;
-  image.format = PNG_FORMAT_BGR;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, rgb.pixels.data(), BottomUpStride(rgb), nullptr)) {
-    throw FormatError(std::string("cannot make a PNG: ") + image.message);
+  Bitmap widened;
+  if (bitmap.bitCount != 24) ToRgb24(bitmap, widened);
+  const Bitmap& rgb = bitmap.bitCount == 24 ? bitmap : widened;
+  PngOutput out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, StopWriting, IgnoreWarning);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  bool written = false;
+  if (info != nullptr) {
+    png_set_write_fn(png, &out, AppendBytes, nullptr);
+    written = WriteRgbRows(png, info, rgb);
   }
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.pixels.data(), BottomUpStride(rgb), nullptr)) {
-    throw FormatError(std::string("cannot make a PNG: ") + image.message);
-  }
-  out.resize(size);
-  return out;
+  png_destroy_write_struct(&png, &info);
+  if (!written) throw FormatError("cannot make a PNG: " + (out.error.empty() ? "out of memory" : out.error));
+  return std::move(out.bytes);
 }
 
 Bitmap ParsePng(std::span<const uint8_t> file, Rgb background, bool* translucent) {

@@ -8,7 +8,14 @@
 #include "image/bitmap.h"
 #include "image/dib_layout.h"
 
-// An 8-bit RGB PNG of the picture (any depth; 5-bit channels widened).
+// The zlib level of the PNG files we write, single pictures and frame
+// sequences alike: 1, the fastest, with libpng's choice of row filter. A
+// 1080p frame compresses in a fifth of the time of zlib's default level 6,
+// into a file about a third larger.
+constexpr int kPngZlibLevel = 1;
+
+// An 8-bit RGB PNG of the picture (any depth; 5-bit channels widened),
+// compressed once.
 std::vector<uint8_t> SerializePng(const Bitmap& bitmap);
 
 // Any PNG as a 24-bit bitmap, alpha composed over `background`; when given,

@@ -1,6 +1,6 @@
 #include "image/rgb24.h"
 
-#include "common/little_endian.h"
+#include "image/widen_rows.h"
 
 Bitmap ToRgb24(const Bitmap& bitmap) {
   Bitmap out;
@@ -18,23 +18,19 @@ void ToRgb24(const Bitmap& bitmap, Bitmap& out) {
   }
   const uint64_t inStride = DibRowBytes(bitmap.width, bitmap.bitCount);
   const uint64_t outStride = DibRowBytes(bitmap.width, 24);
+  const auto widen = Widening().widenRgb555Row;
   for (uint32_t row = 0; row < bitmap.height; ++row) {
     const uint8_t* in = bitmap.pixels.data() + row * inStride;
     uint8_t* bgr = out.pixels.data() + row * outStride;
-    if (bitmap.bitCount == 8) {
-      for (uint32_t x = 0; x < bitmap.width; ++x, bgr += 3) {
-        const uint8_t* entry = bitmap.colourTable.data() + 4 * in[x];
-        bgr[0] = entry[0];
-        bgr[1] = entry[1];
-        bgr[2] = entry[2];
-      }
+    if (bitmap.bitCount == 16) {
+      widen(in, bgr, bitmap.width);
       continue;
     }
     for (uint32_t x = 0; x < bitmap.width; ++x, bgr += 3) {
-      const uint16_t p = LoadLe16(in + 2 * x);
-      bgr[0] = Widen5(p & 0x1Fu);
-      bgr[1] = Widen5(p >> 5 & 0x1Fu);
-      bgr[2] = Widen5(p >> 10 & 0x1Fu);
+      const uint8_t* entry = bitmap.colourTable.data() + 4 * in[x];
+      bgr[0] = entry[0];
+      bgr[1] = entry[1];
+      bgr[2] = entry[2];
     }
   }
 }

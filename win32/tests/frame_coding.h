@@ -20,23 +20,39 @@ struct CodedFrame {
   std::string failure;
 };
 
+// The picture of a case with its header and a full palette after it, as a
+// program hands them to ICCompress.
+template <typename Header>
+struct FrameInput {
+  struct Format {
+    Header header;
+    uint32_t colours[kPaletteEntries];
+  } format{};
+  std::vector<uint8_t> pixels;
+};
+
+template <typename Header>
+FrameInput<Header> MakeFrameInput(const FrameCase& c) {
+  FrameInput<Header> frame;
+  Header& header = frame.format.header;
+  header.biSize = kHeaderBytes;
+  header.biWidth = c.width;
+  header.biHeight = c.height;
+  header.biPlanes = 1;
+  header.biBitCount = c.bitCount;
+  for (int i = 0; i < kPaletteEntries; ++i) frame.format.colours[i] = PaletteEntry(i);
+  frame.pixels.resize(DibBytes(c));
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = PictureByte(i, DibStride(c.width, c.bitCount));
+  return frame;
+}
+
 // `Codec` offers the ICM calls over one open compressor, on the platform's
 // own BITMAPINFOHEADER (`Header`).
 template <typename Header, typename Codec>
 CodedFrame CodeFrame(Codec& codec, const FrameCase& c) {
-  struct Format {
-    Header header;
-    uint32_t colours[kPaletteEntries];
-  } input{};
-  input.header.biSize = kHeaderBytes;
-  input.header.biWidth = c.width;
-  input.header.biHeight = c.height;
-  input.header.biPlanes = 1;
-  input.header.biBitCount = c.bitCount;
-  for (int i = 0; i < kPaletteEntries; ++i) input.colours[i] = PaletteEntry(i);
-  std::vector<uint8_t> pixels(DibBytes(c));
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = PictureByte(i, DibStride(c.width, c.bitCount));
+  FrameInput<Header> frame = MakeFrameInput<Header>(c);
+  auto& input = frame.format;
+  std::vector<uint8_t>& pixels = frame.pixels;
 
   CodedFrame coded;
   auto failed = [&](const char* call, long result) {

@@ -11,7 +11,6 @@
 #include "frame_coding.h"
 
 inline constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
-inline constexpr const char* kVariantNames[kVariantCount] = {"Truncated", "Packed", "Compressed"};
 
 // The variant the driver reads at its next load, in system.ini.
 inline void UseVariant(int variant) {

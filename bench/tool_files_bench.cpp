@@ -1,0 +1,344 @@
+// Whole runs of the vavirave program at 1920x1080, input and output files on
+// a memory file system, beside their limit measured in the same run: the raw
+// codec routines on the same frames plus a plain write of the same bytes to
+// a new file there (and for encode the reading of the input). A run with N
+// workers is given against codec time / N plus the serial reading and
+// writing. Counters: x_limit, the median of the rounds' limit over the run's
+// time (1 is as fast as the limit), with its quartiles; peak_MiB, the run's
+// largest resident memory; and seconds per frame.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "avi/avi_writer.h"
+#include "avi/riff_ids.h"
+#include "bench_support.h"
+#include "cli/test_picture.h"
+#include "compress/encoder_routines.h"
+#include "compress/zyuv_formats.h"
+#include "decompress/decoder_routines.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kWidth = 1920;
+constexpr uint16_t kHeight = 1080;
+constexpr size_t kPictures = 8;  // the clip the frames go round
+constexpr size_t kFrames = 60;
+constexpr int kRounds = 5;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A folder of its own on /dev/shm (else the temporary folder), removed at
+// exit, with the clip as a 24-bit AVI file and as a Compressed one, and the
+// clip's pictures and frames in memory for the raw codec.
+struct Workspace {
+  std::filesystem::path folder;
+  std::vector<std::vector<uint8_t>> pictures;  // 24-bit DIB pixels
+  std::vector<std::vector<uint8_t>> frames;    // Compressed frames of them
+  std::string rgbAvi, zyuvAvi;
+
+  Workspace() {
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "vavirave-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+    folder = pattern;
+    std::filesystem::create_directory(folder / "windows");  // the driver's settings: the defaults
+    for (size_t i = 0; i < kPictures; ++i) {
+      pictures.push_back(MakeTestPicture(kWidth, kHeight, static_cast<uint32_t>(i * 5)).pixels);
+      frames.emplace_back(FrameBytesOccupied(Compressed, kWidth, kHeight));
+      Encoders().encodeCompressed(pictures.back().data(), 24, kWidth, kHeight, nullptr, frames.back().data());
+    }
+    rgbAvi = File("clip24.avi");
+    AviWriterSettings settings;
+    settings.format.header.biWidth = kWidth;
+    settings.format.header.biHeight = kHeight;
+    settings.format.header.biBitCount = 24;
+    settings.format.header.biSizeImage = static_cast<uint32_t>(pictures.front().size());
+    AviWriter writer(rgbAvi, settings);
+    for (size_t i = 0; i < kFrames; ++i) writer.WriteFrame(pictures[i % kPictures], StreamChunkId(0, 'd', 'b'), true);
+    writer.Finish();
+    zyuvAvi = File("clip.avi");
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::string File(const std::string& name) const { return (folder / name).string(); }
+};
+
+struct ToolRun {
+  bool succeeded;
+  double seconds;
+  double peakMiB;
+};
+
+// Runs the program for the benchmarks from a process forked before they
+// allocate anything: a child's peak memory counts the memory of the process
+// it was forked from, which is then only this small one's.
+class Spawner {
+ public:
+  Spawner() {
+    int requests[2], replies[2];
+    if (::pipe2(requests, O_CLOEXEC) != 0 || ::pipe2(replies, O_CLOEXEC) != 0) return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(requests[1]);
+      ::close(replies[0]);
+      Serve(requests[0], replies[1]);
+    }
+    ::close(requests[0]);
+    ::close(replies[1]);
+    if (pid < 0) return;
+    requests_ = requests[1];
+    replies_ = replies[0];
+  }
+
+  ToolRun Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) const {
+    std::string request;
+    for (const auto* list : {&arguments, &environment}) {
+      AppendCount(request, list->size());
+      for (const std::string& text : *list) {
+        AppendCount(request, text.size());
+        request += text;
+      }
+    }
+    ToolRun run{};
+    if (requests_ < 0 || !WriteAll(requests_, request.data(), request.size()) ||
+        !ReadAll(replies_, reinterpret_cast<char*>(&run), sizeof run)) {
+      throw std::runtime_error("cannot run " + arguments.front());
+    }
+    return run;
+  }
+
+ private:
+  static void AppendCount(std::string& out, size_t count) {
+    const auto value = static_cast<uint32_t>(count);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  static bool ReadAll(int fd, char* into, size_t bytes) {
+    for (size_t done = 0; done < bytes;) {
+      const ssize_t got = ::read(fd, into + done, bytes - done);
+      if (got <= 0) return false;
+      done += static_cast<size_t>(got);
+    }
+    return true;
+  }
+  static bool WriteAll(int fd, const char* from, size_t bytes) {
+    for (size_t done = 0; done < bytes;) {
+      const ssize_t put = ::write(fd, from + done, bytes - done);
+      if (put <= 0) return false;
+      done += static_cast<size_t>(put);
+    }
+    return true;
+  }
+  static bool ReadList(int fd, std::vector<std::string>& list) {
+    uint32_t count = 0;
+    if (!ReadAll(fd, reinterpret_cast<char*>(&count), sizeof count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t size = 0;
+      if (!ReadAll(fd, reinterpret_cast<char*>(&size), sizeof size)) return false;
+      list.emplace_back(size, '\0');
+      if (!ReadAll(fd, list.back().data(), size)) return false;
+    }
+    return true;
+  }
+  static std::vector<char*> Pointers(std::vector<std::string>& list) {
+    std::vector<char*> pointers;
+    for (std::string& text : list) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+  // Until the benchmarks' end of the pipe closes.
+  [[noreturn]] static void Serve(int requests, int replies) {
+    for (;;) {
+      std::vector<std::string> arguments, environment;
+      if (!ReadList(requests, arguments) || !ReadList(requests, environment)) ::_exit(0);
+      std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+      const auto start = Clock::now();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+      }
+      int status = 0;
+      rusage usage{};
+      const bool waited = child > 0 && ::wait4(child, &status, 0, &usage) == child;
+      const ToolRun run{waited && WIFEXITED(status) && WEXITSTATUS(status) == 0, SecondsSince(start),
+                        static_cast<double>(usage.ru_maxrss) / 1024.0};
+      if (!WriteAll(replies, reinterpret_cast<const char*>(&run), sizeof run)) ::_exit(0);
+    }
+  }
+
+  int requests_ = -1;
+  int replies_ = -1;
+};
+
+const Spawner spawner;  // forked while the process is small, before main
+
+// The program with `arguments`, its settings in the workspace's own folder.
+ToolRun RunTool(const Workspace& space, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), VAVIRAVE_TOOL_PATH);
+  std::vector<std::string> environment = {"VAVIRAVE_WINDIR=" + space.File("windows")};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).starts_with("VAVIRAVE_WINDIR=")) continue;
+    environment.emplace_back(*variable);
+  }
+  const ToolRun run = spawner.Run(arguments, environment);
+  if (!run.succeeded) throw std::runtime_error(arguments[0] + " " + arguments[1] + " failed");
+  return run;
+}
+
+const Workspace& Space() {
+  static const Workspace space;
+  static const bool encoded = [] {
+    RunTool(space, {"encode", space.rgbAvi, "-o", space.zyuvAvi, "--quiet"});
+    return true;
+  }();
+  (void)encoded;
+  return space;
+}
+
+// A plain write of `frames` frames of `bytes` each from memory to a new file
+// in the workspace, removed afterwards.
+double PlainWriteSeconds(const Workspace& space, const std::vector<std::vector<uint8_t>>& pieces, size_t frames) {
+  const std::string path = space.File("plain.out");
+  const auto start = Clock::now();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + path);
+  for (size_t i = 0; i < frames; ++i) {
+    const std::vector<uint8_t>& piece = pieces[i % pieces.size()];
+    for (size_t done = 0; done < piece.size();) {
+      const ssize_t put = ::write(fd, piece.data() + done, piece.size() - done);
+      if (put <= 0) throw std::runtime_error("cannot write " + path);
+      done += static_cast<size_t>(put);
+    }
+  }
+  ::close(fd);
+  const double seconds = SecondsSince(start);
+  ::unlink(path.c_str());
+  return seconds;
+}
+
+// Reading a whole file, as the tool reads its input.
+double ReadSeconds(const std::string& path) {
+  std::vector<uint8_t> buffer(size_t{kWidth} * kHeight * 3);
+  const auto start = Clock::now();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  ::close(fd);
+  return SecondsSince(start);
+}
+
+// The raw decoder over the run's frames, into the 16-bit pictures
+// `decoded` (one per picture of the clip).
+double RawDecodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>>& decoded, size_t frames) {
+  const auto start = Clock::now();
+  for (size_t i = 0; i < frames; ++i) {
+    Decoders().decodeCompressedFrame(decoded[i % kPictures].data(), space.frames[i % kPictures].data(), YuvToRgbTable(),
+                                     kWidth, kHeight);
+  }
+  return SecondsSince(start);
+}
+
+double RawEncodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>>& coded) {
+  const auto start = Clock::now();
+  for (size_t i = 0; i < kFrames; ++i) {
+    Encoders().encodeCompressed(space.pictures[i % kPictures].data(), 24, kWidth, kHeight, nullptr,
+                                coded[i % kPictures].data());
+  }
+  return SecondsSince(start);
+}
+
+unsigned Workers(const benchmark::State& state) { return static_cast<unsigned>(state.range(0)); }
+
+// Rounds of one run of the tool and then its limit; the benchmark's time is
+// the runs'.
+template <class Limit>
+void RunAgainstLimit(benchmark::State& state, const std::vector<std::string>& arguments, const std::string& output,
+                     size_t frames, Limit limit) {
+  const Workspace& space = Space();
+  std::vector<double> ratios;
+  double peak = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(output);
+    const ToolRun run = RunTool(space, arguments);
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakMiB);
+    ratios.push_back(limit() / run.seconds);
+  }
+  SetRatioCounters(state, "x_limit", ratios);
+  state.counters["peak_MiB"] = peak;
+  state.counters["s_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// decode to an AVI file of 24 or 16 bits, on `workers` workers (0: the
+// program's default).
+void BM_ToolDecode(benchmark::State& state) {
+  const Workspace& space = Space();
+  const auto depth = static_cast<uint16_t>(state.range(1));
+  const unsigned workers = Workers(state);
+  const std::string output = space.File("decoded.avi");
+  std::vector<std::string> arguments = {"decode", space.zyuvAvi, "-o", output, "--depth", std::to_string(depth),
+                                        "--quiet"};
+  if (workers != 0) arguments.insert(arguments.end(), {"--threads", std::to_string(workers)});
+  const unsigned share = workers == 0 ? 1 : workers;
+  std::vector<std::vector<uint8_t>> decoded(kPictures, std::vector<uint8_t>(size_t{kWidth} * kHeight * 2));
+  const std::vector<std::vector<uint8_t>> written(kPictures,
+                                                  std::vector<uint8_t>(size_t{kWidth} * kHeight * depth / 8, 1));
+  RunAgainstLimit(state, arguments, output, kFrames, [&] {
+    return RawDecodeSeconds(space, decoded, kFrames) / share + PlainWriteSeconds(space, written, kFrames);
+  });
+}
+
+void BM_ToolEncode(benchmark::State& state) {
+  const Workspace& space = Space();
+  const unsigned workers = Workers(state);
+  const std::string output = space.File("encoded.avi");
+  const std::vector<std::string> arguments = {"encode", space.rgbAvi, "-o", output, "--threads",
+                                              std::to_string(workers), "--quiet"};
+  std::vector<std::vector<uint8_t>> coded = space.frames;
+  RunAgainstLimit(state, arguments, output, kFrames, [&] {
+    return ReadSeconds(space.rgbAvi) + RawEncodeSeconds(space, coded) / workers +
+           PlainWriteSeconds(space, coded, kFrames);
+  });
+}
+
+// decode of one frame to a PNG picture: the limit is the decoder and a
+// write of the 24-bit picture, so x_limit shows what the compression costs.
+void BM_ToolDecodePng(benchmark::State& state) {
+  const Workspace& space = Space();
+  const std::string output = space.File("frame.png");
+  const std::vector<std::string> arguments = {"decode", space.zyuvAvi, "-o", output, "--frame", "0", "--quiet"};
+  std::vector<std::vector<uint8_t>> decoded(kPictures, std::vector<uint8_t>(size_t{kWidth} * kHeight * 2));
+  const std::vector<std::vector<uint8_t>> written(1, std::vector<uint8_t>(size_t{kWidth} * kHeight * 3, 1));
+  RunAgainstLimit(state, arguments, output, 1,
+                  [&] { return RawDecodeSeconds(space, decoded, 1) + PlainWriteSeconds(space, written, 1); });
+}
+
+void Rounds(benchmark::internal::Benchmark* b) { b->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond); }
+
+BENCHMARK(BM_ToolDecode)->ArgNames({"workers", "depth"})->Args({1, 24})->Args({1, 16})->Args({4, 24})->Args({0, 24})->Apply(Rounds);
+BENCHMARK(BM_ToolEncode)->ArgNames({"workers"})->Arg(1)->Arg(4)->Apply(Rounds);
+BENCHMARK(BM_ToolDecodePng)->Apply(Rounds);
+
+}  // namespace

@@ -1,0 +1,11 @@
+// The AVX2 twin of the 5-5-5 row widening in widen_rows.h: run it only when
+// ProcessorHasAvx2().
+#pragma once
+
+#include <cstdint>
+
+#include "common/vector_paths.h"
+
+#ifdef VAVIRAVE_AVX2_TWINS
+void WidenRgb555RowAvx2(const uint8_t* in, uint8_t* bgr, uint32_t width);
+#endif
