@@ -80,6 +80,9 @@ TEST_F(InfoFilesTest, CountsOfOneAreSingular) {
   WriteRgbAvi(File("narrow.avi"), {narrow}, 15);
   const ToolRun thin = RunWith({"encode", File("narrow.avi"), "-o", File("thin.avi")});
   EXPECT_NE(thin.err.find("picture is 1 pixel wide"), std::string::npos) << thin.err;
+  WriteFileAtomically(File("byte.avi"), std::vector<uint8_t>{'R'});
+  const ToolRun byte = RunWith({"info", File("byte.avi")});
+  EXPECT_EQ(byte.err, "vavirave: " + File("byte.avi") + ": not an AVI file (1 byte)\n");
 }
 
 }  // namespace
