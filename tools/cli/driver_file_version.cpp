@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 #include "common/tool_error.h"
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "hosted/version_info_layout.h"
 #include "vfw/driver_manager.h"

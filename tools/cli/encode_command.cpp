@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <string>
@@ -46,15 +47,20 @@ EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional
 }
 
 // The most bytes the output can take: every frame as large as the largest
-// variant states it, whichever the driver's setting names.
+// variant states it, whichever the driver's setting names, and the other
+// streams of an AVI input, which take less than the whole input.
 uint64_t OutputBytesAtMost(const FrameSource& source) {
   if (source.Count() == 0) return 0;
   Bitmap first;
   source.Read(0, first);
   uint64_t frameBytes = 0;
-  for (const FormatVariant variant : {Truncated, Packed, Compressed})
+  for (const FormatVariant variant : kAllVariants)
     frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
-  return AviFileBytes(frameBytes, source.Count());
+  const std::vector<std::string> files = source.Files();
+  std::error_code error;
+  const uint64_t others =
+      files.size() == 1 && HasExtension(files[0], ".avi") ? std::filesystem::file_size(files[0], error) : 0;
+  return AviFileBytes(frameBytes, source.Count()) + (error ? 0 : others);
 }
 
 // "RRGGBB" (or "#RRGGBB"), hex digits as in web colours.
