@@ -83,8 +83,9 @@ VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i luma, __m256i blueTerm, __m
   return _mm256_add_epi16(channels, LoadByteTable(kOneEach));
 }
 
-// The chroma sample's signed top five bits times 1024, from the sample's
-// two's complement in bits 15-8 of a lane (bits 10-0 are ignored).
+// A chroma sample's signed top five bits times 1024, from the two's
+// complement sample in the high byte of each lane (only its bits 7-3, lane
+// bits 15-11, are read).
 VAVIRAVE_AVX2 inline __m256i SignedTop5(__m256i top) {
   return _mm256_and_si256(_mm256_srai_epi16(top, 1), LoadByteTable(kSignedTop5));
 }
