@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/little_endian.h"
+#include "cli/file_pattern.h"
 #include "image/bmp_file.h"
 #include "image/picture_files.h"
 #include "image/png_file.h"
@@ -258,7 +259,7 @@ TEST_F(PictureInputsTest, ThirtyTwoBitAndBitfieldAviFramesAreConverted) {
 
 TEST_F(PictureInputsTest, NumberedPicturesWithAGapNameTheMissingOne) {
   const std::vector<Bitmap> clip = TestClip(8, 4, 5);
-  for (const size_t i : {0u, 1u, 2u, 4u}) WritePicture(File("p" + std::to_string(i) + ".bmp"), clip[i]);
+  for (const size_t i : {0u, 1u, 2u, 4u}) WritePicture(File(PatternFileName({"p", ".bmp", 0}, i)), clip[i]);
   WritePicture(File("p007.bmp"), clip[3]);  // not a name "p%d.bmp" makes
   const ToolRun gap = RunWith({"encode", File("p%d.bmp"), "-o", File("out.avi")});
   EXPECT_EQ(gap.status, 1);

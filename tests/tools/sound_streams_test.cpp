@@ -133,7 +133,7 @@ TEST_F(SoundStreamsTest, EveryStreamGoesThroughEncodeAndDecodeInTheInputsOrder) 
                           File("one.png") + " holds pictures only (--audio OUT.wav writes the sound)\n");
 
   const ToolRun info = RunWith({"info", File("z.avi")});
-  const std::string seconds = std::to_string(soundIn.size() / 16000.0).substr(0, 4);
+  const std::string seconds = std::to_string(static_cast<double>(soundIn.size()) / 16000.0).substr(0, 4);
   EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit, " + seconds + " s (" +
                           std::to_string(soundIn.size()) + " bytes)"),
             std::string::npos)
@@ -143,6 +143,46 @@ TEST_F(SoundStreamsTest, EveryStreamGoesThroughEncodeAndDecodeInTheInputsOrder) 
                           "\"samplesPerSec\": 8000, \"bitsPerSample\": 16"),
             std::string::npos)
       << json.out;
+}
+
+// A sound chunk whose header was destroyed, placed by the index: silence of
+// its length takes its place, so that the sound after it keeps its time.
+TEST_F(SoundStreamsTest, LostSoundBecomesSilenceOfItsLength) {
+  AviWriterSettings settings;
+  settings.format.header.biWidth = 16;
+  settings.format.header.biHeight = 8;
+  settings.format.header.biBitCount = 24;
+  AviStream sound;
+  sound.header.fccType = kAudioStreamType;
+  sound.header.sampleSize = 1;
+  sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};  // 8-bit: silence is 0x80
+  settings.otherStreams = {sound};
+  const std::vector<Bitmap> clip = TestClip(16, 8, 4);
+  std::vector<std::vector<uint8_t>> chunks;
+  {
+    AviWriter writer(File("in.avi"), settings);
+    for (size_t i = 0; i < clip.size(); ++i) {
+      chunks.emplace_back(30 + i, static_cast<uint8_t>(i + 1));
+      writer.WriteChunk(chunks.back(), StreamChunkId(1, 'w', 'b'), true);
+      writer.WriteFrame(clip[i].pixels, StreamChunkId(0, 'd', 'b'), true);
+    }
+    writer.Finish();
+  }
+  std::vector<uint8_t> file = ReadFileBytes(File("in.avi"));
+  const AviFile intact = ReadAvi(File("in.avi"));
+  std::fill_n(file.begin() + static_cast<ptrdiff_t>(intact.contents.chunks[2].offset) - 8, 8, 0);  // sound chunk 1
+  WriteFileAtomically(File("in.avi"), file);
+  chunks[1].assign(chunks[1].size(), 0x80);
+  std::vector<uint8_t> expected;
+  for (const auto& chunk : chunks) expected.insert(expected.end(), chunk.begin(), chunk.end());
+
+  const ToolRun run = RunWith({"encode", File("in.avi"), "-o", File("z.avi"), "--quiet"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("; 1 chunk of other streams lost (PCM sound as silence of its length); 4 frames written"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(StreamBytes(File("z.avi"), 1), expected);
+  EXPECT_EQ(ReadAvi(File("z.avi")).frames.size(), 4u);
 }
 
 TEST_F(SoundStreamsTest, AudioNeedsASoundTrackAndAWavName) {
@@ -187,6 +227,45 @@ TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
     Gst("filesrc location=" + File("s.wav") + " ! wavparse ! filesink location=" + File("back.raw"));
     EXPECT_EQ(ReadFileBytes(File("back.raw")), sound) << name << " s.wav";
   }
+}
+
+// Our OpenDML layout with sound, as GStreamer reads it: every frame and
+// every sample of all RIFF parts, through the 'indx' and 'ix##' indexes.
+TEST_F(SoundStreamsTest, GstreamerReadsEveryPartOfAnOpenDmlFileWithSound) {
+  if (!HaveGstreamer()) GTEST_SKIP() << "gst-launch-1.0 is not installed ('make test' installs it)";
+  AviWriterSettings settings;
+  settings.format.header.biWidth = 16;
+  settings.format.header.biHeight = 16;
+  settings.format.header.biBitCount = 24;
+  settings.format.header.biSizeImage = 16 * 16 * 3;
+  settings.rate = 10;
+  settings.riffLimit = 8192;
+  AviStream sound;
+  sound.header.fccType = kAudioStreamType;
+  sound.header.scale = 2;
+  sound.header.rate = 16000;
+  sound.header.sampleSize = 2;
+  sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+  settings.otherStreams = {sound};
+  std::vector<uint8_t> video, samples;
+  {
+    AviWriter writer(File("odml.avi"), settings);
+    for (int i = 0; i < 12; ++i) {
+      std::vector<uint8_t> chunk(1600);
+      for (size_t j = 0; j < chunk.size(); ++j) chunk[j] = static_cast<uint8_t>(i * 31 + j * 7);
+      writer.WriteChunk(chunk, StreamChunkId(1, 'w', 'b'), true);
+      samples.insert(samples.end(), chunk.begin(), chunk.end());
+      std::vector<uint8_t> frame(16 * 16 * 3, static_cast<uint8_t>(i * 20));
+      writer.WriteFrame(frame, StreamChunkId(0, 'd', 'b'), true);
+      video.insert(video.end(), frame.begin(), frame.end());
+    }
+    writer.Finish();
+  }
+  ASSERT_GT(ReadAvi(File("odml.avi")).contents.riffCount, 2u);
+  Gst("filesrc location=" + File("odml.avi") + " ! avidemux ! audio/x-raw ! filesink location=" + File("a.raw"));
+  EXPECT_EQ(ReadFileBytes(File("a.raw")), samples);
+  Gst("filesrc location=" + File("odml.avi") + " ! avidemux ! video/x-raw ! filesink location=" + File("v.raw"));
+  EXPECT_EQ(ReadFileBytes(File("v.raw")), video);
 }
 
 // GStreamer's 32-bit (BGRx) AVI frames encode as the same pictures in its

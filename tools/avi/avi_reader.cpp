@@ -462,7 +462,8 @@ void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool ope
     // The chunk is taken where its header still carries its id or its size.
     const ChunkHeader header = HeaderAt(entry.offset - kChunkHeaderBytes);
     const bool there = header.id == entry.chunkId || header.size == entry.size;
-    placed_.push_back({entry.offset, there ? entry.size : 0, entry.chunkId, entry.stream, entry.keyframe, !there});
+    placed_.push_back({entry.offset, there ? entry.size : 0, entry.chunkId, entry.stream, entry.keyframe, !there,
+                       there ? 0 : entry.size});
   }
 }
 
@@ -592,7 +593,12 @@ std::string FourCCText(uint32_t fourcc) {
   return text;
 }
 
-std::string QuotedFourCC(uint32_t fourcc) { return "'" + FourCCText(fourcc) + "'"; }
+std::string QuotedFourCC(uint32_t fourcc) {
+  std::string text(1, '\'');
+  text += FourCCText(fourcc);
+  text += '\'';
+  return text;
+}
 
 int StreamOfChunk(uint32_t id) {
   const int high = HexDigit(static_cast<uint8_t>(id));

@@ -28,6 +28,9 @@ struct AviFrameChunk {
   // Known from an index or a damaged stretch, but not found: no bytes
   // (size 0); a lost frame shows the frame before it.
   bool lost = false;
+  // The size an index gives a lost chunk (0 when unknown): the room a lost
+  // stretch of sound took, to fill with silence.
+  uint32_t lostBytes = 0;
 };
 
 enum class AviIndexKind {

@@ -73,6 +73,13 @@ std::string AviInput::DamageSummary() const {
             " frames lost, the first at frame " + std::to_string(index) + " (offset " +
             std::to_string(firstLost->offset) + "), each shown as the frame before it";
   }
+  const auto otherLost = std::count_if(contents_.chunks.begin(), contents_.chunks.end(), [&](const AviFrameChunk& c) {
+    return c.lost && c.stream != *contents_.videoStream;
+  });
+  if (otherLost > 0) {
+    text += "; " + std::to_string(otherLost) + (otherLost == 1 ? " chunk" : " chunks") +
+            " of other streams lost (PCM sound as silence of its length)";
+  }
   const uint64_t announced = AnnouncedFrames(contents_);
   if (announced > frames.size()) {
     text += "; the last " + std::to_string(announced - frames.size()) + " of the " + std::to_string(announced) +

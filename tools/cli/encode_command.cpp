@@ -28,7 +28,7 @@ uint64_t OutputBytesAtMost(const FrameSource& source) {
   Bitmap first;
   source.Read(0, first);
   uint64_t frameBytes = 0;
-  for (const FormatVariant variant : {Truncated, Packed, Compressed})
+  for (const FormatVariant variant : kAllVariants)
     frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
   const std::vector<std::string> files = source.Files();
   std::error_code error;

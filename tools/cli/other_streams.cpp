@@ -8,11 +8,28 @@
 OtherStreams::OtherStreams(const AviInput& input) : input_(input) {
   const AviContents& contents = input.Contents();
   outputOf_.assign(contents.streams.size(), -1);
+  silence_.assign(contents.streams.size(), std::nullopt);
   for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
     if (stream == *contents.videoStream) continue;
     numbers_.push_back(stream);
     outputOf_[stream] = static_cast<int>(numbers_.size());
+    const std::optional<WaveFormat> wave = ParseWaveFormat(contents.streams[stream].format);
+    if (contents.streams[stream].header.fccType == kAudioStreamType && wave && wave->formatTag == kWaveFormatPcm) {
+      // 8-bit samples are unsigned, wider ones signed.
+      silence_[stream] = wave->bitsPerSample == 8 ? 0x80 : 0x00;
+    }
   }
+}
+
+bool OtherStreams::ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const {
+  if (!chunk.lost) {
+    input_.ReadChunk(chunk, bytes);
+    return true;
+  }
+  const std::optional<uint8_t>& silence = silence_[chunk.stream];
+  if (!silence || chunk.lostBytes == 0) return false;
+  bytes.assign(chunk.lostBytes, *silence);
+  return true;
 }
 
 std::vector<AviStream> OtherStreams::Streams() const {
@@ -32,8 +49,7 @@ void OtherStreams::WriteBefore(size_t frame, AviWriter& writer) {
       ++framesPassed_;
       continue;
     }
-    if (chunk.lost) continue;
-    input_.ReadChunk(chunk, bytes_);
+    if (!ChunkOrSilence(chunk, bytes_)) continue;
     writer.WriteChunk(bytes_, RenumberedChunkId(chunk.chunkId, static_cast<unsigned>(outputOf_[chunk.stream])),
                       chunk.keyframe);
   }
@@ -55,9 +71,7 @@ void OtherStreams::WriteSound(const std::string& path) const {
   WavWriter wav(path, contents.streams[*sound].format);
   std::vector<uint8_t> bytes;
   for (const AviFrameChunk& chunk : contents.chunks) {
-    if (chunk.stream != *sound || chunk.lost) continue;
-    input_.ReadChunk(chunk, bytes);
-    wav.Write(bytes);
+    if (chunk.stream == *sound && ChunkOrSilence(chunk, bytes)) wav.Write(bytes);
   }
   wav.Finish();
 }

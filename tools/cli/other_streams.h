@@ -37,10 +37,15 @@ class OtherStreams {
  private:
   std::optional<unsigned> FirstSound() const;
   std::string Describe(unsigned stream) const;
+  // The chunk's bytes into `bytes`; for a lost chunk of PCM sound whose size
+  // an index gave, silence of that size, so that the sound after it keeps
+  // its time. False when there is nothing to write.
+  bool ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const;
 
   const AviInput& input_;
   std::vector<unsigned> numbers_;  // the input's stream numbers, in order
   std::vector<int> outputOf_;      // per input stream: its output number, or -1
+  std::vector<std::optional<uint8_t>> silence_;  // per input stream: its silent byte, for PCM sound
   size_t next_ = 0;                // the next input chunk to look at
   size_t framesPassed_ = 0;
   std::vector<uint8_t> bytes_;
