@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/encode_frames.h"
 #include "cli/frame_sources.h"
+#include "cli/other_streams.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
 #include "cli/variant_setting.h"
@@ -28,7 +29,9 @@ uint64_t OutputBytesAtMost(const FrameSource& source) {
   uint64_t frameBytes = 0;
   for (const FormatVariant variant : {Truncated, Packed, Compressed})
     frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
-  return AviFileBytes(frameBytes, source.Count());
+  // The sound and other streams of an AVI input are copied beside the frames.
+  const uint64_t others = source.Avi() != nullptr ? OtherStreams(*source.Avi()).BytesAtMost() : 0;
+  return AviFileBytes(frameBytes, source.Count()) + others;
 }
 
 // "RRGGBB" (or "#RRGGBB"), hex digits as in web colours.
