@@ -8,7 +8,7 @@
 
 #include <time.h>
 
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_tables.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "compress/dib_pixels.h"
+#include "codec/dib_pixels.h"
 
 // A routine our speed is given against: the counter it names and one call.
 struct Peer {

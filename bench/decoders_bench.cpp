@@ -10,18 +10,20 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
-#include "compress/zyuv_formats.h"
-#include "decompress/decoder_routines.h"
-#include "decompress/frame_decoders.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/compressed_encoder.h"
+#include "codec/frame_decoders.h"
+#include "codec/routine_choice.h"
+#include "codec/truncated_packed_encoder.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 
 #ifdef VAVIRAVE_HAVE_LIBYUV
 #include <libyuv.h>
 #endif
 
 namespace {
+
+using enum FormatVariant;
 
 // Decoding has no data-dependent branches, but its table reads hit the
 // cache more often when the picture is smooth: random bytes are the worst
@@ -125,14 +127,14 @@ void DecodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height,
 
 // /plain runs the plain routines, /fast their vector twins (skipped where
 // the processor has none).
-bool Skipped(benchmark::State& state, const DecoderRoutines* routines) {
+bool Skipped(benchmark::State& state, const CodecRoutines* routines) {
   if (routines != nullptr) return false;
   state.SkipWithError("no vector twins on this processor");
   return true;
 }
 
 void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
-                              const DecoderRoutines* routines) {
+                              const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = BenchFrame(Compressed, source, width, height);
@@ -146,7 +148,7 @@ void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
 
 // A Truncated or Packed frame, as the message layer decodes it.
 void BM_DecodeTruncatedPacked(benchmark::State& state, FormatVariant variant, FrameSource source,
-                         const DecoderRoutines* routines) {
+                         const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = BenchFrame(variant, source, width, height);
@@ -191,25 +193,25 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
 }
 
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/plain, FrameSource::Random, &PlainDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/fast, FrameSource::Random, VectorDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/plain, FrameSource::Picture, &PlainDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast, FrameSource::Picture, VectorDecoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/plain, Truncated, FrameSource::Random, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/plain, FrameSource::Random, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/fast, FrameSource::Random, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/plain, FrameSource::Picture, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast, FrameSource::Picture, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/plain, Truncated, FrameSource::Random, &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/fast, Truncated, FrameSource::Random, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/fast, Truncated, FrameSource::Random, VectorRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/plain, Truncated, FrameSource::Picture, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/plain, Truncated, FrameSource::Picture, &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/fast, Truncated, FrameSource::Picture, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/fast, Truncated, FrameSource::Picture, VectorRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/plain, Packed, FrameSource::Random, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/plain, Packed, FrameSource::Random, &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/fast, Packed, FrameSource::Random, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/fast, Packed, FrameSource::Random, VectorRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/plain, Packed, FrameSource::Picture, &PlainDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/plain, Packed, FrameSource::Picture, &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSource::Picture, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSource::Picture, VectorRoutines())
     ->Apply(FrameSizes);
 // All cores at once, each thread decoding frames of its own as the tool's
 // --threads does: the rates of all threads together; each thread's peers
@@ -217,10 +219,10 @@ BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSo
 void AllCores(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({1920, 1080})->Threads(static_cast<int>(std::thread::hardware_concurrency()))->UseRealTime();
 }
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast/all_cores, FrameSource::Picture, VectorDecoders())
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast/all_cores, FrameSource::Picture, VectorRoutines())
     ->Apply(AllCores);
 BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast/all_cores, Packed, FrameSource::Picture,
-                  VectorDecoders())
+                  VectorRoutines())
     ->Apply(AllCores);
 #ifdef VAVIRAVE_HAVE_LIBYUV
 BENCHMARK(BM_LibyuvI420ToARGB1555)->Apply(FrameSizes);

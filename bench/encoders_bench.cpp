@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "compress/dib_pixels.h"
-#include "compress/encoder_routines.h"
-#include "compress/zyuv_formats.h"
+#include "codec/dib_pixels.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_formats.h"
 
 #ifdef VAVIRAVE_HAVE_LIBYUV
 #include <libyuv.h>
 #endif
 
 namespace {
+
+using enum FormatVariant;
 
 uint16_t Width(const benchmark::State& state) { return static_cast<uint16_t>(state.range(0)); }
 uint16_t Height(const benchmark::State& state) { return static_cast<uint16_t>(state.range(1)); }
@@ -81,7 +83,7 @@ void EncodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height,
 
 // /plain runs the plain routines, /fast their vector twins (skipped where
 // the processor has none).
-bool Skipped(benchmark::State& state, const EncoderRoutines* routines) {
+bool Skipped(benchmark::State& state, const CodecRoutines* routines) {
   if (routines != nullptr) return false;
   state.SkipWithError("no vector twins on this processor");
   return true;
@@ -89,7 +91,7 @@ bool Skipped(benchmark::State& state, const EncoderRoutines* routines) {
 
 // 24-bit rows coded in place, as Compress runs them for every frame.
 void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
-                              const EncoderRoutines* routines) {
+                              const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
@@ -103,7 +105,7 @@ void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
 }
 
 void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount,
-                       const EncoderRoutines* routines) {
+                       const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(bitCount, width, height);
@@ -119,16 +121,16 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
 }
 
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/plain, Truncated, &PlainEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/fast, Truncated, VectorEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/plain, Packed, &PlainEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/fast, Packed, VectorEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 8/plain, 8, &PlainEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 8/fast, 8, VectorEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 16/plain, 16, &PlainEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 16/fast, 16, VectorEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 24/plain, 24, &PlainEncoders())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 24/fast, 24, VectorEncoders())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/plain, Truncated, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/fast, Truncated, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/plain, Packed, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/fast, Packed, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 8/plain, 8, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 8/fast, 8, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 16/plain, 16, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 16/fast, 16, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 24/plain, 24, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 24/fast, 24, VectorRoutines())->Apply(FrameSizes);
 #ifdef VAVIRAVE_HAVE_LIBYUV
 BENCHMARK(BM_LibyuvRGB24ToI420)->Apply(FrameSizes);
 #endif

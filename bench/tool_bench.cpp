@@ -140,13 +140,13 @@ void BM_ParallelDecode(benchmark::State& state) {
 
 void Variants(benchmark::internal::Benchmark* b) {
   b->ArgName("variant");
-  for (const FormatVariant variant : kAllVariants) b->Arg(variant);
+  for (const FormatVariant variant : kAllVariants) b->Arg(VariantNumber(variant));
 }
 
 void VariantsOnAllCores(benchmark::internal::Benchmark* b) {
   b->ArgNames({"variant", "threads"});
   const auto cores = static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency()));
-  for (const FormatVariant variant : kAllVariants) b->Args({variant, cores});
+  for (const FormatVariant variant : kAllVariants) b->Args({VariantNumber(variant), cores});
   b->UseRealTime();
 }
 

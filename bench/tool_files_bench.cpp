@@ -26,9 +26,8 @@
 #include "avi/riff_ids.h"
 #include "bench_support.h"
 #include "cli/test_picture.h"
-#include "compress/encoder_routines.h"
-#include "compress/zyuv_formats.h"
-#include "decompress/decoder_routines.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_formats.h"
 
 extern char** environ;
 
@@ -62,8 +61,8 @@ struct Workspace {
     std::filesystem::create_directory(folder / "windows");  // the driver's settings: the defaults
     for (size_t i = 0; i < kPictures; ++i) {
       pictures.push_back(MakeTestPicture(kWidth, kHeight, static_cast<uint32_t>(i * 5)).pixels);
-      frames.emplace_back(FrameBytesOccupied(Compressed, kWidth, kHeight));
-      Encoders().encodeCompressed(pictures.back().data(), 24, kWidth, kHeight, nullptr, frames.back().data());
+      frames.emplace_back(FrameBytesOccupied(FormatVariant::Compressed, kWidth, kHeight));
+      Routines().encodeCompressed(pictures.back().data(), 24, kWidth, kHeight, nullptr, frames.back().data());
     }
     rgbAvi = File("clip24.avi");
     AviWriterSettings settings;
@@ -253,7 +252,7 @@ double ReadSeconds(const std::string& path) {
 double RawDecodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>>& decoded, size_t frames) {
   const auto start = Clock::now();
   for (size_t i = 0; i < frames; ++i) {
-    Decoders().decodeCompressedFrame(decoded[i % kPictures].data(), space.frames[i % kPictures].data(), YuvToRgbTable(),
+    Routines().decodeCompressedFrame(decoded[i % kPictures].data(), space.frames[i % kPictures].data(), YuvToRgbTable(),
                                      kWidth, kHeight);
   }
   return SecondsSince(start);
@@ -262,7 +261,7 @@ double RawDecodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>
 double RawEncodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>>& coded) {
   const auto start = Clock::now();
   for (size_t i = 0; i < kFrames; ++i) {
-    Encoders().encodeCompressed(space.pictures[i % kPictures].data(), 24, kWidth, kHeight, nullptr,
+    Routines().encodeCompressed(space.pictures[i % kPictures].data(), 24, kWidth, kHeight, nullptr,
                                 coded[i % kPictures].data());
   }
   return SecondsSince(start);

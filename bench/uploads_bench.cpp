@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "compress/zyuv_formats.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_formats.h"
 #include "hosted/hosted_system.h"
 #include "machine/machine.h"
+#include "overlay/frame_upload.h"
 #include "overlay/translation_table.h"
 #include "overlay/upload_format.h"
-#include "overlay/upload_routines.h"
 
 namespace {
 
@@ -60,27 +61,27 @@ FarAddress BoardWindow(uint16_t width4, uint16_t height) {
 void OpenWindow() { Board().pc.board.registers[21] |= 0x20; }
 
 // A frame of the upload format at the size, its format and its uploadTable.
-struct UploadFrame {
+struct UploadedFrame {
   BITMAPINFOHEADER format;
   RGBQUAD colours[256];
   std::vector<uint8_t> data;
   std::vector<uint16_t> table;
 };
 
-UploadFrame MakeFrame(uint16_t uploadFormat, uint16_t width, uint16_t height) {
-  UploadFrame frame{};
+UploadedFrame MakeFrame(uint16_t uploadFormat, uint16_t width, uint16_t height) {
+  UploadedFrame frame{};
   const bool zyuv = IsYuvUpload(uploadFormat);
   const auto bitCount = static_cast<WORD>(uploadFormat == kUploadCompressed ? kBitCountCompressed
                                                                               : uploadFormat - kUploadFormatBase);
   const DWORD compression = zyuv ? mmioFOURCC('z', 'y', 'u', 'v') : BI_RGB;
   frame.format = {sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, compression, 0, 0, 0, 0, 0};
   if (zyuv) {
-    FormatVariant variant = Truncated;
+    FormatVariant variant = FormatVariant::Truncated;
     VariantOfBitCount(bitCount, variant);
     // Codes of a smooth picture with grain: the bytes of a 24-bit one.
     frame.data = TestDib(24, width, height).pixels;
     frame.data.resize(FrameBytesOccupied(variant, width, height));
-    if (variant == Compressed) {
+    if (variant == FormatVariant::Compressed) {
       std::memcpy(frame.data.data() + kLumaDeltasOffset, deltaSteps, sizeof deltaSteps);
       std::memcpy(frame.data.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
     }
@@ -94,38 +95,25 @@ UploadFrame MakeFrame(uint16_t uploadFormat, uint16_t width, uint16_t height) {
   return frame;
 }
 
-void Upload(const UploadRoutines& u, uint16_t uploadFormat, FarAddress window, UploadFrame& f, uint16_t width4) {
-  const auto width = static_cast<uint16_t>(f.format.biWidth);
-  const auto height = static_cast<uint16_t>(f.format.biHeight);
-  switch (uploadFormat) {
-    case kUploadCompressed: u.uploadCompressedFrame(window, &f.format, f.data.data(), f.table.data(), width4); break;
-    case kUploadTruncated: u.uploadTruncatedFrame(f.data.data(), window, width, height, width4); break;
-    case kUploadPacked: u.uploadPackedFrame(f.data.data(), window, width, height, width4); break;
-    case kUploadRgb8: u.uploadRgb8(window, &f.format, f.data.data(), f.table.data(), kPort, width4); break;
-    case kUploadRgb16: u.uploadRgb16(window, &f.format, f.data.data(), f.table.data(), kPort, width4); break;
-    case kUploadRgb24: u.uploadRgb24(window, &f.format, f.data.data(), kPort, width4); break;
-    default: u.uploadRgb32(window, &f.format, f.data.data(), kPort, width4); break;
-  }
-}
-
 // Arguments: upload format, width, height, 1 for the vector twin.
 void BM_Upload(benchmark::State& state) {
   const auto uploadFormat = static_cast<uint16_t>(state.range(0));
   const auto width = static_cast<uint16_t>(state.range(1));
   const auto height = static_cast<uint16_t>(state.range(2));
   const bool vector = state.range(3) != 0;
-  if (vector && VectorUploads() == nullptr) {
+  if (vector && VectorRoutines() == nullptr) {
     state.SkipWithError("no vector twins on this processor");
     return;
   }
-  const UploadRoutines& routines = vector ? *VectorUploads() : PlainUploads();
+  const CodecRoutines& routines = vector ? *VectorRoutines() : PlainRoutines();
   const FarAddress window = BoardWindow(width, height);
-  UploadFrame frame = MakeFrame(uploadFormat, width, height);
+  UploadedFrame frame = MakeFrame(uploadFormat, width, height);
+  const UploadTarget target{window, frame.table.data(), kPort, width};
   RunBesidePeers(
       state,
       [&] {
         OpenWindow();
-        Upload(routines, uploadFormat, window, frame, width);
+        UploadFrameWith(routines, uploadFormat, target, &frame.format, frame.data.data());
         benchmark::ClobberMemory();
       },
       {MemcpyPeer(size_t{width} * height * sizeof(uint16_t))});

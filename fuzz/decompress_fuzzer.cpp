@@ -3,7 +3,7 @@
 // driver proposed, the frame as long as its header says.
 #include <cstring>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "frame_caller.h"
 #include "fuzzed_codec.h"
 

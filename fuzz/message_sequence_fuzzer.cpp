@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "driver/codec_instance.h"
 #include "driver/module_image.h"
 #include "fuzz_bytes.h"
@@ -301,8 +301,7 @@ void CompressEnd(Program& program, Slot& slot, FuzzReader&, int) {
 bool PrepareDecompress(Program& program, Slot& slot, FuzzReader& in) {
   const Shape shape = TakeShape(in);
   const uint8_t kind = in.Take<uint8_t>();
-  constexpr FormatVariant kVariants[] = {Truncated, Packed, Compressed};
-  const FormatVariant variant = kVariants[kind % 3];
+  const FormatVariant variant = kAllVariants[kind % 3];
   const auto width = static_cast<uint16_t>(shape.width);
   const auto height = static_cast<uint16_t>(shape.height);
   DecompressCaller caller;
@@ -389,11 +388,10 @@ DrawCaller TakeDrawFormat(FuzzReader& in) {
   FillPattern(caller.format.bytes, kind);  // the colour table
   BITMAPINFOHEADER& format = *caller.format.Header();
   format = {sizeof(BITMAPINFOHEADER), shape.width, shape.height, 1, 0, BI_RGB, 0, 0, 0, 0, 0};
-  constexpr FormatVariant kVariants[] = {Truncated, Packed, Compressed};
   constexpr WORD kDepths[] = {8, 16, 24, 32};
   const unsigned choice = kind % 7u;
   if (choice < 3) {
-    const FormatVariant variant = kVariants[choice];
+    const FormatVariant variant = kAllVariants[choice];
     format.biBitCount = BitCountOfVariant(variant);
     format.biCompression = (kind & 0x80) ? kFourccZuda : kFourccZyuv;
     caller.frame.resize(FrameBytesOccupied(variant, static_cast<uint16_t>(shape.width),

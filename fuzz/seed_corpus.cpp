@@ -11,9 +11,9 @@
 
 #include "avi/avi_reader.h"
 #include "avi/avi_writer.h"
+#include "codec/compressed_encoder.h"
+#include "codec/zyuv_formats.h"
 #include "common/file_io.h"
-#include "compress/compressed_encoder.h"
-#include "compress/zyuv_formats.h"
 #include "frame_case.h"
 #include "common/little_endian.h"
 #include "image/bmp_file.h"
@@ -44,7 +44,7 @@ Bitmap Picture(uint16_t bitCount) {
 
 std::vector<uint8_t> CompressedFrame() {
   const Bitmap picture = Picture(24);
-  std::vector<uint8_t> frame(FrameBytesOccupied(Compressed, kWidth, kHeight));
+  std::vector<uint8_t> frame(FrameBytesOccupied(FormatVariant::Compressed, kWidth, kHeight));
   EncodeCompressed(picture.pixels.data(), 24, kWidth, kHeight, nullptr, frame.data());
   return frame;
 }
@@ -61,8 +61,8 @@ FuzzedHeader Header(uint16_t bitCount, uint32_t compression, uint32_t sizeImage)
 
 void DecompressSeeds(const fs::path& folder) {
   const std::vector<uint8_t> compressed = CompressedFrame();
-  const std::vector<uint8_t> truncated = PatternFrame(Truncated);
-  const std::vector<uint8_t> packed = PatternFrame(Packed);
+  const std::vector<uint8_t> truncated = PatternFrame(FormatVariant::Truncated);
+  const std::vector<uint8_t> packed = PatternFrame(FormatVariant::Packed);
   const auto size = [](const std::vector<uint8_t>& frame) { return static_cast<uint32_t>(frame.size()); };
   const struct {
     const char* name;

@@ -54,7 +54,7 @@ struct OverlayState {
   bool fullScreen = false; // function 26 word 0: video without the key
   bool keySet = false;     // function 30 has been called
   uint32_t key = 0;
-  uint16_t function14 = 0;
+  uint16_t afterDisplayOn = 0;
   Rect frameRectA;
   Rect frameRectB;
   Rect sourceRect;

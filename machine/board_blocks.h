@@ -16,7 +16,7 @@ enum BoardFunction : uint16_t {
   kBoardOverlayGeometry = 2,   // block: OverlayGeometry
   kBoardClose = 3,             // block: none (null)
   kBoardMemoryAddress = 7,     // block: uint32_t receiving the physical address
-  kBoardFunction14 = 14,       // block: uint16_t, sent as 0 after the display is switched on
+  kBoardAfterDisplayOn = 14,   // block: uint16_t, sent as 0 once the display is first switched on
   kBoardFullScreen = 26,       // block: uint16_t, 0 full-screen video, 1 keyed window again
   kBoardColourKey = 30,        // block: ColourKeyBlock
   kBoardOverlayDisplay = 36,   // block: uint16_t, 0 off, 1 on
@@ -84,7 +84,7 @@ constexpr size_t BoardBlockSize(uint16_t function) {
     case kBoardOverlayGeometry: return sizeof(OverlayGeometry);
     case kBoardColourKey: return sizeof(ColourKeyBlock);
     case kBoardResources: return sizeof(BoardResourcesBlock);
-    case kBoardFunction14:
+    case kBoardAfterDisplayOn:
     case kBoardFullScreen:
     case kBoardOverlayDisplay:
     case kBoardInterruptNumber: return 2;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "machine/board_blocks.h"
-#include "common/byte_order.h"
 #include "machine/machine.h"
 
 namespace machine {
@@ -41,7 +41,7 @@ uint16_t Perform(Machine& machine, uint32_t handle, uint16_t function, uint8_t* 
     case kBoardOverlayGeometry: SetGeometry(overlay, block); return kBoardOk;
     case kBoardClose: std::erase(machine.library.openHandles, handle); return kBoardOk;
     case kBoardMemoryAddress: StoreLe32(block, description.memoryAddress); return kBoardOk;
-    case kBoardFunction14: overlay.function14 = LoadLe16(block); return kBoardOk;
+    case kBoardAfterDisplayOn: overlay.afterDisplayOn = LoadLe16(block); return kBoardOk;
     case kBoardFullScreen: overlay.fullScreen = LoadLe16(block) == 0; return kBoardOk;
     case kBoardColourKey:
       overlay.key = LoadLe32(block + offsetof(ColourKeyBlock, key));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/mul_div.h"
-#include "compress/zyuv_formats.h"
+#include "base/mul_div.h"
+#include "codec/zyuv_formats.h"
 
 namespace machine {
 namespace {

@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #include "win32/win32_api.h"
 #else
+#include "hosted/module_image.h"
 #include "hosted/win16_api.h"
 #endif
 

@@ -1,7 +1,7 @@
 // The system's string formatting and copying, and MulDiv.
 #include <cstring>
 
-#include "common/mul_div.h"
+#include "base/mul_div.h"
 #include "hosted_system.h"
 
 namespace {

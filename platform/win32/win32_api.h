@@ -59,34 +59,7 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner,
 #undef MessageBox
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// The overlay board's driver library does not exist on a modern PC: every
-// call fails, as on a machine without the card. 0 would be success.
-WORD BoardDriverCall(DWORD boardHandle, WORD function, void* data);
-
-// ---- What the overlay code calls besides the board library ------------------
-// None of it exists on a modern PC; the board cannot be opened, so the draw
-// code stops before it would use any of these, which answer as failures.
-DWORD AR_GetDrawInstance();
-void AR_SetDrawInstance(DWORD instance, HWND window);
-HWND AR_GetLastWindow();
-DWORD ColorInfo(const void* device, DWORD colour, DWORD* physical);
-BYTE PortIn8(WORD port);
-WORD PortIn16(WORD port);
-void PortOut8(WORD port, BYTE value);
-void PortOut16(WORD port, WORD value);
-void DisableInterrupts();
-void EnableInterrupts();
-WORD DataSegmentSelector();
-UINT AllocSelector(UINT templateSelector);
-UINT SetSelectorBase(UINT selector, DWORD base);
-UINT FreeSelector(UINT selector);
-BOOL DpmiSegmentToDescriptor(WORD segment, WORD* selector);
-BOOL DpmiSetSegmentLimit(WORD selector, DWORD limit);
-BOOL DpmiMapPhysicalAddress(DWORD physical, DWORD bytes, DWORD* linear);
-struct FarAddress {
-  WORD selector;
-  WORD offset;
-};
-void StoreFarWord(FarAddress address, WORD value);
-void StoreFarWords(FarAddress address, const WORD* words, size_t count);
-void StoreFarWordGroups(FarAddress address, const WORD* words, size_t count);
+// The board, arbiter, display, port and DPMI calls of the overlay: none of
+// it exists on a modern PC. The board cannot be opened, so the draw code
+// stops before it would use the rest, which answer as failures.
+#include "overlay_services.h"

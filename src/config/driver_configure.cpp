@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kMegabyteShift = 20;
-constexpr int kSegmentShift = 4;
 
 // Port, memory address and interrupt as the board reports them; the results
 // of these calls say nothing that the zero-filled blocks would not.
@@ -35,13 +34,11 @@ void AskBoardResources(DWORD handle) {
 bool ProbeBoard() {
   DriverGlobals& g = Globals();
   DWORD handle = 0;
-  g.boardOpen = BoardDriverCall(0, kBoardOpen, &handle) == kBoardOk;
-  if (!g.boardOpen) return false;
+  if (!OpenBoardDisplayOff(handle)) return false;
+  g.boardOpen = 1;
   g.boardHandle = handle;
   // Nothing of an earlier connection is shown for a call that fails.
   g.boardPort = 0;
-  WORD displayOff = 0;
-  BoardDriverCall(handle, kBoardOverlayDisplay, &displayOff);
   AskBoardResources(handle);
   BoardDriverCall(handle, kBoardClose, nullptr);
   g.boardOpen = 0;

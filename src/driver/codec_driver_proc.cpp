@@ -1,9 +1,9 @@
 // CodecDriverProc: the one handler of the table. It makes and ends instance
 // records and sends every ICM message to the operation named after it.
 #include "codec_instance.h"
-#include "compress/compress_messages.h"
+#include "compress_messages.h"
 #include "config/settings.h"
-#include "decompress/decompress_messages.h"
+#include "decompress_messages.h"
 #include "driver_info.h"
 #include "overlay/draw_messages.h"
 
@@ -21,7 +21,7 @@ LRESULT Free() { return 1; }
 
 auto* Header(LPARAM param) { return reinterpret_cast<BITMAPINFOHEADER*>(param); }
 
-LRESULT QueryOr(LRESULT (*query)(CodecInstance*), LRESULT (*show)(CodecInstance*, HWND),
+LRESULT QueryOrShowDialog(LRESULT (*query)(CodecInstance*), LRESULT (*show)(CodecInstance*, HWND),
                 CodecInstance* instance, LPARAM lParam1) {
   if (ParamIsMinusOne(lParam1)) return query(instance) != 0 ? ICERR_OK : ICERR_UNSUPPORTED;
   return show(instance, HwndFromParam(lParam1));
@@ -97,8 +97,8 @@ LRESULT CodecDriverProc(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM l
     case ICM_GETSTATE: return GetState(instance, reinterpret_cast<void*>(lParam1), lParam2);
     case ICM_SETSTATE: return SetState(instance, reinterpret_cast<const void*>(lParam1), lParam2);
     case ICM_GETINFO: return GetInfo(instance, reinterpret_cast<ICINFO*>(lParam1), lParam2);
-    case ICM_CONFIGURE: return QueryOr(QueryConfigure, Configure, instance, lParam1);
-    case ICM_ABOUT: return QueryOr(QueryAbout, About, instance, lParam1);
+    case ICM_CONFIGURE: return QueryOrShowDialog(QueryConfigure, Configure, instance, lParam1);
+    case ICM_ABOUT: return QueryOrShowDialog(QueryAbout, About, instance, lParam1);
     default: return ICERR_UNSUPPORTED;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "config/configure_dialog.h"
 
 namespace {

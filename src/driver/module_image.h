@@ -1,6 +1,6 @@
 // The driver module as the hosted loader sees its file.
 #pragma once
 
-#include "hosted/hosted_system.h"
+#include "platform.h"
 
 extern const ModuleImage kVaviraveModule;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kSegmentShift = 4;
-
 void OpenFrameBufferWindow(DWORD physical) {
   DriverGlobals& g = Globals();
   g.frameBufferFromSegment = physical < kOneMegabyte;
@@ -69,16 +67,21 @@ void GiveUpBoard() {
 
 }  // namespace
 
+bool OpenBoardDisplayOff(DWORD& handle) {
+  if (BoardDriverCall(0, kBoardOpen, &handle) != kBoardOk) return false;
+  WORD displayOff = 0;
+  BoardDriverCall(handle, kBoardOverlayDisplay, &displayOff);
+  return true;
+}
+
 void DrawInitialize() {
   DriverGlobals& g = Globals();
   if (g.boardOpen) return;
   DWORD handle = 0;
-  if (BoardDriverCall(0, kBoardOpen, &handle) != kBoardOk) {
+  if (!OpenBoardDisplayOff(handle)) {
     GiveUpBoard();
     return;
   }
-  WORD displayOff = 0;
-  BoardDriverCall(handle, kBoardOverlayDisplay, &displayOff);
   BoardResourcesBlock resources{};
   // Without its answer the board's port is unknown, and the zero-filled
   // block's port 0 belongs to another device.

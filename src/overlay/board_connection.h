@@ -7,6 +7,10 @@
 
 constexpr DWORD kUploadTableBytes = 65536;
 
+// Opens the board driver and switches the overlay display off, as every use
+// of the board begins; false when the board cannot be opened.
+bool OpenBoardDisplayOff(DWORD& handle);
+
 // Opens the connection unless it is open. Afterwards boardOpen and
 // boardMapped say whether it can be used; a board that cannot be opened
 // clears playbackMode.

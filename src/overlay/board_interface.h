@@ -15,7 +15,7 @@ enum BoardFunction : WORD {
   kBoardOverlayGeometry = 2,   // block: OverlayGeometry
   kBoardClose = 3,             // no block
   kBoardMemoryAddress = 7,     // block: DWORD receiving the window's physical address
-  kBoardFunction14 = 14,       // block: WORD 0, after the overlay display is switched on
+  kBoardAfterDisplayOn = 14,   // block: WORD 0, once the overlay display is first switched on
   kBoardFullScreen = 26,       // block: WORD, 0 full-screen video, 1 back to the keyed window
   kBoardColourKey = 30,        // block: ColourKeyBlock
   kBoardOverlayDisplay = 36,   // block: WORD, 0 off, 1 on

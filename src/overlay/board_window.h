@@ -5,6 +5,8 @@
 #include "platform.h"
 
 constexpr DWORD kOneMegabyte = 0x100000;
+// Below it, an address is also a real-mode segment: address >> kSegmentShift.
+constexpr int kSegmentShift = 4;
 constexpr DWORD kBoardWindowLimit = 0x3FFF;
 
 // A selector for the window at a physical address at or above 1 MB, or 0.

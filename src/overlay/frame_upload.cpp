@@ -1,11 +1,12 @@
 #include "frame_upload.h"
 
-#include "compress/dib_pixels.h"
-#include "compress/zyuv_formats.h"
+#include "codec/dib_pixels.h"
+#include "codec/zyuv_formats.h"
 #include "driver/driver_globals.h"
-#include "low_word.h"
+#include "driver/low_word.h"
+#include "rgb_upload_rows.h"
 #include "upload_format.h"
-#include "upload_routines.h"
+#include "zyuv_upload_rows.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ uint64_t BytesUploaded(uint16_t uploadFormat, const BITMAPINFOHEADER& format) {
     return uint64_t{DibStride(width, bytesPerPixel)} * height;
   };
   switch (uploadFormat) {
-    case kUploadCompressed: return FrameBytesOccupied(Compressed, width, height);
-    case kUploadTruncated: return FrameBytesOccupied(Truncated, width, height);
-    case kUploadPacked: return FrameBytesOccupied(Packed, width, height);
+    case kUploadCompressed: return FrameBytesOccupied(FormatVariant::Compressed, width, height);
+    case kUploadTruncated: return FrameBytesOccupied(FormatVariant::Truncated, width, height);
+    case kUploadPacked: return FrameBytesOccupied(FormatVariant::Packed, width, height);
     case kUploadRgb8: return rows(1);
     case kUploadRgb16: return rows(2);
     case kUploadRgb24: return rows(3);
@@ -38,18 +39,34 @@ bool FrameIsShort(const BITMAPINFOHEADER& format, DWORD dataBytes) {
 
 void UploadFrame(const BITMAPINFOHEADER* format, const void* data) {
   const DriverGlobals& g = Globals();
-  const FarAddress window{g.frameBufferSelector, 0};
+  const UploadTarget target{{g.frameBufferSelector, 0}, g.uploadTable, g.boardPort, g.width4};
+  UploadFrameWith(Routines(), g.uploadFormat, target, format, data);
+}
+
+void UploadFrameWith(const CodecRoutines& routines, uint16_t uploadFormat, const UploadTarget& target,
+                     const BITMAPINFOHEADER* format, const void* data) {
+  if (format == nullptr) return;
+  const FarAddress window = target.window;
   const uint16_t width = Low16(format->biWidth);
   const uint16_t height = Low16(format->biHeight);
-  const UploadRoutines& u = Uploads();
-  switch (g.uploadFormat) {
-    case kUploadCompressed: u.uploadCompressedFrame(window, format, data, g.uploadTable, g.width4); break;
-    case kUploadRgb8: u.uploadRgb8(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
-    case kUploadRgb16: u.uploadRgb16(window, format, data, g.uploadTable, g.boardPort, g.width4); break;
-    case kUploadTruncated: u.uploadTruncatedFrame(data, window, width, height, g.width4); break;
-    case kUploadPacked: u.uploadPackedFrame(data, window, width, height, g.width4); break;
-    case kUploadRgb24: u.uploadRgb24(window, format, data, g.boardPort, g.width4); break;
-    case kUploadRgb32: u.uploadRgb32(window, format, data, g.boardPort, g.width4); break;
+  const uint16_t width4 = target.width4;
+  const auto rgb = [&](unsigned bytesPerPixel, const uint16_t* table, RgbWords words) {
+    UploadRgbRows(window, format, data, table, target.port, width4, bytesPerPixel, words);
+  };
+  switch (uploadFormat) {
+    case kUploadCompressed:
+      UploadCompressedRows(window, format, data, target.table, width4, routines.compressedWords);
+      break;
+    case kUploadTruncated:
+      UploadGroupRows(data, window, width, height, width4, kTruncatedGroupBytes, routines.truncatedWords);
+      break;
+    case kUploadPacked:
+      UploadGroupRows(data, window, width, height, width4, kPackedGroupBytes, routines.packedWords);
+      break;
+    case kUploadRgb8: rgb(1, target.table, routines.rgb8Words); break;
+    case kUploadRgb16: rgb(2, target.table, routines.rgb16Words); break;
+    case kUploadRgb24: rgb(3, nullptr, routines.rgb24Words); break;
+    case kUploadRgb32: rgb(4, nullptr, routines.rgb32Words); break;
     default: break;
   }
 }

@@ -93,7 +93,7 @@ void AR_DrawWindows(uint8_t fullScreen) {
   WORD displayOn = 1;
   BoardDriverCall(g.boardHandle, kBoardOverlayDisplay, &displayOn);
   WORD zero = 0;
-  BoardDriverCall(g.boardHandle, kBoardFunction14, &zero);
+  BoardDriverCall(g.boardHandle, kBoardAfterDisplayOn, &zero);
   // A board that did not answer stays unprogrammed: the next call tries again.
   g.windowProgrammed = ProgramBoardRegisters();
 }

@@ -5,8 +5,8 @@
 
 #include "board_interface.h"
 #include "board_registers.h"
-#include "compress/dib_pixels.h"
-#include "low_word.h"
+#include "codec/dib_pixels.h"
+#include "driver/low_word.h"
 #include "upload_stream.h"
 
 namespace {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "codec/rgb_upload_words.h"
 #include "platform.h"
-#include "rgb_upload_words.h"
 
-// The arguments of the upload routines (rgb_uploads.h), with the depth and
-// the routine that converts its pixels. Nothing is written when the format,
+// window: the frame-buffer window at offset 0; format and data: the frame;
+// table: the sequence's uploadTable, which 8 and 16-bit pixels go through;
+// port: boardPort; width4: the board's row length; the depth and the
+// routine that converts its pixels. Nothing is written when the format,
 // the data, the window (or for 8 and 16 bits the table) is missing, or the
 // frame is empty.
 void UploadRgbRows(FarAddress window, const BITMAPINFOHEADER* format, const void* data, const uint16_t* table,

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "board_rgb_word.h"
-#include "compress/zyuv_formats.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/board_rgb_word.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 
 namespace {
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "platform.h"
 
 constexpr uint16_t kUploadFormatBase = 100;  // 100 + biBitCount
+// Compressed frames also state 16 bits, so 116 would take them for 16-bit
+// RGB; they have a number of their own below the RGB ones.
 constexpr uint16_t kUploadCompressed = 106;
 constexpr uint16_t kUploadRgb8 = kUploadFormatBase + 8;
 constexpr uint16_t kUploadRgb16 = kUploadFormatBase + 16;

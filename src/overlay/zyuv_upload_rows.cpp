@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
-#include "compress/zyuv_formats.h"
-#include "low_word.h"
+#include "codec/zyuv_formats.h"
+#include "driver/low_word.h"
 #include "upload_stream.h"
 
 namespace {
@@ -28,10 +27,7 @@ void UploadCompressedRows(FarAddress window, const BITMAPINFOHEADER* format, con
   const size_t groups = width / kPixelsPerGroup;
   const size_t padding = RowPadding(groups, width4);
   const auto* frame = static_cast<const uint8_t*>(data);
-  // The frame carries its own step tables.
-  CompressedDeltas deltas;
-  std::memcpy(deltas.luma, frame + kLumaDeltasOffset, sizeof deltas.luma);
-  std::memcpy(deltas.chroma, frame + kChromaDeltasOffset, sizeof deltas.chroma);
+  const CompressedDeltas deltas = DeltasOfFrame(frame);
   const uint8_t* rows = frame + kCompressedHeaderBytes;
   const size_t rowBytes = kCompressedGroupBytes * groups;
   uint16_t words[kRunWords];

@@ -1,4 +1,4 @@
-#include "compress/compressed_encoder.h"
+#include "codec/compressed_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "codec/encoder_test_pictures.h"
-#include "compress/rgb_to_yuv.h"
-#include "compress/zyuv_formats.h"
+#include "codec/rgb_to_yuv.h"
+#include "codec/zyuv_formats.h"
 
 namespace {
+
+using enum FormatVariant;
 
 TEST(QuantiserTable, MapsEachDifferenceRangeToItsCode) {
   struct Range {

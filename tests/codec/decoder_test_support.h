@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "compress/zyuv_formats.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 
 inline const uint16_t* StandardYuvToRgbTable() {
   static const std::vector<uint16_t> table = [] {
@@ -19,9 +19,9 @@ inline const uint16_t* StandardYuvToRgbTable() {
 
 inline const char* VariantName(FormatVariant variant) {
   switch (variant) {
-    case Truncated: return "Truncated";
-    case Packed: return "Packed";
-    case Compressed: return "Compressed";
+    case FormatVariant::Truncated: return "Truncated";
+    case FormatVariant::Packed: return "Packed";
+    case FormatVariant::Compressed: return "Compressed";
   }
   return "?";
 }

@@ -1,4 +1,4 @@
-#include "compress/dib_pixels.h"
+#include "codec/dib_pixels.h"
 
 #include <gtest/gtest.h>
 

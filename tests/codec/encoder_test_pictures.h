@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compress/dib_pixels.h"
+#include "codec/dib_pixels.h"
 
 inline constexpr uint8_t kSentinel = 0x88;
 inline constexpr uint8_t kOtherSentinel = 0x77;

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "compress/compressed_encoder.h"
-#include "compress/compressed_quantise_avx2.h"
-#include "compress/dib_pixels.h"
-#include "compress/encoder_routines.h"
-#include "compress/zyuv_formats.h"
+#include "codec/compressed_encoder.h"
+#include "codec/compressed_quantise_avx2.h"
+#include "codec/dib_pixels.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_formats.h"
 #include "support/twin_cases.h"
 
 namespace {
+
+using enum FormatVariant;
 
 using twin_cases::Fill;
 using twin_cases::ExpectSame;
@@ -22,13 +24,13 @@ constexpr uint16_t kDepths[] = {8, 16, 24};
 
 template <class Run>
 void ForEveryCase(Run run) {
-  twin_cases::ForEveryCase(VectorEncoders(), run);
+  twin_cases::ForEveryCase(VectorRoutines(), run);
 }
 
 // The encoder reads staged triples (8 and 16-bit input) and 24-bit rows in
 // place, with their padding; each ends at the last row's last pixel.
 TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
-  ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     const struct {
       const char* name;
       size_t rowStride;
@@ -41,7 +43,7 @@ TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
         for (const FormatVariant variant : {Truncated, Packed}) {
           const size_t frameBytes = FrameBytesOccupied(variant, outputWidth, size.height);
           Guarded plain(frameBytes), vector(frameBytes);
-          PlainEncoders().encodeTruncatedPacked(rows.data(), layout.rowStride, plain.data(), size.width,
+          PlainRoutines().encodeTruncatedPacked(rows.data(), layout.rowStride, plain.data(), size.width,
                                                 size.height, outputWidth, variant);
           fast.encodeTruncatedPacked(rows.data(), layout.rowStride, vector.data(), size.width, size.height,
                                      outputWidth, variant);
@@ -57,7 +59,7 @@ TEST(EncoderTwins, EncodeTruncatedPackedWritesThePlainFrame) {
 
 // 24-bit input is not staged: its rows go to the encoder as they are.
 TEST(EncoderTwins, StagingWritesThePlainTriples) {
-  ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     for (const uint16_t bitCount : {uint16_t{8}, uint16_t{16}}) {
       // Staging reads every pixel of every row, up to the last row's last.
       const unsigned bytesPerPixel = bitCount / 8u;
@@ -67,7 +69,7 @@ TEST(EncoderTwins, StagingWritesThePlainTriples) {
                             fill, seed);
       const std::vector<uint8_t> colours =
           twin_cases::Bytes(256 * kColourTableEntryBytes, fill, seed + 1);
-      const auto stage = [&](const EncoderRoutines& routines, uint8_t* staging) {
+      const auto stage = [&](const CodecRoutines& routines, uint8_t* staging) {
         if (bitCount == 8)
           routines.stageFrom8(pixels.data(), staging, size.width, size.height, colours.data());
         else
@@ -75,7 +77,7 @@ TEST(EncoderTwins, StagingWritesThePlainTriples) {
       };
       Guarded plain(size_t{3} * size.width * size.height),
           vector(size_t{3} * size.width * size.height);
-      stage(PlainEncoders(), plain.data());
+      stage(PlainRoutines(), plain.data());
       stage(fast, vector.data());
       ExpectSame(plain, vector,
                  twin_cases::Name(size, fill) + " " + std::to_string(bitCount) + "-bit");
@@ -84,7 +86,7 @@ TEST(EncoderTwins, StagingWritesThePlainTriples) {
 }
 
 TEST(EncoderTwins, EncodeCompressedWritesThePlainFrame) {
-  ForEveryCase([](const EncoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     for (const uint16_t bitCount : kDepths) {
       // The pixels end at the last byte of the last group read: the top row's.
       const unsigned bytesPerPixel = bitCount / 8u;
@@ -96,7 +98,7 @@ TEST(EncoderTwins, EncodeCompressedWritesThePlainFrame) {
           twin_cases::Bytes(256 * kColourTableEntryBytes, fill, seed + 1);
       const size_t frameBytes = FrameBytesOccupied(Compressed, size.width, size.height);
       Guarded plain(frameBytes), vector(frameBytes);
-      PlainEncoders().encodeCompressed(pixels.data(), bitCount, size.width, size.height,
+      PlainRoutines().encodeCompressed(pixels.data(), bitCount, size.width, size.height,
                                        colours.data(), plain.data());
       fast.encodeCompressed(pixels.data(), bitCount, size.width, size.height, colours.data(),
                             vector.data());
@@ -126,7 +128,7 @@ VAVIRAVE_AVX2 void QuantiseEveryPair(uint8_t (&codes)[256][256], uint8_t (&predi
 // The steps that wrap past 0 or 255 are few; a frame of random samples may
 // miss some, so the vector step is checked on every pair.
 TEST(EncoderTwins, VectorQuantiseTakesThePlainStepForEveryPair) {
-  if (VectorEncoders() == nullptr) GTEST_SKIP() << "no vector twins on this processor";
+  if (VectorRoutines() == nullptr) GTEST_SKIP() << "no vector twins on this processor";
   static uint8_t codes[256][256], predictors[256][256];
   QuantiseEveryPair(codes, predictors);
   for (unsigned p = 0; p < 256; ++p) {

@@ -5,14 +5,16 @@
 #include <cstring>
 #include <vector>
 
-#include "compress/zyuv_formats.h"
-#include "decompress/decoder_routines.h"
-#include "decompress/yuv_to_rgb_avx2.h"
-#include "decompress/yuv_to_rgb_tables.h"
-#include "support/twin_cases.h"
+#include "codec/routine_choice.h"
+#include "codec/yuv_to_rgb_avx2.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 #include "decoder_test_support.h"
+#include "support/twin_cases.h"
 
 namespace {
+
+using enum FormatVariant;
 
 using twin_cases::Fill;
 using twin_cases::ExpectSame;
@@ -28,11 +30,11 @@ size_t UnpackedWords(twin_cases::Size size) {
 // Every twin of one table against the plain routine, on every case.
 template <class Run>
 void ForEveryCase(Run run) {
-  twin_cases::ForEveryCase(VectorDecoders(), run);
+  twin_cases::ForEveryCase(VectorRoutines(), run);
 }
 
 TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
-  ForEveryCase([](const DecoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     // The frame's own delta tables: random or the extremes with the rows,
     // and the standard ones.
     for (const bool standardDeltas : {false, true}) {
@@ -43,7 +45,7 @@ TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
         std::memcpy(frame.data() + kChromaDeltasOffset, deltaSteps, sizeof deltaSteps);
       }
       Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
-      PlainDecoders().decodeCompressedFrame(plain.data(), frame.data(), StandardYuvToRgbTable(), size.width,
+      PlainRoutines().decodeCompressedFrame(plain.data(), frame.data(), StandardYuvToRgbTable(), size.width,
                                             size.height);
       fast.decodeCompressedFrame(vector.data(), frame.data(), StandardYuvToRgbTable(), size.width, size.height);
       ExpectSame(plain, vector,
@@ -54,18 +56,18 @@ TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
 
 // The fused twins never store the unpacked words: their buffer stays as it was.
 TEST(DecoderTwins, DecodeTruncatedAndPackedFramesWriteThePlainBitmap) {
-  ForEveryCase([](const DecoderRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+  ForEveryCase([](const CodecRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
     for (const FormatVariant variant : {Truncated, Packed}) {
       const std::vector<uint8_t> frame =
           twin_cases::Bytes(FrameBytesOccupied(variant, size.width, size.height), fill, seed);
-      const auto decode = [&](const DecoderRoutines& routines, Guarded& bitmap, Guarded& words) {
+      const auto decode = [&](const CodecRoutines& routines, Guarded& bitmap, Guarded& words) {
         (variant == Truncated ? routines.decodeTruncatedFrame : routines.decodePackedFrame)(
             bitmap.data(), frame.data(), words.words(), StandardYuvToRgbTable(), size.width,
             size.height);
       };
       Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
       Guarded plainWords(2 * UnpackedWords(size)), vectorWords(2 * UnpackedWords(size));
-      decode(PlainDecoders(), plain, plainWords);
+      decode(PlainRoutines(), plain, plainWords);
       decode(fast, vector, vectorWords);
       const std::string name = twin_cases::Name(size, fill) + (variant == Truncated ? " Truncated" : " Packed");
       ExpectSame(plain, vector, name);

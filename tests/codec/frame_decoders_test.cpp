@@ -1,4 +1,4 @@
-#include "decompress/frame_decoders.h"
+#include "codec/frame_decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "compress/zyuv_formats.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 #include "decoder_test_support.h"
 
 namespace {
+
+using enum FormatVariant;
 
 constexpr uint8_t kSentinel = 0x88;
 constexpr uint16_t kSentinelWord = 0x8888;
@@ -259,7 +261,7 @@ TestFrame MakeFrame(FormatVariant variant, uint16_t width, uint16_t height) {
 // empty frames write nothing at all.
 TEST(DecodeFrame, EverySizeWritesItsRowsBottomUpAndNothingElse) {
   const uint16_t heights[] = {0, 1, 2, 3, 5};
-  for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (const FormatVariant variant : kAllVariants) {
     for (uint16_t width = 0; width <= 13; ++width) {
       for (const uint16_t height : heights) {
         SCOPED_TRACE(testing::Message() << VariantName(variant) << " " << width << " x " << height);

@@ -1,4 +1,4 @@
-#include "compress/rgb_to_yuv.h"
+#include "codec/rgb_to_yuv.h"
 
 #include <gtest/gtest.h>
 

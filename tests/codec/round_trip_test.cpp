@@ -5,12 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "compress/dib_pixels.h"
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
-#include "compress/zyuv_formats.h"
-#include "decompress/frame_decoders.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/dib_pixels.h"
+#include "codec/whole_frame.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 #include "decoder_test_support.h"
 
 namespace {
@@ -66,13 +64,8 @@ Picture MakePicture(uint16_t width, uint16_t height) {
 
 std::vector<uint8_t> Encode(FormatVariant variant, const Picture& picture) {
   std::vector<uint8_t> frame(FrameBytesOccupied(variant, picture.width, picture.height));
-  if (variant == Compressed) {
-    EncodeCompressed(picture.pixels.data(), 24, picture.width, picture.height, nullptr,
-                     frame.data());
-  } else {
-    EncodeTruncatedPacked(picture.pixels.data(), DibStride(picture.width, 3), frame.data(), picture.width,
-                          picture.height, picture.width, variant);
-  }
+  const RgbInput input{picture.pixels.data(), 24, picture.width, picture.height, nullptr};
+  EncodeFrame(variant, input, picture.width, nullptr, frame.data(), PlainRoutines());
   return frame;
 }
 
@@ -93,19 +86,9 @@ Decoded Decode(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_
                uint16_t height) {
   Decoded decoded{width, height, {}};
   decoded.bytes.assign(2 * kGuardBytes + decoded.Stride() * height, kSentinel);
-  uint8_t* pixels = decoded.bytes.data() + kGuardBytes;
-  if (variant == Compressed) {
-    DecodeCompressedFrame(pixels, frame.data(), StandardYuvToRgbTable(), width, height);
-    return decoded;
-  }
-  std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
-  if (variant == Truncated) {
-    UnpackTruncatedFrame(frame.data(), unpacked.data(), width, height);
-  } else {
-    UnpackPackedFrame(frame.data(), unpacked.data(), width, height);
-  }
-  ConvertUnpackedFrame(pixels, unpacked.data(), StandardYuvToRgbTable(), width, height,
-                       2 * UnpackedRowWords(width));
+  std::vector<uint16_t> words(UnpackBytes(width, height) / 2);
+  DecodeFrame(variant, frame.data(), width, height, StandardYuvToRgbTable(), words.data(),
+              decoded.bytes.data() + kGuardBytes, PlainRoutines());
   return decoded;
 }
 
@@ -151,7 +134,8 @@ struct VariantFloor {
 // Measured on this scene at the sizes below: Truncated and Packed 28.3 to
 // 30.2 dB (the same pictures: the table takes Y, U and V bits 7-3 only, which
 // both keep), Compressed 26.5 to 29.0 dB.
-const VariantFloor kFloors[] = {{Truncated, 27.5}, {Packed, 27.5}, {Compressed, 25.5}};
+const VariantFloor kFloors[] = {
+    {FormatVariant::Truncated, 27.5}, {FormatVariant::Packed, 27.5}, {FormatVariant::Compressed, 25.5}};
 
 TEST(RoundTrip, PicturesComeBackNearTheInput) {
   struct Size {

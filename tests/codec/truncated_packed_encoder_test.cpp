@@ -1,4 +1,4 @@
-#include "compress/truncated_packed_encoder.h"
+#include "codec/truncated_packed_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "codec/dib_pixels.h"
 #include "codec/encoder_test_pictures.h"
-#include "compress/dib_pixels.h"
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 
 namespace {
+
+using enum FormatVariant;
 
 std::vector<uint8_t> Staged(const std::vector<Bgr>& pixels) {
   std::vector<uint8_t> staged;
@@ -75,7 +77,7 @@ TEST(MakeGroupRecord, MatchesThePlainLumaForEveryColour) {
 
 // Encodes a staged frame and checks that exactly its bytes were written.
 std::vector<uint8_t> Encode(std::vector<uint8_t> staging, uint16_t width, uint16_t height,
-                            uint16_t outputWidth, uint8_t variant, size_t frameBytes) {
+                            uint16_t outputWidth, FormatVariant variant, size_t frameBytes) {
   std::vector<uint8_t> output;
   const std::string fault = CheckWritesExactly(
       frameBytes,
@@ -126,9 +128,10 @@ TEST(EncodeTruncatedPacked, PacksTheReferenceFrames) {
     const std::vector<uint8_t> staged = Staged(c.pixels);
     EXPECT_EQ(Encode(staged, c.width, height, c.width, Truncated, c.truncated.size()), c.truncated);
     // Every variant value but Truncated's gives Packed.
-    for (const uint8_t variant : {uint8_t{Packed}, uint8_t{Compressed}, uint8_t{255}}) {
+    for (const uint8_t number : {uint8_t{1}, uint8_t{2}, uint8_t{255}}) {
+      const auto variant = static_cast<FormatVariant>(number);
       EXPECT_EQ(Encode(staged, c.width, height, c.width, variant, c.packed.size()), c.packed)
-          << "variant " << int{variant};
+          << "variant " << int{number};
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // how it ends, and the driver at work while it is open.
 #include <string_view>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "config_fixture.h"
 #include "resources/vavirave_resources.h"
 

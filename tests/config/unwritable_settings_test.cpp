@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "config_fixture.h"
 
 namespace {

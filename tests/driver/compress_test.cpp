@@ -2,41 +2,28 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compress/dib_pixels.h"
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
+#include "codec/whole_frame.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using enum FormatVariant;
+
 constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
 
-// What the core writes for this input and variant.
+// What the codec's plain routines write for this input and variant.
 std::vector<uint8_t> CoreFrame(RgbFrame& frame, FormatVariant variant) {
   const auto width = static_cast<uint16_t>(frame.Header()->biWidth);
   const auto height = static_cast<uint16_t>(frame.Header()->biHeight);
   std::vector<uint8_t> out(FrameBytesOccupied(variant, width, height));
-  const auto* colours = reinterpret_cast<const uint8_t*>(frame.format.colours);
-  if (variant == Compressed) {
-    EncodeCompressed(frame.pixels.data(), frame.Header()->biBitCount, width, height, colours, out.data());
-    return out;
-  }
-  std::vector<uint8_t> staging(3u * width * height);
-  const uint8_t* rows = staging.data();
-  size_t rowStride = 3u * width;
-  switch (frame.Header()->biBitCount) {
-    case 8: StageFrom8(frame.pixels.data(), staging.data(), width, height, colours); break;
-    case 16: StageFrom16(frame.pixels.data(), staging.data(), width, height); break;
-    default:  // 24-bit rows are coded in place
-      rows = frame.pixels.data();
-      rowStride = DibStride(width, 3);
-      break;
-  }
-  EncodeTruncatedPacked(rows, rowStride, out.data(), width, height, width & ~3, variant);
+  std::vector<uint8_t> staging(StagingBytes(width, height));
+  const RgbInput input{frame.pixels.data(), frame.Header()->biBitCount, width, height,
+                       reinterpret_cast<const uint8_t*>(frame.format.colours)};
+  EncodeFrame(variant, input, width, staging.data(), out.data(), PlainRoutines());
   return out;
 }
 
-struct Compressed_ {
+struct CompressResult {
   BITMAPINFOHEADER format;
   std::vector<uint8_t> bytes;
   DWORD ckid;
@@ -44,8 +31,9 @@ struct Compressed_ {
   LRESULT result;
 };
 
-Compressed_ CompressOne(vfw::Compressor* ic, RgbFrame& frame, BITMAPINFOHEADER format) {
-  Compressed_ out{format, std::vector<uint8_t>(vfw::ICCompressGetSize(ic, frame.Header(), &format) + 64, 0x88), 0, 0, 0};
+CompressResult CompressOne(vfw::Compressor* ic, RgbFrame& frame, BITMAPINFOHEADER format) {
+  const LRESULT size = vfw::ICCompressGetSize(ic, frame.Header(), &format);
+  CompressResult out{format, std::vector<uint8_t>(size + 64, 0x88), 0, 0, 0};
   out.result = vfw::ICCompress(ic, 0, &out.format, out.bytes.data(), frame.Header(), frame.pixels.data(),
                                &out.ckid, &out.flags, 0, 0, 0, nullptr, nullptr);
   return out;
@@ -151,7 +139,7 @@ TEST_F(DriverTest, EveryVariantAndDepthMatchesTheCoreByteForByte) {
         RgbFrame frame(width, 6, depth);
         const BITMAPINFOHEADER format = ProposedFormat(ic, frame);
         ASSERT_EQ(vfw::ICCompressBegin(ic, frame.Header(), &format), ICERR_OK);
-        Compressed_ out = CompressOne(ic, frame, format);
+        CompressResult out = CompressOne(ic, frame, format);
         const std::vector<uint8_t> expected = CoreFrame(frame, static_cast<FormatVariant>(variant));
         ASSERT_EQ(out.result, ICERR_OK);
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.bytes.begin()))
@@ -195,7 +183,7 @@ TEST_F(DriverTest, OtherDepthsInsideASequenceAreAnsweredAsCodedWithNothingWritte
       frame.Header()->biBitCount = c.bitCount;
       frame.Header()->biWidth = c.width;
       frame.Header()->biSizeImage = c.sizeImage;
-      Compressed_ out = CompressOne(ic, frame, format);
+      CompressResult out = CompressOne(ic, frame, format);
       EXPECT_EQ(out.result, ICERR_OK) << c.what << ", variant " << variant;
       EXPECT_EQ(out.ckid, mmioFOURCC('u', 'v', 0, 0)) << c.what;
       EXPECT_EQ(out.flags, AVIIF_KEYFRAME | AVIIF_TWOCC) << c.what;
@@ -224,7 +212,7 @@ TEST_F(DriverTest, TheHeaderNamesTheVariantReallyWritten) {
     RgbFrame frame(16, 4, 24);
     BITMAPINFOHEADER format = ProposedFormat(ic, frame);
     format.biBitCount = variant == 1 ? 17 : 21;
-    Compressed_ out = CompressOne(ic, frame, format);
+    CompressResult out = CompressOne(ic, frame, format);
     EXPECT_EQ(out.format.biBitCount, BitCountOfVariant(static_cast<FormatVariant>(variant)));
     EXPECT_EQ(out.format.biSizeImage, StatedFrameSize(static_cast<FormatVariant>(variant), 16, 4));
     vfw::ICClose(ic);
@@ -273,7 +261,7 @@ TEST_F(DriverTest, StagingBufferIsThereWheneverTheEncoderRuns) {
   ASSERT_EQ(vfw::ICCompressBegin(a, small.Header(), &smallFormat), ICERR_OK);
   // b's sequence finds a's smaller buffer.
   ASSERT_EQ(vfw::ICCompressBegin(b, large.Header(), &largeFormat), ICERR_OK);
-  Compressed_ out = CompressOne(b, large, largeFormat);
+  CompressResult out = CompressOne(b, large, largeFormat);
   EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.begin() + FrameBytesOccupied(Packed, 64, 32),
                          CoreFrame(large, Packed).begin()));
   // a's last End releases the shared buffer under b's running sequence.
@@ -295,7 +283,7 @@ TEST_F(DriverTest, AFailedAllocationIsReportedAndTheNextFrameRecovers) {
   hosted::FailGlobalAllocationAt(1);
   EXPECT_EQ(vfw::ICCompressBegin(ic, frame.Header(), &format), ICERR_MEMORY);
   // The count stays raised; the frame makes the buffer itself.
-  Compressed_ out = CompressOne(ic, frame, format);
+  CompressResult out = CompressOne(ic, frame, format);
   ASSERT_EQ(out.result, ICERR_OK);
   EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.begin() + 64, CoreFrame(frame, Truncated).begin()));
   hosted::FailGlobalAllocationAt(1);

@@ -1,11 +1,13 @@
 // The decompression messages and sequences, through the caller side.
 #include <cstring>
 
-#include "decompress/frame_decoders.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/whole_frame.h"
+#include "codec/yuv_to_rgb_tables.h"
 #include "driver_fixture.h"
 
 namespace {
+
+using enum FormatVariant;
 
 constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
 constexpr DWORD kZuda = mmioFOURCC('Z', 'U', 'D', 'A');
@@ -30,19 +32,15 @@ std::vector<uint8_t> FrameBytes(FormatVariant variant, uint16_t width, uint16_t 
   return frame;
 }
 
-// What the core decodes from this frame into a bitmap pre-filled with 0x88.
+// What the codec's plain routines decode from this frame into a bitmap
+// pre-filled with 0x88.
 std::vector<uint8_t> CoreBitmap(FormatVariant variant, const std::vector<uint8_t>& frame,
                                 uint16_t width, uint16_t height) {
   std::vector<uint16_t> table(kYuvToRgbEntries);
   FillYuvToRgbTable(table.data());
   std::vector<uint8_t> bitmap(BitmapStride16(width) * height, 0x88);
-  std::vector<uint16_t> words(UnpackedRowWords(width) * height + 1);
-  switch (variant) {
-    case Compressed: DecodeCompressedFrame(bitmap.data(), frame.data(), table.data(), width, height); return bitmap;
-    case Truncated: UnpackTruncatedFrame(frame.data(), words.data(), width, height); break;
-    case Packed: UnpackPackedFrame(frame.data(), words.data(), width, height); break;
-  }
-  ConvertUnpackedFrame(bitmap.data(), words.data(), table.data(), width, height, 2 * UnpackedRowWords(width));
+  std::vector<uint16_t> words(UnpackBytes(width, height) / 2 + 1);
+  DecodeFrame(variant, frame.data(), width, height, table.data(), words.data(), bitmap.data(), PlainRoutines());
   return bitmap;
 }
 
@@ -95,7 +93,7 @@ TEST_F(DriverTest, DecompressGetFormatRoundsTheWidthUpForTheImageSize) {
 
 TEST_F(DriverTest, EveryVariantDecodesLikeTheCoreAtEveryWidth) {
   vfw::Compressor* ic = OpenCodec();
-  for (FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (FormatVariant variant : kAllVariants) {
     for (uint16_t width : {uint16_t{4}, uint16_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{13}, uint16_t{320}}) {
       const uint16_t height = 3;
       BITMAPINFOHEADER in = ZyuvFormat(width, height, BitCountOfVariant(variant));
@@ -105,7 +103,7 @@ TEST_F(DriverTest, EveryVariantDecodesLikeTheCoreAtEveryWidth) {
       std::vector<uint8_t> bitmap(BitmapStride16(width) * height, 0x88);
       ASSERT_EQ(vfw::ICDecompress(ic, 0, &in, frame.data(), &out, bitmap.data()), ICERR_OK);
       EXPECT_EQ(bitmap, CoreBitmap(variant, frame, width, height))
-          << "variant " << int{variant} << " width " << width;
+          << "variant " << int{VariantNumber(variant)} << " width " << width;
     }
   }
   EXPECT_EQ(vfw::ICDecompressEnd(ic), ICERR_OK);
@@ -146,7 +144,7 @@ TEST_F(DriverTest, ANullOutputHeaderDecodesCompressedAndRefusesTheOthers) {
   } cases[] = {{Compressed, ICERR_OK}, {Truncated, ICERR_BADPARAM}, {Packed, ICERR_BADPARAM}};
   for (const auto& c : cases) {
     for (const bool begun : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << "variant " << int{c.variant} << (begun ? ", begun" : ", idle"));
+      SCOPED_TRACE(::testing::Message() << "variant " << int{VariantNumber(c.variant)} << (begun ? ", begun" : ", idle"));
       vfw::Compressor* ic = OpenCodec();
       BITMAPINFOHEADER in = ZyuvFormat(13, 3, BitCountOfVariant(c.variant));
       EXPECT_EQ(vfw::ICDecompressQuery(ic, &in, nullptr), ICERR_OK);

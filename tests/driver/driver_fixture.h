@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "support/temp_windows_directory.h"
 #include "vfw/icm.h"

@@ -111,8 +111,9 @@ TEST(BoardLibrary, ClosedOrForeignHandlesAreRefusedAndReported) {
 TEST(BoardLibrary, MissingBlocksAndUnknownFunctionsAreRefusedAndReported) {
   Machine m;
   const uint32_t handle = OpenBoard(m);
-  const uint16_t needBlocks[] = {kBoardOverlayGeometry, kBoardMemoryAddress, kBoardFunction14, kBoardFullScreen,
-                                 kBoardColourKey, kBoardOverlayDisplay, kBoardInterruptNumber, kBoardResources};
+  const uint16_t needBlocks[] = {kBoardOverlayGeometry, kBoardMemoryAddress, kBoardAfterDisplayOn,
+                                 kBoardFullScreen,      kBoardColourKey,     kBoardOverlayDisplay,
+                                 kBoardInterruptNumber, kBoardResources};
   for (uint16_t function : needBlocks) {
     m.faults.faults.clear();
     EXPECT_EQ(BoardDriverCall(m, handle, function, nullptr), kBoardBadBlock) << "function " << function;
@@ -136,7 +137,7 @@ TEST(BoardLibrary, OverlayProgrammingThenMoveOnlyKeepsTheOtherRectangles) {
   ColourKeyBlock key = MakeColourKeyBlock(0xFFFFF81F);
   BoardDriverCall(m, handle, kBoardColourKey, &key);
   CallWord(m, handle, kBoardOverlayDisplay, 1);
-  CallWord(m, handle, kBoardFunction14, 0);
+  CallWord(m, handle, kBoardAfterDisplayOn, 0);
   // A later call moves the window; offsets 2 to 25 carry nothing defined.
   OverlayGeometry move;
   std::memset(static_cast<void*>(&move), kSentinel, sizeof move);  // undefined bytes

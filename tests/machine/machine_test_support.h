@@ -101,7 +101,7 @@ inline void ShowOverlay(Machine& m, uint32_t handle, Rect source, Rect screen, u
   ColourKeyBlock block = MakeColourKeyBlock(key);
   BoardDriverCall(m, handle, kBoardColourKey, &block);
   CallWord(m, handle, kBoardOverlayDisplay, 1);
-  CallWord(m, handle, kBoardFunction14, 0);
+  CallWord(m, handle, kBoardAfterDisplayOn, 0);
 }
 
 inline void Stream(Machine& m, uint16_t selector, const std::vector<uint16_t>& words) {

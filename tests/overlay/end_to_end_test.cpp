@@ -149,9 +149,9 @@ class EndToEndTest : public OverlayTest {
 
 TEST_F(EndToEndTest, ZyuvClipsOfEachVariantShowWhatTheVgaPathShows) {
   const char* names[] = {"Truncated", "Packed", "Compressed"};
-  for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
-    SCOPED_TRACE(names[variant]);
-    WriteSystemIni("[VAVIRAVE.DRV]\nCompression=" + std::to_string(variant) + "\nPlayback=1\n");
+  for (const FormatVariant variant : kAllVariants) {
+    SCOPED_TRACE(names[VariantNumber(variant)]);
+    WriteSystemIni("[VAVIRAVE.DRV]\nCompression=" + std::to_string(VariantNumber(variant)) + "\nPlayback=1\n");
     Fit();
     Frame picture = Picture();
     vfw::Compressor* codec = vfw::ICOpen(manager_, mmioFOURCC('v', 'i', 'd', 'c'), kZyuv, ICMODE_COMPRESS);
@@ -183,7 +183,7 @@ TEST_F(EndToEndTest, ZyuvClipsOfEachVariantShowWhatTheVgaPathShows) {
     vfw::ICClose(codec);
     // The VGA path keeps 5 bits of Y, U and V and of each channel; the board
     // shows the samples at 8 bits.
-    PlayOnEveryDisplay(clip, vga, {29.0, 24}, names[variant]);
+    PlayOnEveryDisplay(clip, vga, {29.0, 24}, names[VariantNumber(variant)]);
   }
 }
 

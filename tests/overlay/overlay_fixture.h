@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "machine/machine.h"
 #include "support/temp_windows_directory.h"
@@ -87,7 +87,7 @@ inline std::string Step(const machine::TraceEvent& e) {
       std::snprintf(line, sizeof line, "key 0x%08X",
                     machine::KeyOf(machine::BlockOf<machine::ColourKeyBlock>(e)));
       return line;
-    case machine::kBoardFunction14:
+    case machine::kBoardAfterDisplayOn:
     case machine::kBoardFullScreen:
     case machine::kBoardOverlayDisplay:
       std::snprintf(line, sizeof line, "board %u (%u)", unsigned{e.number},

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "support/twin_cases.h"
-#include "overlay/rgb_upload_words.h"
-#include "overlay/rgb_upload_words_avx2.h"
+#include "codec/rgb_upload_words.h"
+#include "codec/rgb_upload_words_avx2.h"
+#include "codec/routine_choice.h"
+#include "codec/zyuv_upload_words.h"
+#include "codec/zyuv_upload_words_avx2.h"
+#include "overlay/frame_upload.h"
 #include "overlay/translation_table.h"
 #include "overlay/upload_format.h"
-#include "overlay/upload_routines.h"
 #include "overlay/upload_stream.h"
-#include "overlay/zyuv_upload_words.h"
-#include "overlay/zyuv_upload_words_avx2.h"
 #include "overlay_fixture.h"
+#include "support/twin_cases.h"
 
 namespace overlay_test {
 namespace {
@@ -174,21 +175,8 @@ struct FrameCase {
   WORD bitCount;
 };
 
-void Upload(const UploadRoutines& u, const FrameCase& c, FarAddress window, BITMAPINFOHEADER* format,
-            const uint8_t* data, const uint16_t* table, uint16_t width4) {
-  const auto width = static_cast<uint16_t>(format->biWidth);
-  const auto height = static_cast<uint16_t>(format->biHeight);
-  switch (c.uploadFormat) {
-    case kUploadCompressed: u.uploadCompressedFrame(window, format, data, table, width4); break;
-    case kUploadTruncated: u.uploadTruncatedFrame(data, window, width, height, width4); break;
-    case kUploadPacked: u.uploadPackedFrame(data, window, width, height, width4); break;
-    case kUploadRgb24: u.uploadRgb24(window, format, data, kPort, width4); break;
-    default: u.uploadRgb32(window, format, data, kPort, width4); break;
-  }
-}
-
 TEST_F(UploadTwinsTest, WholeFramesReachTheBoardAndTheMachineAlike) {
-  const UploadRoutines* fast = VectorUploads();
+  const CodecRoutines* fast = VectorRoutines();
   if (fast == nullptr) GTEST_SKIP() << "no vector twins on this processor";
   // The 8 and 16-bit uploads have no twins.
   const FrameCase cases[] = {
@@ -216,12 +204,12 @@ TEST_F(UploadTwinsTest, WholeFramesReachTheBoardAndTheMachineAlike) {
         MakeTranslationTable(frame.Header(), table.data());
         // A row longer than the picture takes zero words after it.
         const auto width4 = static_cast<uint16_t>((size.width + 5) & ~3);
-        const FarAddress window{selector_, 0};
+        const UploadTarget target{{selector_, 0}, table.data(), kPort, width4};
         Reset(width4, size.height);
-        Upload(PlainUploads(), c, window, frame.Header(), frame.data.data(), table.data(), width4);
+        UploadFrameWith(PlainRoutines(), c.uploadFormat, target, frame.Header(), frame.data.data());
         const Observed plain = Observe();
         Reset(width4, size.height);
-        Upload(*fast, c, window, frame.Header(), frame.data.data(), table.data(), width4);
+        UploadFrameWith(*fast, c.uploadFormat, target, frame.Header(), frame.data.data());
         const Observed vector = Observe();
         ASSERT_FALSE(plain.windowWrites.empty()) << name;
         ASSERT_EQ(plain.windowWrites, vector.windowWrites) << name;

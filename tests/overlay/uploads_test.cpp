@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decompress/yuv_to_rgb_tables.h"
-#include "overlay/rgb_uploads.h"
+#include "codec/routine_choice.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "overlay/frame_upload.h"
 #include "overlay/translation_table.h"
-#include "overlay/zyuv_uploads.h"
+#include "overlay/upload_format.h"
 #include "overlay_fixture.h"
 
 namespace overlay_test {
@@ -34,6 +35,11 @@ class UploadsTest : public OverlayTest {
     for (const machine::WindowWrite& w : pc_->trace.windowWrites) offsets.push_back(w.offset);
     return offsets;
   }
+  // One frame through the plain routines, as Draw sends it.
+  static void Upload(uint16_t uploadFormat, const BITMAPINFOHEADER* format, const void* data, uint16_t width4,
+                     const uint16_t* table, FarAddress window) {
+    UploadFrameWith(PlainRoutines(), uploadFormat, {window, table, kPort, width4}, format, data);
+  }
   size_t Count(machine::TraceKind kind) const { return machine::EventsOf(pc_->trace, kind).size(); }
 
   // A zyuv frame of the given bytes: for Compressed, behind a header with
@@ -60,19 +66,21 @@ TEST_F(UploadsTest, TheZyuvVariantsReachTheBoardAsYuvWords) {
   BITMAPINFOHEADER format = Format(kZyuv, kBitCountCompressed, 8, 1);
   MakeTranslationTable(&format, table_.data());
   const std::vector<uint8_t> compressed = CompressedFrame({0x88, 0x80, 0xF0, 0x00, 0x00, 0x00});
-  UploadCompressedFrame(window_, &format, compressed.data(), table_.data(), 8);
+  Upload(kUploadCompressed, &format, compressed.data(), 8, table_.data(), window_);
   EXPECT_EQ(Words(), (std::vector<uint16_t>{0x0A80, 0xA082, 0x0084, 0x0082, 0x0A84, 0xA086, 0x0088, 0x0A8A}));
   EXPECT_EQ(Offsets(), std::vector<uint32_t>(8, 0));
 
   pc_->trace.windowWrites.clear();
   const std::vector<uint8_t> truncated = {0x08, 0x48, 0x08, 0x08};
-  UploadTruncatedFrame(truncated.data(), window_, 4, 1, 4);
+  format = Format(kZyuv, kBitCountTruncated, 4, 1);
+  Upload(kUploadTruncated, &format, truncated.data(), 4, nullptr, window_);
   EXPECT_EQ(Words(), (std::vector<uint16_t>{0x0440, 0x0040, 0x0040, 0x0040}));
   EXPECT_EQ(Offsets(), (std::vector<uint32_t>{0, 2, 4, 6}));
 
   pc_->trace.windowWrites.clear();
   const std::vector<uint8_t> packed = {0x00, 0x44, 0x04, 0x40, 0x40, 0x00};
-  UploadPackedFrame(packed.data(), window_, 4, 1, 4);
+  format = Format(kZyuv, kBitCountPacked, 4, 1);
+  Upload(kUploadPacked, &format, packed.data(), 4, nullptr, window_);
   EXPECT_EQ(Words(), (std::vector<uint16_t>{0x0440, 0x0040, 0x0040, 0x0040}));
   EXPECT_EQ(Offsets(), (std::vector<uint32_t>{0, 2, 4, 6}));
   EXPECT_EQ(Count(machine::TraceKind::PortWrite) + Count(machine::TraceKind::InterruptsOff), 0u)
@@ -87,7 +95,7 @@ TEST_F(UploadsTest, CompressedChromaIsCarriedWithBitZeroClear) {
   frame[kChromaDeltasOffset + 1] = 3;
   BITMAPINFOHEADER format = Format(kZyuv, kBitCountCompressed, 12, 1);
   MakeTranslationTable(&format, table_.data());
-  UploadCompressedFrame(window_, &format, frame.data(), table_.data(), 12);
+  Upload(kUploadCompressed, &format, frame.data(), 12, table_.data(), window_);
   const std::vector<uint16_t> words = Words();
   ASSERT_EQ(words.size(), 12u);
   const uint8_t expected[] = {0x80, 0x82, 0x84};
@@ -99,9 +107,9 @@ TEST_F(UploadsTest, CompressedChromaIsCarriedWithBitZeroClear) {
 }
 
 TEST_F(UploadsTest, ZyuvRowsGoTopRowFirstAsRowsOfExactlyWidth4Words) {
-  for (const FormatVariant variant : {Truncated, Packed, Compressed}) {
+  for (const FormatVariant variant : kAllVariants) {
     for (uint16_t width = 1; width <= 13; ++width) {
-      SCOPED_TRACE(::testing::Message() << "variant " << int{variant} << ", width " << width);
+      SCOPED_TRACE(::testing::Message() << "variant " << int{VariantNumber(variant)} << ", width " << width);
       constexpr uint16_t kHeight = 3;
       const auto width4 = static_cast<uint16_t>((width + 3) & ~3);
       const uint32_t groups = width / 4;
@@ -109,13 +117,11 @@ TEST_F(UploadsTest, ZyuvRowsGoTopRowFirstAsRowsOfExactlyWidth4Words) {
       // for a frame without groups, whose data is still somewhere).
       std::vector<uint8_t> rows(std::max<size_t>(GroupBytes(variant) * groups * kHeight, 1));
       for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 29 + 7);
-      const std::vector<uint8_t> frame = variant == Compressed ? CompressedFrame(rows) : rows;
+      const std::vector<uint8_t> frame = variant == FormatVariant::Compressed ? CompressedFrame(rows) : rows;
       BITMAPINFOHEADER format = Format(kZyuv, BitCountOfVariant(variant), width, kHeight);
       MakeTranslationTable(&format, table_.data());
       pc_->trace.windowWrites.clear();
-      if (variant == Truncated) UploadTruncatedFrame(frame.data(), window_, width, kHeight, width4);
-      if (variant == Packed) UploadPackedFrame(frame.data(), window_, width, kHeight, width4);
-      if (variant == Compressed) UploadCompressedFrame(window_, &format, frame.data(), table_.data(), width4);
+      Upload(UploadFormatOf(format), &format, frame.data(), width4, table_.data(), window_);
       const std::vector<uint16_t> words = Words();
       ASSERT_EQ(words.size(), size_t{width4} * kHeight);
       for (size_t row = 0; row < kHeight; ++row) {
@@ -129,7 +135,8 @@ TEST_F(UploadsTest, ZyuvRowsGoTopRowFirstAsRowsOfExactlyWidth4Words) {
 TEST_F(UploadsTest, ZyuvRowsKeepTheirStoredOrder) {
   // Two rows of one Truncated group each: luma 0x08 and 0x10 in every pixel.
   const std::vector<uint8_t> frame = {0x01, 0x01, 0x01, 0x01, 0x02, 0x02, 0x02, 0x02};
-  UploadTruncatedFrame(frame.data(), window_, 4, 2, 4);
+  const BITMAPINFOHEADER format = Format(kZyuv, kBitCountTruncated, 4, 2);
+  Upload(kUploadTruncated, &format, frame.data(), 4, nullptr, window_);
   EXPECT_EQ(Words(), (std::vector<uint16_t>{0x08, 0x08, 0x08, 0x08, 0x10, 0x10, 0x10, 0x10}));
 }
 
@@ -158,10 +165,10 @@ TEST_F(UploadsTest, RgbPixelsBecomeBoardRgbWords) {
     MakeTranslationTable(frame.Header(), table_.data());
     pc_->trace.windowWrites.clear();
     switch (c.bitCount) {
-      case 8: UploadRgb8(window_, frame.Header(), frame.data.data(), table_.data(), kPort, 4); break;
-      case 16: UploadRgb16(window_, frame.Header(), frame.data.data(), table_.data(), kPort, 4); break;
-      case 24: UploadRgb24(window_, frame.Header(), frame.data.data(), kPort, 4); break;
-      default: UploadRgb32(window_, frame.Header(), frame.data.data(), kPort, 4); break;
+      case 8: Upload(kUploadRgb8, frame.Header(), frame.data.data(), 4, table_.data(), window_); break;
+      case 16: Upload(kUploadRgb16, frame.Header(), frame.data.data(), 4, table_.data(), window_); break;
+      case 24: Upload(kUploadRgb24, frame.Header(), frame.data.data(), 4, nullptr, window_); break;
+      default: Upload(kUploadRgb32, frame.Header(), frame.data.data(), 4, nullptr, window_); break;
     }
     EXPECT_EQ(Words(), (std::vector<uint16_t>{c.word, 0, 0, 0}));
   }
@@ -174,7 +181,7 @@ TEST_F(UploadsTest, RgbRowsAreSentTopRowFirstWithTheWindowOpenAndInterruptsMaske
   const size_t stride = (kWidth * 3 + 3) & ~3;
   frame.data[(kHeight - 1) * stride] = 0xF0;  // the top row's first pixel: blue
   pc_->board.registers[21] = 0x04;
-  UploadRgb24(window_, frame.Header(), frame.data.data(), kPort, 324);
+  Upload(kUploadRgb24, frame.Header(), frame.data.data(), 324, nullptr, window_);
   const std::vector<uint16_t> words = Words();
   ASSERT_EQ(words.size(), size_t{324} * kHeight);
   EXPECT_EQ(words[0] & 0x000F, 0x000F) << "the top row comes first";
@@ -209,10 +216,10 @@ TEST_F(UploadsTest, RgbRowsShorterThanWidth4AreFilledAndNothingIsReadBeyondTheFr
       const auto width4 = static_cast<uint16_t>((width + 3) & ~3);
       const void* data = frame.data.data();
       switch (bitCount) {
-        case 8: UploadRgb8(window_, frame.Header(), data, table_.data(), kPort, width4); break;
-        case 16: UploadRgb16(window_, frame.Header(), data, table_.data(), kPort, width4); break;
-        case 24: UploadRgb24(window_, frame.Header(), data, kPort, width4); break;
-        default: UploadRgb32(window_, frame.Header(), data, kPort, width4); break;
+        case 8: Upload(kUploadRgb8, frame.Header(), data, width4, table_.data(), window_); break;
+        case 16: Upload(kUploadRgb16, frame.Header(), data, width4, table_.data(), window_); break;
+        case 24: Upload(kUploadRgb24, frame.Header(), data, width4, nullptr, window_); break;
+        default: Upload(kUploadRgb32, frame.Header(), data, width4, nullptr, window_); break;
       }
       EXPECT_EQ(Words().size(), size_t{width4} * 3);
     }
@@ -222,26 +229,26 @@ TEST_F(UploadsTest, RgbRowsShorterThanWidth4AreFilledAndNothingIsReadBeyondTheFr
 TEST_F(UploadsTest, NothingIsWrittenWithoutAPictureAWindowOrTheTableItNeeds) {
   Frame frame(BI_RGB, 32, 16, 4);
   const FarAddress none{0, 0};
-  UploadRgb8(window_, frame.Header(), frame.data.data(), nullptr, kPort, 16);
-  UploadRgb16(window_, frame.Header(), frame.data.data(), nullptr, kPort, 16);
-  UploadRgb24(none, frame.Header(), frame.data.data(), kPort, 16);
-  UploadRgb32(window_, nullptr, frame.data.data(), kPort, 16);
-  UploadRgb24(window_, frame.Header(), nullptr, kPort, 16);
-  UploadCompressedFrame(none, frame.Header(), frame.data.data(), table_.data(), 16);
-  UploadCompressedFrame(window_, frame.Header(), frame.data.data(), nullptr, 16);
-  UploadTruncatedFrame(frame.data.data(), none, 16, 4, 16);
-  UploadPackedFrame(frame.data.data(), none, 16, 4, 16);
+  Upload(kUploadRgb8, frame.Header(), frame.data.data(), 16, nullptr, window_);
+  Upload(kUploadRgb16, frame.Header(), frame.data.data(), 16, nullptr, window_);
+  Upload(kUploadRgb24, frame.Header(), frame.data.data(), 16, nullptr, none);
+  Upload(kUploadRgb32, nullptr, frame.data.data(), 16, nullptr, window_);
+  Upload(kUploadRgb24, frame.Header(), nullptr, 16, nullptr, window_);
+  Upload(kUploadCompressed, frame.Header(), frame.data.data(), 16, table_.data(), none);
+  Upload(kUploadCompressed, frame.Header(), frame.data.data(), 16, nullptr, window_);
+  Upload(kUploadTruncated, frame.Header(), frame.data.data(), 16, nullptr, none);
+  Upload(kUploadPacked, frame.Header(), frame.data.data(), 16, nullptr, none);
   for (const LONG width : {0, 16}) {
     frame.Header()->biWidth = width;
     frame.Header()->biHeight = 16 - width;
-    UploadRgb24(window_, frame.Header(), frame.data.data(), kPort, 16);
+    Upload(kUploadRgb24, frame.Header(), frame.data.data(), 16, nullptr, window_);
   }
   EXPECT_TRUE(pc_->trace.events.empty()) << "not even the register 21 pair";
   EXPECT_TRUE(pc_->trace.windowWrites.empty());
 
   frame.Header()->biWidth = 16;
   frame.Header()->biHeight = 4;
-  UploadRgb24(window_, frame.Header(), frame.data.data(), kPort, 16);
+  Upload(kUploadRgb24, frame.Header(), frame.data.data(), 16, nullptr, window_);
   EXPECT_EQ(Words().size(), 64u) << "24-bit frames need no table";
 }
 

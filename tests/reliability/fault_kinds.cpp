@@ -197,7 +197,7 @@ std::vector<FaultKind> BoardFaults() {
           Board("board 3 close", machine::kBoardClose, kNothing, {.boardHandles = 1}),
           Board("board 7 memory address", machine::kBoardMemoryAddress,
                 Either(ResourceShownAsZero(2, "0 Meg (0x000000)"), FramesNotUploaded)),
-          Board("board 14", machine::kBoardFunction14, kNothing),
+          Board("board 14", machine::kBoardAfterDisplayOn, kNothing),
           Board("board 26 full screen", machine::kBoardFullScreen, ScreenLacksTheCall),
           Board("board 30 colour key", machine::kBoardColourKey, kNothing),
           Board("board 36 overlay display", machine::kBoardOverlayDisplay, ScreenLacksTheCall),

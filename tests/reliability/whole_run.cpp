@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 #include "driver/module_image.h"
 #include "local_heap.h"
 #include "machine/screenshot.h"
@@ -190,7 +190,8 @@ RunRecord WholeRun::Run() {
   RunRecord record;
   record.push_back(PlaybackSetup("playback setup"));
   for (int variant = 0; variant < 3; ++variant) CodecSteps(variant, record);
-  DrawSequence("draw zyuv", &zyuvFormats_[Packed], zyuvFrames_[Packed], 0, true, record);
+  const uint8_t packed = VariantNumber(FormatVariant::Packed);
+  DrawSequence("draw zyuv", &zyuvFormats_[packed], zyuvFrames_[packed], 0, true, record);
   DrawSequence("draw rgb full screen", &rgbFormat_, rgbPixels_, ICDRAW_FULLSCREEN, false, record);
   record.push_back(AboutBox());
   record.push_back({"settings file", ICERR_OK, windowsDirectory_.Read("system.ini"), {}});

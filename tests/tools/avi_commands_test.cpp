@@ -13,6 +13,8 @@
 
 namespace {
 
+using enum FormatVariant;
+
 constexpr uint16_t kWidth = 66;  // two columns past the last group
 constexpr uint16_t kHeight = 20;
 constexpr uint16_t kStoredWidth = 64;

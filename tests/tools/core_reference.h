@@ -6,12 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "compress/dib_pixels.h"
-#include "compress/compressed_encoder.h"
-#include "compress/truncated_packed_encoder.h"
-#include "compress/zyuv_formats.h"
-#include "decompress/frame_decoders.h"
-#include "decompress/yuv_to_rgb_tables.h"
+#include "codec/whole_frame.h"
+#include "codec/yuv_to_rgb_tables.h"
+#include "codec/zyuv_formats.h"
 #include "image/bitmap.h"
 
 // The frame of a picture of any width: floor(width / 4) groups per row.
@@ -19,26 +16,13 @@ inline std::vector<uint8_t> CoreEncode(const Bitmap& picture, FormatVariant vari
   const uint16_t w = picture.width;
   const uint16_t h = picture.height;
   std::vector<uint8_t> frame(FrameBytesOccupied(variant, w, h));
-  if (variant == Compressed) {
-    EncodeCompressed(picture.pixels.data(), picture.bitCount, w, h, picture.colourTable.data(), frame.data());
-    return frame;
-  }
-  std::vector<uint8_t> staging(size_t{3} * w * h);
-  const uint8_t* rows = staging.data();
-  size_t rowStride = size_t{3} * w;
-  switch (picture.bitCount) {
-    case 8: StageFrom8(picture.pixels.data(), staging.data(), w, h, picture.colourTable.data()); break;
-    case 16: StageFrom16(picture.pixels.data(), staging.data(), w, h); break;
-    default:  // 24-bit rows are coded in place
-      rows = picture.pixels.data();
-      rowStride = DibStride(w, 3);
-      break;
-  }
-  EncodeTruncatedPacked(rows, rowStride, frame.data(), w, h, static_cast<uint16_t>(w & ~3u), variant);
+  std::vector<uint8_t> staging(StagingBytes(w, h));
+  const RgbInput input{picture.pixels.data(), picture.bitCount, w, h, picture.colourTable.data()};
+  EncodeFrame(variant, input, static_cast<uint16_t>(w & ~3u), staging.data(), frame.data(), PlainRoutines());
   return frame;
 }
 
-// The 16-bit 5-5-5 picture of a frame; `into` gives the bytes of the
+// The 16-bit 5-5-5 picture of a frame; `fill` gives the bytes of the
 // columns the decoder leaves alone.
 inline Bitmap CoreDecode(std::span<const uint8_t> frame, FormatVariant variant, uint16_t width, uint16_t height,
                          uint8_t fill = 0) {
@@ -46,16 +30,8 @@ inline Bitmap CoreDecode(std::span<const uint8_t> frame, FormatVariant variant, 
   FillYuvToRgbTable(table.data());
   Bitmap bitmap = MakeBitmap(width, height, 16);
   std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), fill);
-  if (variant == Compressed) {
-    DecodeCompressedFrame(bitmap.pixels.data(), frame.data(), table.data(), width, height);
-    return bitmap;
-  }
-  std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
-  if (variant == Truncated) {
-    UnpackTruncatedFrame(frame.data(), unpacked.data(), width, height);
-  } else {
-    UnpackPackedFrame(frame.data(), unpacked.data(), width, height);
-  }
-  ConvertUnpackedFrame(bitmap.pixels.data(), unpacked.data(), table.data(), width, height, 2 * UnpackedRowWords(width));
+  std::vector<uint16_t> words(UnpackBytes(width, height) / 2);
+  DecodeFrame(variant, frame.data(), width, height, table.data(), words.data(), bitmap.pixels.data(),
+              PlainRoutines());
   return bitmap;
 }

@@ -162,16 +162,16 @@ TEST(FrameCodec, RefusesWhatTheDriverWouldMisreadOrPassOffAsAPicture) {
   }
   const std::vector<uint8_t> frame(64, 0);
   Bitmap decoded;
-  BitmapInfoHeader noVariant = ZyuvFrameFormat(Packed, 8, 2);
+  BitmapInfoHeader noVariant = ZyuvFrameFormat(FormatVariant::Packed, 8, 2);
   noVariant.biBitCount = 24;  // the driver takes it, and then decodes nothing
   EXPECT_TRUE(session.AcceptsFormat(noVariant));
   EXPECT_THROW(session.Decompress(noVariant, frame, decoded), FormatError);
-  BitmapInfoHeader rgb = ZyuvFrameFormat(Packed, 8, 2);
+  BitmapInfoHeader rgb = ZyuvFrameFormat(FormatVariant::Packed, 8, 2);
   rgb.biCompression = kBiRgb;
   EXPECT_FALSE(session.AcceptsFormat(rgb));
   EXPECT_THROW(session.Decompress(rgb, frame, decoded), FormatError);
   // A colour table the header claims but does not have is never read.
-  BitmapInfoHeader claims = ZyuvFrameFormat(Truncated, 8, 2);
+  BitmapInfoHeader claims = ZyuvFrameFormat(FormatVariant::Truncated, 8, 2);
   claims.biClrUsed = 0x40000000;
   claims.biSize = 4000;
   EXPECT_NO_THROW(session.Decompress(claims, frame, decoded));

@@ -130,12 +130,13 @@ TEST_F(PlayCommandTest, WhatCannotBePlayedIsReported) {
   const std::string clip = Encoded("packed");
   // A file cut inside its last frame plays the frames before it.
   std::vector<uint8_t> bytes = ReadFileBytes(clip);
-  bytes.resize(bytes.size() - FrameBytesOccupied(Packed, kWidth, kHeight) / 2 - 200);
+  bytes.resize(bytes.size() - FrameBytesOccupied(FormatVariant::Packed, kWidth, kHeight) / 2 - 200);
   WriteFileAtomically(File("cut.avi"), bytes);
   WriteFileAtomically(File("existing.png"), std::vector<uint8_t>{1, 2, 3});
   // A frame shorter than its format, after a whole one.
-  const std::vector<uint8_t> whole(FrameBytesOccupied(Packed, kShownWidth, kHeight), 0x88);
-  WriteAvi(File("short.avi"), ZyuvFormat(Packed, kShownWidth, kHeight), {whole, std::vector<uint8_t>(100, 0x88)});
+  const std::vector<uint8_t> whole(FrameBytesOccupied(FormatVariant::Packed, kShownWidth, kHeight), 0x88);
+  WriteAvi(File("short.avi"), ZyuvFormat(FormatVariant::Packed, kShownWidth, kHeight),
+           {whole, std::vector<uint8_t>(100, 0x88)});
   const struct Case {
     std::vector<std::string> args;
     int status;

@@ -76,7 +76,7 @@ TEST_F(RecoveryTest, LostFramesRepeatTheFrameBeforeAndTheErrorCountsThem) {
     ASSERT_EQ(out.frames.size(), c.shown.size()) << c.name;
     for (size_t i = 0; i < c.shown.size(); ++i) {
       const std::vector<uint8_t> expected = std::string(c.command) == "decode"
-                                                ? ToRgb24(CoreDecode(good.frames[c.shown[i]], Packed, kWidth, kHeight)).pixels
+                                                ? ToRgb24(CoreDecode(good.frames[c.shown[i]], FormatVariant::Packed, kWidth, kHeight)).pixels
                                                 : good.frames[c.shown[i]];
       EXPECT_EQ(out.frames[i], expected) << c.name << " frame " << i;
     }

@@ -79,7 +79,7 @@ TEST_F(SizeLimitsTest, FramesLongerThanTheirFormatAreDamageInInfoAndDecode) {
 // 65532 x 65535 fits the driver's 16-bit sizes, but its picture does not fit
 // the 32 bits of a bitmap's size: that is the reason given.
 TEST_F(SizeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
-  WriteAvi(File("huge.avi"), ZyuvFormat(Compressed, 65532, 65535), {{}});
+  WriteAvi(File("huge.avi"), ZyuvFormat(FormatVariant::Compressed, 65532, 65535), {{}});
   const std::string reason =
       "the driver does not decode frames of 65532x65535: their 16-bit picture would take 8589279240 bytes, more "
       "than a bitmap's size can state (4294967295)";
@@ -102,7 +102,8 @@ TEST_F(SizeLimitsTest, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
   const uint64_t free = uint64_t{space.f_bavail} * space.f_frsize;
   constexpr uint64_t kFrameBytes = uint64_t{8192} * 3 * 1000;
   const size_t frames = static_cast<size_t>(free / kFrameBytes + 2);
-  WriteAvi(File("bomb.avi"), ZyuvFormat(Compressed, 8192, 1000), std::vector<std::vector<uint8_t>>(frames));
+  WriteAvi(File("bomb.avi"), ZyuvFormat(FormatVariant::Compressed, 8192, 1000),
+           std::vector<std::vector<uint8_t>>(frames));
   const uint64_t needed = AviFileBytes(kFrameBytes, frames);
 
   const ToolRun info = RunWith({"info", File("bomb.avi")});
@@ -139,7 +140,7 @@ TEST_F(SizeLimitsTest, AnEncodeThatCouldPassTheFreeSpaceIsRefusedBeforeWriting) 
   const uint64_t free = uint64_t{space.f_bavail} * space.f_frsize;
   constexpr uint16_t kBombWidth = 4096;
   constexpr uint16_t kBombHeight = 1000;
-  const uint64_t frameBytes = StatedFrameSize(Packed, kBombWidth, kBombHeight);  // the largest variant here
+  const uint64_t frameBytes = StatedFrameSize(FormatVariant::Packed, kBombWidth, kBombHeight);  // the largest variant here
   const size_t frames = static_cast<size_t>(free / frameBytes + 2);
   VideoStreamFormat format;
   format.header.biWidth = kBombWidth;
@@ -153,8 +154,8 @@ TEST_F(SizeLimitsTest, AnEncodeThatCouldPassTheFreeSpaceIsRefusedBeforeWriting) 
 
   const ToolRun encode = RunWith({"encode", File("bomb.avi"), "-o", File("out.avi"), "--force"});
   EXPECT_EQ(encode.status, 1);
-  EXPECT_NE(encode.err.find(File("out.avi") + ": needs " + std::to_string(AviFileBytes(frameBytes, frames)) +
-                            " bytes"),
+  const uint64_t needed = AviFileBytes(frameBytes, frames) + std::filesystem::file_size(File("bomb.avi"));
+  EXPECT_NE(encode.err.find(File("out.avi") + ": needs " + std::to_string(needed) + " bytes"),
             std::string::npos)
       << encode.err;
   EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bomb.avi", "clip.avi", "windows"})) << "nothing written";

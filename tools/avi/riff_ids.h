@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 
 constexpr uint32_t kRiffId = MakeFourCC('R', 'I', 'F', 'F');
 constexpr uint32_t kListId = MakeFourCC('L', 'I', 'S', 'T');

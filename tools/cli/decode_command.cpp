@@ -18,7 +18,7 @@
 #include "cli/variant_names.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
-#include "compress/dib_pixels.h"
+#include "codec/dib_pixels.h"
 #include "image/picture_files.h"
 #include "image/rgb24.h"
 

@@ -181,11 +181,11 @@ void PrintSpeed(std::ostream& out, unsigned threads, uint32_t frames) {
 // overlay and through the VGA: both screenshots written, and how closely the
 // keyed window shows what the VGA path shows.
 void PrintPlayback(std::ostream& out, const std::string& folder) {
-  const AviInput clip(folder + "/" + std::string(VariantName(Compressed)) + ".avi");
+  const AviInput clip(folder + "/" + std::string(VariantName(FormatVariant::Compressed)) + ".avi");
   PlaybackSettings settings;
   settings.lastFrame = clip.FrameCount() - 1;
   settings.rate = kClipRate;
-  out << "\nPlayback of " << VariantName(Compressed) << ".avi to frame " << settings.lastFrame
+  out << "\nPlayback of " << VariantName(FormatVariant::Compressed) << ".avi to frame " << settings.lastFrame
       << " on the simulated PC: ";
   PlaybackScreen overlay;
   try {

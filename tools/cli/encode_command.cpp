@@ -2,6 +2,7 @@
 // every frame through the driver.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iomanip>
 #include <string>
 
@@ -9,7 +10,6 @@
 #include "cli/command.h"
 #include "cli/encode_frames.h"
 #include "cli/frame_sources.h"
-#include "cli/other_streams.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
 #include "cli/variant_setting.h"
@@ -21,17 +21,20 @@ namespace {
 constexpr FrameRate kPictureRate{25, 1};
 
 // The most bytes the output can take: every frame as large as the largest
-// variant states it, whichever the driver's setting names.
+// variant states it, whichever the driver's setting names, and the other
+// streams of an AVI input, which take less than the whole input.
 uint64_t OutputBytesAtMost(const FrameSource& source) {
   if (source.Count() == 0) return 0;
   Bitmap first;
   source.Read(0, first);
   uint64_t frameBytes = 0;
-  for (const FormatVariant variant : {Truncated, Packed, Compressed})
+  for (const FormatVariant variant : kAllVariants)
     frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
-  // The sound and other streams of an AVI input are copied beside the frames.
-  const uint64_t others = source.Avi() != nullptr ? OtherStreams(*source.Avi()).BytesAtMost() : 0;
-  return AviFileBytes(frameBytes, source.Count()) + others;
+  const std::vector<std::string> files = source.Files();
+  std::error_code error;
+  const uint64_t others =
+      files.size() == 1 && HasExtension(files[0], ".avi") ? std::filesystem::file_size(files[0], error) : 0;
+  return AviFileBytes(frameBytes, source.Count()) + (error ? 0 : others);
 }
 
 // "RRGGBB" (or "#RRGGBB"), hex digits as in web colours.

@@ -70,7 +70,7 @@ struct CodecSession::Driver {
   bool decompressing = false;
   BITMAPINFOHEADER decompressInput{};
   BITMAPINFOHEADER decompressOutput{};
-  FormatVariant decompressVariant = Compressed;
+  FormatVariant decompressVariant = FormatVariant::Compressed;
 
   ~Driver() {
     if (compressing) vfw::ICCompressEnd(compressor);

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "codec/zyuv_formats.h"
 #include "common/bitmap_info_header.h"
-#include "compress/zyuv_formats.h"
 #include "image/bitmap.h"
 
 // What ICCompress says about the frame besides its bytes.
 struct CompressedFrameInfo {
   char chunkCode[2] = {'d', 'c'};  // the two characters after the stream number
   bool keyframe = false;
-  FormatVariant variant = Compressed;  // what the output header names
+  FormatVariant variant = FormatVariant::Compressed;  // what the output header names
 };
 
 // The header of a zyuv frame of this variant and shape, its size unstated.

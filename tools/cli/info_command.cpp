@@ -16,7 +16,7 @@
 #include "cli/long_frames.h"
 #include "cli/variant_names.h"
 #include "common/tool_error.h"
-#include "compress/dib_pixels.h"
+#include "codec/dib_pixels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cli/long_frames.h"
 
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 
 LongFrames FindLongFrames(const AviContents& contents) {
   LongFrames found;

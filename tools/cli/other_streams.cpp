@@ -1,7 +1,5 @@
 #include "cli/other_streams.h"
 
-#include <algorithm>
-
 #include "avi/riff_ids.h"
 #include "avi/wav_writer.h"
 #include "avi/wave_format.h"
@@ -58,16 +56,6 @@ void OtherStreams::WriteBefore(size_t frame, AviWriter& writer) {
 }
 
 void OtherStreams::WriteRest(AviWriter& writer) { WriteBefore(SIZE_MAX, writer); }
-
-uint64_t OtherStreams::BytesAtMost() const {
-  // Header, pad byte, and an entry in 'idx1' and in a standard index.
-  constexpr uint64_t kPerChunk = kChunkHeaderBytes + 1 + kIdx1EntryBytes + kStandardIndexEntryBytes;
-  uint64_t bytes = 0;
-  for (const AviFrameChunk& chunk : input_.Contents().chunks) {
-    if (outputOf_[chunk.stream] >= 0) bytes += kPerChunk + std::max(chunk.size, chunk.lostBytes);
-  }
-  return bytes;
-}
 
 std::optional<unsigned> OtherStreams::FirstSound() const {
   for (const unsigned stream : numbers_) {

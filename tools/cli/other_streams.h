@@ -25,8 +25,6 @@ class OtherStreams {
   void WriteBefore(size_t frame, AviWriter& writer);
   // Copies the chunks after the last frame.
   void WriteRest(AviWriter& writer);
-  // The most bytes the copies take in an AVI output, indexes included.
-  uint64_t BytesAtMost() const;
 
   // The first audio stream, whole, into a WAV file. Throws ToolError when
   // there is none.

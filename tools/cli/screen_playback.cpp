@@ -37,7 +37,7 @@ struct DrawHandler {
 // Throws ToolError unless the input is a zyuv stream of a size that can be shown.
 void CheckZyuv(const EncodedFrameSource& input) {
   const BitmapInfoHeader& format = input.Format();
-  FormatVariant variant = Compressed;
+  FormatVariant variant = FormatVariant::Compressed;
   if (!IsZyuvFourcc(format.biCompression) || !VariantOfBitCount(format.biBitCount, variant)) {
     const std::string kind = format.biCompression == kBiRgb ? std::string("uncompressed")
                                                             : FourCCText(format.biCompression).insert(0, 1, '\'') + "'";

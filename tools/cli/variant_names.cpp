@@ -4,15 +4,15 @@
 
 std::string_view VariantName(FormatVariant variant) {
   switch (variant) {
-    case Truncated: return "truncated";
-    case Packed: return "packed";
-    case Compressed: return "compressed";
+    case FormatVariant::Truncated: return "truncated";
+    case FormatVariant::Packed: return "packed";
+    case FormatVariant::Compressed: return "compressed";
   }
   return "unknown";
 }
 
 std::string_view VariantNameOfBitCount(uint16_t bitCount) {
-  FormatVariant variant = Compressed;
+  FormatVariant variant = FormatVariant::Compressed;
   VariantOfBitCount(bitCount, variant);
   return VariantName(variant);
 }

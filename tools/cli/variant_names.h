@@ -6,14 +6,12 @@
 #include <string_view>
 
 #include "cli/command_line.h"
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 
 std::string_view VariantName(FormatVariant variant);
 std::optional<FormatVariant> VariantFromName(std::string_view name);
 // The variant a zyuv stream's bit count names; compressed for any other count.
 std::string_view VariantNameOfBitCount(uint16_t bitCount);
-
-constexpr FormatVariant kAllVariants[] = {Truncated, Packed, Compressed};
 
 // --variant truncated|packed|compressed, if given; throws UsageError for
 // any other name.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "compress/zyuv_formats.h"
+#include "codec/zyuv_formats.h"
 
 class VariantForThisRun {
  public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/byte_order.h"
+#include "base/byte_order.h"
 
 inline void AppendLe16(std::vector<uint8_t>& out, uint16_t value) {
   out.resize(out.size() + 2);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compress/dib_pixels.h"
+#include "codec/dib_pixels.h"
 
 // 256 entries of blue, green, red, reserved: an 8-bit pixel may hold any
 // index, so the table is always complete (unused entries are black).

@@ -1,7 +1,7 @@
 #include "image/widen_rows.h"
 
 #include "common/little_endian.h"
-#include "common/vector_paths.h"
+#include "codec/vector_paths.h"
 #include "image/rgb24.h"
 #include "image/widen_rows_avx2.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/vector_paths.h"
+#include "codec/vector_paths.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
 void WidenRgb555RowAvx2(const uint8_t* in, uint8_t* bgr, uint32_t width);
