@@ -60,6 +60,10 @@ std::string WindowsDirectoryLocked() {
 // File names in the Windows directory are case-insensitive as on the
 // system: "SYSTEM.INI" and "system.ini" are one file.
 std::string EntryIgnoringCase(const std::string& directory, const char* name) {
+  // The name as given wins over any other spelling: when it is there, no
+  // listing is needed.
+  struct stat status {};
+  if (::lstat((directory + "/" + name).c_str(), &status) == 0) return name;
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return name;
   std::string match = name;
@@ -178,21 +182,23 @@ bool WriteProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     lastWriteFailure = where.directory + ": the folder cannot be made (" + std::strerror(errno) + ")";
     return false;
   }
+  const WholeFileChange change = [&](const std::string& bytes) -> std::optional<std::string> {
+    IniDocument document = ParseIniDocument(bytes);
+    const bool changed = key == nullptr     ? DeleteIniSection(document, section)
+                         : value == nullptr ? DeleteIniKey(document, section, key)
+                                            : SetIniValue(document, section, key, value);
+    if (!changed) return std::nullopt;
+    return SerializeIniDocument(document);
+  };
+  // Most writes store what the file holds already (a dialog's OK saves
+  // every setting it shows): those are done without a lock or a new file.
+  const FileContents now = ReadWholeFile(where.path, kProfileFileLimit);
+  if (now.readable && !change(now.bytes)) return true;
   // Under the lock that other processes saving settings take too. A file
   // that is there but cannot be read is not replaced by one holding only
   // this change.
   std::string failure;
-  const bool written = UpdateWholeFile(
-      where.path, kProfileFileLimit,
-      [&](const std::string& bytes) -> std::optional<std::string> {
-        IniDocument document = ParseIniDocument(bytes);
-        const bool changed = key == nullptr     ? DeleteIniSection(document, section)
-                             : value == nullptr ? DeleteIniKey(document, section, key)
-                                                : SetIniValue(document, section, key, value);
-        if (!changed) return std::nullopt;
-        return SerializeIniDocument(document);
-      },
-      failure);
+  const bool written = UpdateWholeFile(where.path, kProfileFileLimit, change, failure);
   if (!written) lastWriteFailure = where.path + " " + failure;
   return written;
 }

@@ -154,8 +154,8 @@ TEST_F(SizeLimitsTest, AnEncodeThatCouldPassTheFreeSpaceIsRefusedBeforeWriting) 
 
   const ToolRun encode = RunWith({"encode", File("bomb.avi"), "-o", File("out.avi"), "--force"});
   EXPECT_EQ(encode.status, 1);
-  EXPECT_NE(encode.err.find(File("out.avi") + ": needs " + std::to_string(AviFileBytes(frameBytes, frames)) +
-                            " bytes"),
+  const uint64_t needed = AviFileBytes(frameBytes, frames) + std::filesystem::file_size(File("bomb.avi"));
+  EXPECT_NE(encode.err.find(File("out.avi") + ": needs " + std::to_string(needed) + " bytes"),
             std::string::npos)
       << encode.err;
   EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bomb.avi", "clip.avi", "windows"})) << "nothing written";
