@@ -10,13 +10,17 @@ SOUND_TEST_PACKAGES := gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0
 # there; its tests run GStreamer's own programs and a player under Xvfb.
 GSTREAMER_PACKAGES := libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps gstreamer1.0-x libx11-dev xvfb
+# The tool's tests: man renders the manual page; GStreamer reads and writes
+# Y4M on the other end of the pipes (y4menc in -good, y4mdec in -bad).
+TEST_PACKAGES := man-db gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+	gstreamer1.0-plugins-bad
 # Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.
 FUZZ_SECONDS ?= 12
 FUZZ_LONG_SECONDS ?= 600
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench fuzz fuzz-long clean
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install
 
 all: build
 
@@ -38,6 +42,7 @@ demo: build
 # fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
 test: gstreamer-deps build
 	@sh scripts/install-packages.sh $(SOUND_TEST_PACKAGES)
+	@sh scripts/install-packages.sh --no-recommends $(TEST_PACKAGES)
 	ctest --preset default -j $(JOBS)
 	@# The codec, driver and overlay tests again with the plain routines forced, as on
 	@# a processor without AVX2 (the twins' own tests compare both paths).
@@ -74,6 +79,12 @@ fuzz-long:
 clean:
 	rm -rf build demo-out
 
+# The tool and its manual page (and the Windows package, if `make win32`
+# built it) under PREFIX: `make install PREFIX=$HOME/.local`.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/default --prefix $(PREFIX)
+
 # The driver as Windows DLLs (mingw-w64, x86_64 and i686), and their tests
 # under Wine: `make win32` builds both DLLs and the user's package (the
 # .inf with the DLLs beside it) in build/vavirave-windows; `make
@@ -91,7 +102,7 @@ win32:
 	cmake -S . -B build/win32 --toolchain cmake/mingw-w64-i686.cmake $(WIN32_CONFIGURE)
 	cmake --build build/win32 -j $(JOBS)
 	mkdir -p build/vavirave-windows
-	cp win32/vavirave.inf win32/install-wine.sh build/vavirave-windows/
+	cp win32/vavirave.inf win32/install-wine.sh win32/README.txt build/vavirave-windows/
 	cp build/win64/win32/vavirave.dll build/vavirave-windows/vavirave64.dll
 	cp build/win32/win32/vavirave.dll build/vavirave-windows/vavirave32.dll
 

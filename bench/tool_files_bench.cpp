@@ -290,8 +290,9 @@ void RunAgainstLimit(benchmark::State& state, const std::vector<std::string>& ar
       benchmark::Counter(static_cast<double>(state.iterations() * frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// decode to an AVI file of 24 or 16 bits, on `workers` workers (0: the
-// program's default).
+// decode to an AVI file of 24 or 16 bits, on `workers` workers. With 0 the
+// program chooses (its default, within its memory budget): that row is for
+// peak_MiB, and its limit counts the codec time once.
 void BM_ToolDecode(benchmark::State& state) {
   const Workspace& space = Space();
   const auto depth = static_cast<uint16_t>(state.range(1));

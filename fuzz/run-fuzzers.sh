@@ -9,7 +9,7 @@ set -u
 build=$1
 seconds=$2
 source=$(dirname "$0")
-targets="decompress compress message_sequence avi_reader bmp_reader png_reader ini_document resource_script"
+targets="decompress compress message_sequence avi_reader bmp_reader png_reader ini_document resource_script y4m_reader"
 mkdir -p "$build/artifacts"
 status=0
 printf '%-18s %12s %8s %8s %s\n' target executions edges longest result

@@ -296,6 +296,16 @@ void ResourceScriptSeeds(const fs::path& folder) {
             "  CONTROL \"\", -1, \"STATIC\", SS_BLACKRECT, 0, 20, 100, 1\nEND\n"));
 }
 
+// Y4M streams of each sampling, as our writer and other programs write them.
+void Y4mSeeds(const fs::path& folder) {
+  const std::string planes444(3 * kWidth * kHeight, '\x50'), planes420(kWidth * kHeight * 3 / 2, '\x60');
+  Save(folder, "ours-444", Text("YUV4MPEG2 W8 H4 F15:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\nFRAME\n" + planes444));
+  Save(folder, "y4menc-420", Text("YUV4MPEG2 C420 W8 H4 Ip F30000:1001 A1:1\nFRAME\n" + planes420 + "FRAME\n" +
+                                  planes420));
+  Save(folder, "full-422", Text("YUV4MPEG2 W8 H4 F25:1 C422 XCOLORRANGE=FULL\nFRAME Ixyz\n" +
+                                std::string(2 * kWidth * kHeight, '\x70')));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,5 +321,6 @@ int main(int argc, char** argv) {
   PictureSeeds(corpus / "bmp_reader", corpus / "png_reader");
   IniSeeds(corpus / "ini_document");
   ResourceScriptSeeds(corpus / "resource_script");
+  Y4mSeeds(corpus / "y4m_reader");
   return 0;
 }

@@ -1,40 +1,77 @@
 #!/bin/sh
 # Installs vavirave.dll into a Wine prefix as the video compressor of the
-# FourCC zyuv ("vidc.zyuv" in Drivers32), or removes it again.
-#
-#   install-wine.sh [--remove] [64-bit DLL] [32-bit DLL]
-#
-# The prefix is $WINEPREFIX (default ~/.wine). A 64-bit prefix takes the
-# 64-bit DLL in system32 and the 32-bit one in syswow64; a 32-bit prefix
-# takes the 32-bit DLL in system32. Both registry views are written: without
-# /reg:64 and /reg:32 Wine writes only one of them.
+# FourCC zyuv ("vidc.zyuv" in Drivers32), or removes it again. Run --help
+# for how.
 set -eu
 
+me=$(basename "$0")
+here=$(cd "$(dirname "$0")" && pwd)
+
+usage() {
+  cat <<USAGE
+Usage: $me [--remove] [64-BIT-DLL [32-BIT-DLL]]
+       $me --help
+
+Installs the vavirave zyuv video codec into the Wine prefix \$WINEPREFIX
+(default ~/.wine; make one with wineboot first), so that Video for Windows
+programs under Wine (msvfw32, avifil32) read and write zyuv AVI files.
+
+A 64-bit prefix takes the 64-bit DLL into system32 and the 32-bit one into
+syswow64; a 32-bit prefix (WINEARCH=win32) takes the 32-bit DLL into
+system32. Both registry views get the entry vidc.zyuv = vavirave.dll under
+HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Drivers32.
+
+The DLLs are vavirave64.dll and vavirave32.dll beside this script, unless
+named on the command line. Nothing is installed when one that the prefix
+needs is missing.
+
+  --remove   take the driver out of the prefix again
+  --help     show this text
+
+Exit status: 0 done, 1 no prefix or a DLL missing, 2 bad usage.
+USAGE
+}
+
 remove=no
-if [ "${1:-}" = "--remove" ]; then remove=yes; shift; fi
-dll64=${1:-}
-dll32=${2:-}
+case "${1:-}" in
+  --help|-h) usage; exit 0 ;;
+  --remove) remove=yes; shift ;;
+  -*) echo "$me: unknown option $1 ('$me --help' tells how)" >&2; exit 2 ;;
+esac
+if [ $# -gt 2 ]; then
+  echo "$me: too many operands ('$me --help' tells how)" >&2
+  exit 2
+fi
+dll64=${1:-$here/vavirave64.dll}
+dll32=${2:-$here/vavirave32.dll}
 
 prefix=${WINEPREFIX:-$HOME/.wine}
 windows="$prefix/drive_c/windows"
 if [ ! -d "$windows/system32" ]; then
-  echo "install-wine.sh: no Wine prefix at $prefix (run wineboot first)" >&2
+  echo "$me: no Wine prefix at $prefix (run wineboot first)" >&2
   exit 1
+fi
+
+# The DLLs this prefix takes, checked before anything changes: both in a
+# 64-bit prefix, the 32-bit one in a 32-bit prefix.
+need() {
+  if [ "$remove" = no ] && [ ! -f "$1" ]; then
+    echo "$me: $1: no such file; the DLLs must be beside the script or named on the command line; nothing installed" >&2
+    exit 1
+  fi
+}
+if [ -d "$windows/syswow64" ]; then
+  need "$dll64"
+  need "$dll32"
+  views="64 32"
+else
+  need "$dll32"
+  views=32
 fi
 
 key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Drivers32'
 desc_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\drivers.desc'
 description='vavirave zyuv Video Codec'
-
-# Copies one DLL into a system folder under the driver's file name.
-place() {
-  if [ -z "$1" ]; then return; fi
-  if [ ! -f "$1" ]; then
-    echo "install-wine.sh: $1: no such file" >&2
-    exit 1
-  fi
-  cp "$1" "$windows/$2/vavirave.dll"
-}
 
 # Writes or deletes the driver's entries in one registry view.
 register() {
@@ -47,21 +84,18 @@ register() {
   fi
 }
 
-if [ -d "$windows/syswow64" ]; then
-  views="64 32"
-  if [ "$remove" = yes ]; then
-    rm -f "$windows/system32/vavirave.dll" "$windows/syswow64/vavirave.dll"
-  else
-    place "$dll64" system32
-    place "$dll32" syswow64
-  fi
+if [ "$remove" = yes ]; then
+  rm -f "$windows/system32/vavirave.dll" "$windows/syswow64/vavirave.dll"
+elif [ -d "$windows/syswow64" ]; then
+  cp "$dll64" "$windows/system32/vavirave.dll"
+  cp "$dll32" "$windows/syswow64/vavirave.dll"
 else
-  views=32
-  if [ "$remove" = yes ]; then
-    rm -f "$windows/system32/vavirave.dll"
-  else
-    place "$dll32" system32
-  fi
+  cp "$dll32" "$windows/system32/vavirave.dll"
 fi
 for view in $views; do register "$view"; done
 wineserver -w
+if [ "$remove" = yes ]; then
+  echo "$me: vavirave.dll removed from $prefix"
+else
+  echo "$me: vavirave.dll installed in $prefix as vidc.zyuv"
+fi

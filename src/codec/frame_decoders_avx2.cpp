@@ -53,22 +53,31 @@ struct PixelPair {
   __m256i second;
 };
 
-// The U bytes (0-3) and V bytes (4-7) of four groups to their pixels' high bytes.
-constexpr ByteTable kSpreadU = GroupMoves({kNone, 0, kNone, 0, kNone, 0, kNone, 0}, 1, 2);
-constexpr ByteTable kSpreadV = GroupMoves({kNone, 4, kNone, 4, kNone, 4, kNone, 4}, 1, 2);
-
 VAVIRAVE_AVX2 inline __m256i Bytes(int8_t value) { return _mm256_set1_epi8(value); }
 
 VAVIRAVE_AVX2 inline __m256i BothLanes(const uint8_t* sixteen) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
 
-// 16 pixels from a lane of running luma and its lane of two's-complement chroma.
-VAVIRAVE_AVX2 inline __m256i CompressedPixels(__m128i luma, __m128i chroma) {
-  const __m256i twosComplement = _mm256_broadcastsi128_si256(chroma);
-  return yuv_to_rgb_avx2::Rgb555(_mm256_cvtepu8_epi16(luma),
-                                 _mm256_shuffle_epi8(twosComplement, LoadByteTable(kSpreadU)),
-                                 _mm256_shuffle_epi8(twosComplement, LoadByteTable(kSpreadV)));
+// The chroma terms of four groups of each row, from their two's-complement
+// samples (U in bytes 0-3, V in 4-7 of each lane): words 0-3 the blue terms,
+// 4-7 the red ones. A group's four pixels share them, so they are computed
+// once for the group rather than in every pixel's lane.
+VAVIRAVE_AVX2 inline __m256i ChromaTerms(__m256i twosComplement) {
+  const __m256i k1024 = yuv_to_rgb_avx2::SignedTop5(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
+  return yuv_to_rgb_avx2::ChromaTerm(k1024, yuv_to_rgb_avx2::kBlueRedFromUv);
+}
+
+// A group's blue and red terms to its four pixels' lanes (groups 0 and 1
+// in the low lane, 2 and 3 in the high one).
+constexpr ByteTable kSpreadBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 4);
+constexpr ByteTable kSpreadRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 4);
+
+// 16 pixels from a lane of running luma and both lanes holding its row's terms.
+VAVIRAVE_AVX2 inline __m256i CompressedPixels(__m128i luma, __m256i terms) {
+  return yuv_to_rgb_avx2::Rgb555FromTerms(_mm256_cvtepu8_epi16(luma),
+                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadBlue)),
+                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadRed)));
 }
 
 // Four groups of each row (12 bytes at each of `first` and `second`, which
@@ -80,9 +89,9 @@ VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
   // Offset-128 chroma: flipping the top bit gives the two's complement.
-  const __m256i chroma = _mm256_xor_si256(samples.uv, Bytes(-128));
-  return {CompressedPixels(_mm256_castsi256_si128(samples.y), _mm256_castsi256_si128(chroma)),
-          CompressedPixels(_mm256_extracti128_si256(samples.y, 1), _mm256_extracti128_si256(chroma, 1))};
+  const __m256i terms = ChromaTerms(_mm256_xor_si256(samples.uv, Bytes(-128)));
+  return {CompressedPixels(_mm256_castsi256_si128(samples.y), _mm256_permute2x128_si256(terms, terms, 0x00)),
+          CompressedPixels(_mm256_extracti128_si256(samples.y, 1), _mm256_permute2x128_si256(terms, terms, 0x11))};
 }
 
 constexpr unsigned kCompressedReadBytes = 16;
@@ -193,7 +202,9 @@ VAVIRAVE_AVX2 void DecodeRows(uint8_t* destination, const uint8_t* source, uint1
   const uint32_t groups = width / kPixelsPerGroup;
   const size_t rowBytes = size_t{kGroupBytes} * groups;
   const size_t stride = BitmapStride16(width);
-  for (size_t r = 0; r < height; ++r) {
+  // Bitmap rows from the top down: the frame's stored rows in their order,
+  // read forwards (see DecodeCompressedRowPairs).
+  for (size_t r = height; r-- > 0;) {
     uint8_t* out = destination + r * stride;
     const uint8_t* in = source + (height - 1 - r) * rowBytes;
     const size_t readable = (r + 1) * rowBytes;
@@ -221,8 +232,13 @@ VAVIRAVE_AVX2 void DecodeCompressedRowPairs(uint8_t* destination, const uint8_t*
   const size_t rowBytes = size_t{kCompressedGroupBytes} * groups;
   const size_t stride = BitmapStride16(width);
   const uint8_t* rows = source + kCompressedHeaderBytes;
-  // Stored rows run top-down, the bitmap bottom-up; an odd last row is decoded twice over.
-  for (size_t r = 0; r < height; r += 2) {
+  // Stored rows run top-down, the bitmap bottom-up; an odd last row is
+  // decoded twice over. The pairs go in the stored order, so that the frame
+  // is read forwards, as the processor's prefetching follows it: read
+  // backwards, a frame that is not in the cache (1080p) decodes a third
+  // slower.
+  for (size_t pair = (height + 1u) / 2u; pair-- > 0;) {
+    const size_t r = 2 * pair;
     const size_t next = std::min<size_t>(r + 1, height - 1u);
     DecodeCompressedRows(destination + r * stride, destination + next * stride,
                          rows + (height - 1 - r) * rowBytes, rows + (height - 1 - next) * rowBytes,

@@ -19,8 +19,20 @@ namespace yuv_to_rgb_avx2 {
 // registers, sixteen of them do not fit and are rebuilt in every chunk.
 inline constexpr ByteTable kLumaBits = WordLanes(0xF8);
 inline constexpr ByteTable kSignedTop5 = WordLanes(0xFC00);
-inline constexpr ByteTable kBlueFromU = WordLanes(456);
-inline constexpr ByteTable kRedFromV = WordLanes(361);
+inline constexpr int kBlueFactor = 456;  // of U
+inline constexpr int kRedFactor = 361;   // of V
+inline constexpr ByteTable kBlueFromU = WordLanes(kBlueFactor);
+inline constexpr ByteTable kRedFromV = WordLanes(kRedFactor);
+// For the chroma of four groups in each lane: U in words 0-3, V in 4-7.
+inline constexpr ByteTable kBlueRedFromUv = [] {
+  ByteTable table{};
+  for (int word = 0; word < 16; ++word) {
+    const int factor = word % 8 < 4 ? kBlueFactor : kRedFactor;
+    table.bytes[2 * word] = static_cast<int8_t>(factor & 0xFF);
+    table.bytes[2 * word + 1] = static_cast<int8_t>(factor >> 8);
+  }
+  return table;
+}();
 inline constexpr ByteTable kChannelMax = WordLanes(247);
 inline constexpr ByteTable kGreenFromLumaRed = WordLanes(1706, -509);
 inline constexpr ByteTable kGreenFromBlue = WordLanes(-97);
@@ -41,17 +53,12 @@ VAVIRAVE_AVX2 inline __m256i Clamp(__m256i value) {
   return _mm256_min_epi16(_mm256_max_epi16(value, _mm256_setzero_si256()), LoadByteTable(kChannelMax));
 }
 
-// Sixteen pixels: the table's entries for luma bits 7-3 of each 16-bit lane
-// of `luma` (its other bits are ignored) and chroma `u` and `v`, the bits
-// 7-3 of the two's-complement samples in bits 15-11 of their lanes (the
-// bits below are ignored).
-VAVIRAVE_AVX2 inline __m256i Rgb555(__m256i luma, __m256i uTop, __m256i vTop) {
+// Sixteen pixels from luma (bits 7-3 of each 16-bit lane; the other bits
+// are ignored) and their blue and red chroma terms.
+VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i luma, __m256i blueTerm, __m256i redTerm) {
   const __m256i y = _mm256_and_si256(luma, LoadByteTable(kLumaBits));
-  // The signed five bits, times 1024.
-  const __m256i u = _mm256_and_si256(_mm256_srai_epi16(uTop, 1), LoadByteTable(kSignedTop5));
-  const __m256i v = _mm256_and_si256(_mm256_srai_epi16(vTop, 1), LoadByteTable(kSignedTop5));
-  const __m256i blue = Clamp(_mm256_add_epi16(y, ChromaTerm(u, kBlueFromU)));
-  const __m256i red = Clamp(_mm256_add_epi16(y, ChromaTerm(v, kRedFromV)));
+  const __m256i blue = Clamp(_mm256_add_epi16(y, blueTerm));
+  const __m256i red = Clamp(_mm256_add_epi16(y, redTerm));
   // Green: (1706 Y - 509 R - 194 B) / 1000, clamped and cut to five bits,
   // is min(max(N, 0) / 8000, 30) with N the numerator; N needs 32 bits, N / 16
   // does not, and q / 500 for q up to 26443 is (q * 33555) >> 24 exactly.
@@ -74,6 +81,21 @@ VAVIRAVE_AVX2 inline __m256i Rgb555(__m256i luma, __m256i uTop, __m256i vTop) {
       _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(red, LoadByteTable(kLumaBits)), 7), green),
       _mm256_srli_epi16(blue, 3));
   return _mm256_add_epi16(channels, LoadByteTable(kOneEach));
+}
+
+// A chroma sample's signed top five bits times 1024, from the two's
+// complement sample in the high byte of each lane (only its bits 7-3, lane
+// bits 15-11, are read).
+VAVIRAVE_AVX2 inline __m256i SignedTop5(__m256i top) {
+  return _mm256_and_si256(_mm256_srai_epi16(top, 1), LoadByteTable(kSignedTop5));
+}
+
+// Sixteen pixels: the table's entries for luma bits 7-3 of each 16-bit lane
+// of `luma` (its other bits are ignored) and chroma `u` and `v`, the bits
+// 7-3 of the two's-complement samples in bits 15-11 of their lanes (the
+// bits below are ignored).
+VAVIRAVE_AVX2 inline __m256i Rgb555(__m256i luma, __m256i uTop, __m256i vTop) {
+  return Rgb555FromTerms(luma, ChromaTerm(SignedTop5(uTop), kBlueFromU), ChromaTerm(SignedTop5(vTop), kRedFromV));
 }
 
 }  // namespace yuv_to_rgb_avx2

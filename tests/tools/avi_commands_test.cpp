@@ -131,7 +131,7 @@ TEST_F(AviCommandsTest, PicturesFoldersPatternsAndAviFilesOfEveryDepthAreTaken) 
     uint32_t rate, scale;
   } cases[] = {
       {File("folder"), {clip_[0], clip_[1], clip_[2]}, {}, 25, 1},
-      {File("p%d.png"), {clip_[0], clip_[1], clip_[2], clip_[3]}, {"--fps", "29.97"}, 2997, 100},
+      {File("p%d.png"), {clip_[0], clip_[1], clip_[2], clip_[3]}, {"--fps", "29.97"}, 30000, 1001},
       {File("folder/f5.bmp"), {clip_[1]}, {"--fps", "8"}, 8, 1},
       {File("rgb16.avi"), {PatternBitmap(kWidth, kHeight, 16), PatternBitmap(kWidth, kHeight, 16)}, {}, 15, 1},
       {File("rgb8.avi"), {PatternBitmap(kWidth, kHeight, 8)}, {}, 15, 1},
@@ -348,8 +348,8 @@ TEST_F(AviCommandsTest, TheVariantComesFromSystemIniAndVariantNeverWritesIt) {
 
   const ToolRun once = RunWith({"encode", File("clip.avi"), "-o", File("once.avi"), "--variant", "compressed"});
   ASSERT_EQ(once.status, 0) << once.err;
-  EXPECT_EQ(once.err, "vavirave: the driver compresses compressed for this run only; " + File("windows/system.ini") +
-                          " stays as it is\n");
+  EXPECT_EQ(once.err, "vavirave: the driver compresses compressed for this run only, from a private "
+                      "system.ini; " + File("windows/system.ini") + " stays as it is\n");
   EXPECT_EQ(ReadAvi(File("once.avi")).contents.videoFormat.header.biBitCount, BitCountOfVariant(Compressed));
   const std::vector<uint8_t> after = ReadFileBytes(File("windows/system.ini"));
   EXPECT_EQ(std::string(after.begin(), after.end()), settings);
@@ -359,6 +359,21 @@ TEST_F(AviCommandsTest, TheVariantComesFromSystemIniAndVariantNeverWritesIt) {
       RunWith({"encode", File("clip.avi"), "-o", File("quiet.avi"), "--variant", "packed", "--quiet"});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.out + quiet.err, "");
+
+  // The stored variant needs no private copy, and says nothing.
+  const ToolRun same = RunWith({"encode", File("clip.avi"), "-o", File("same.avi"), "--variant", "truncated"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.err, "");
+  EXPECT_EQ(ReadAvi(File("same.avi")).contents.videoFormat.header.biBitCount, BitCountOfVariant(Truncated));
+  // Without a system.ini there is nothing to keep: the default (compressed) needs no copy either.
+  std::filesystem::remove(File("windows/system.ini"));
+  const ToolRun absent = RunWith({"encode", File("clip.avi"), "-o", File("absent.avi"), "--variant", "packed"});
+  EXPECT_EQ(absent.err, "vavirave: the driver compresses packed for this run only, from a private "
+                        "system.ini; " + File("windows/system.ini") + " is not made\n");
+  EXPECT_FALSE(std::filesystem::exists(File("windows/system.ini")));
+  const ToolRun byDefault = RunWith({"encode", File("clip.avi"), "-o", File("default.avi"), "--variant", "compressed"});
+  EXPECT_EQ(byDefault.err, "");
+  WriteSystemIni(settings);
 
   // The next run without --variant has the user's setting again.
   ASSERT_EQ(RunWith({"encode", File("clip.avi"), "-o", File("again.avi")}).status, 0);

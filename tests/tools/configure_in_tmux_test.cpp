@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // Long enough for a loaded machine under a sanitiser; a condition that holds
 // ends the wait at once.
 template <typename Condition>

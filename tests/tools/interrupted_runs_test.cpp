@@ -19,13 +19,6 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // The largest temporary file in `folder`: the output being written.
 uintmax_t PartialBytes(const std::string& folder) {
   uintmax_t largest = 0;

@@ -121,7 +121,7 @@ TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
   const ToolRun help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* usage : {"encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N]",
-                            "decode IN.avi -o OUT [--depth 16|24] [--frame N]", "info IN.avi [--json]",
+                            "decode IN.avi -o OUT [--format y4m|bgr24|rgb24]", "info IN.avi",
                             "frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "avi/riff_ids.h"
+#include "common/counted.h"
 #include "common/little_endian.h"
 
 namespace {
@@ -89,7 +90,7 @@ std::vector<AviIndexEntry> ReadOpenDmlEntries(const ByteSource& source, ChunkLoc
   std::vector<AviIndexEntry> out;
   const uint64_t fileSize = source.Size();
   if (indx.size < kIndexHeaderBytes) {
-    problems.push_back({indx.position, "'indx' of " + std::to_string(indx.size) + " bytes is too short; ignored"});
+    problems.push_back({indx.position, "'indx' of " + Counted(indx.size, "byte") + " is too short; ignored"});
     return out;
   }
   const std::vector<uint8_t> bytes = LoadBytes(source, indx.position + kChunkHeaderBytes, indx.size);

@@ -1,4 +1,5 @@
 #include "avi/avi_reader.h"
+#include "common/counted.h"
 
 #include <algorithm>
 #include <array>
@@ -149,14 +150,14 @@ bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, b
 
 std::string AviParser::CutReason(const ChunkHeader& chunk, uint64_t end) const {
   std::string reason = QuotedFourCC(chunk.id);
-  reason += " chunk of " + std::to_string(chunk.size) + " bytes runs past ";
+  reason += " chunk of " + Counted(chunk.size, "byte") + " runs past ";
   reason += end == fileSize_ ? "the end of the file (truncated)" : "the end of its list";
   return reason;
 }
 
 bool AviParser::ListType(const ChunkHeader& list, uint32_t& type) {
   if (list.size < 4) {
-    Stop(list.position, "LIST of " + std::to_string(list.size) + " bytes has no list type");
+    Stop(list.position, "LIST of " + Counted(list.size, "byte") + " has no list type");
     return false;
   }
   type = Load32(list.DataStart());
@@ -164,7 +165,7 @@ bool AviParser::ListType(const ChunkHeader& list, uint32_t& type) {
 }
 
 void AviParser::Parse() {
-  if (fileSize_ < kListHeaderBytes) throw FormatError("not an AVI file (" + std::to_string(fileSize_) + " bytes)");
+  if (fileSize_ < kListHeaderBytes) throw FormatError("not an AVI file (" + Counted(fileSize_, "byte") + ")");
   const ChunkHeader riff = HeaderAt(0);
   if (riff.id != kRiffId || Load32(8) != kAviForm) throw FormatError("not an AVI file (no RIFF 'AVI ' header)");
 
@@ -248,7 +249,7 @@ void AviParser::ParseHeaderList(uint64_t start, uint64_t end) {
     uint32_t type = 0;
     if (chunk.id == kAvihId) {
       if (chunk.size < kAviMainHeaderBytes) {
-        Stop(chunk.position, "'avih' of " + std::to_string(chunk.size) + " bytes, 56 expected");
+        Stop(chunk.position, "'avih' of " + Counted(chunk.size, "byte") + ", 56 expected");
         return;
       }
       out_.mainHeader = LoadAviMainHeader(LoadBytes(chunk.DataStart(), kAviMainHeaderBytes).data());
@@ -286,7 +287,7 @@ void AviParser::ParseStreamList(uint64_t start, uint64_t end) {
     if (!NextChunk(position, end, chunk)) break;
     if (chunk.id == kStrhId) {
       if (chunk.size < kAviStreamHeaderMinBytes) {
-        Stop(chunk.position, "'strh' of " + std::to_string(chunk.size) + " bytes, 56 expected");
+        Stop(chunk.position, "'strh' of " + Counted(chunk.size, "byte") + ", 56 expected");
         break;
       }
       const uint32_t size = std::min(chunk.size, kAviStreamHeaderBytes);
@@ -309,7 +310,7 @@ void AviParser::ParseStreamList(uint64_t start, uint64_t end) {
 
 void AviParser::ParseVideoFormat(const ChunkHeader& strf, unsigned stream) {
   if (strf.size < kBitmapInfoHeaderBytes) {
-    Stop(strf.position, "video format of " + std::to_string(strf.size) + " bytes, 40 expected");
+    Stop(strf.position, "video format of " + Counted(strf.size, "byte") + ", 40 expected");
     return;
   }
   const BitmapInfoHeader header = LoadBitmapInfoHeader(out_.streams[stream].format.data());
@@ -332,7 +333,7 @@ std::string AviParser::MoviDamage(uint64_t position, uint64_t end, ChunkHeader& 
   }
   chunk = HeaderAt(position);
   if (chunk.DataEnd() > end) return CutReason(chunk, end);
-  if (chunk.id == kListId && chunk.size < 4) return "LIST of " + std::to_string(chunk.size) + " bytes has no list type";
+  if (chunk.id == kListId && chunk.size < 4) return "LIST of " + Counted(chunk.size, "byte") + " has no list type";
   if (!IsPrintable(chunk.id)) return "unreadable chunk id inside 'movi'";
   return "";
 }

@@ -3,6 +3,7 @@
 // UsageError for a bad command line; RunTool turns them into exit statuses.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -18,6 +19,10 @@ struct ToolStreams {
   // Standard input and output are a terminal, on which the dialogs can be
   // shown and worked.
   bool userAtTerminal = false;
+  // Standard input, for an input named "-"; null when there is none to read.
+  std::istream* in = nullptr;
+  // Standard output is a terminal: no place for video.
+  bool outIsTerminal = false;
 };
 
 struct Command {

@@ -1,6 +1,9 @@
-// The options and operands of one subcommand. Options are "--name value",
-// "--name=value" or, for flags, "--name"; "--help" and "-h" ask for help,
-// and "-o" stands for "--output".
+// The options and operands of one subcommand, as GNU programs take them:
+// "--name value", "--name=value" or, for flags, "--name"; the short forms
+// "-o OUT" (or "-oOUT"), "-f", "-q", "-t N" (or "-tN") and clusters such as
+// "-fq" for the commands that have --output, --force, --quiet, --threads;
+// "--help" and "-h" ask for help; "--" ends the options, and "-" is an
+// operand (standard input or output).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const 
 // A whole decimal number from min to max; throws UsageError naming the option.
 uint32_t ParseNumberOption(std::string_view name, std::string_view text, uint32_t min, uint32_t max);
 
-// --threads: a whole number from 1 to 256, by default the processor cores.
+// The processors this process may run on (its affinity mask, as taskset
+// sets it), at least 1.
+unsigned UsableProcessors();
+
+// --threads: a whole number from 1 to 256, by default UsableProcessors().
 unsigned ThreadsOption(const CommandLine& line);
 
 // Throws UsageError unless there are exactly `count` operands.

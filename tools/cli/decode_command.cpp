@@ -8,6 +8,7 @@
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
 #include "cli/avi_input.h"
+#include "common/counted.h"
 #include "cli/command.h"
 #include "cli/decode_frames.h"
 #include "cli/file_pattern.h"
@@ -16,6 +17,7 @@
 #include "cli/other_streams.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
+#include "cli/video_stream_output.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
 #include "codec/dib_pixels.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-enum class OutputKind { Avi, Picture, Pattern };
+enum class OutputKind { Avi, Picture, Pattern, Stream };
 
 struct DecodeOutput {
   OutputKind kind = OutputKind::Avi;
@@ -32,11 +34,18 @@ struct DecodeOutput {
   std::optional<FilePattern> pattern;
   uint16_t depth = 24;
   bool png = false;
+  std::optional<VideoStreamChoice> stream;
 };
 
 DecodeOutput ParseOutput(const CommandLine& line) {
   DecodeOutput output;
   output.path = line.RequiredOption("output");
+  output.stream = ParseVideoStreamChoice(output.path, line);
+  if (output.stream) {
+    if (line.Option("frame")) throw UsageError("--frame picks the frame for a .bmp or .png output");
+    output.kind = OutputKind::Stream;
+    return output;
+  }
   output.pattern = ParseFilePattern(output.path);
   const std::optional<std::string> depth = line.Option("depth");
   if (depth && *depth != "16" && *depth != "24") throw UsageError("--depth takes 16 or 24, not '" + *depth + "'");
@@ -48,8 +57,9 @@ DecodeOutput ParseOutput(const CommandLine& line) {
   } else if (output.png || HasExtension(name, ".bmp")) {
     output.kind = output.pattern ? OutputKind::Pattern : OutputKind::Picture;
   } else {
-    throw UsageError("OUT is a .avi file, a .bmp or .png picture, or a name with %d for every frame, not '" +
-                     output.path + "'");
+    throw UsageError(
+        "OUT is a .avi file, a .bmp or .png picture, a name with %d for every frame, a .y4m file or -, not '" +
+        output.path + "'");
   }
   if (line.Option("frame") && output.kind != OutputKind::Picture) {
     throw UsageError("--frame picks the frame for a .bmp or .png output");
@@ -107,6 +117,9 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   const std::optional<std::string> frameOption = line.Option("frame");
   const uint32_t pickedFrame = frameOption ? ParseNumberOption("frame", *frameOption, 0, UINT32_MAX) : 0;
 
+  if (output.path == kStandardStream && streams.outIsTerminal) {
+    throw UsageError("-o - writes video, which a terminal cannot show: pipe it to a program or redirect it");
+  }
   const AviInput input(inputPath);
   const size_t frames = input.FrameCount();
   if (frames == 0)
@@ -116,8 +129,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   size_t count = frames;
   if (output.kind == OutputKind::Picture) {
     if (pickedFrame >= frames) {
-      throw ToolError(inputPath,
-                      "has " + std::to_string(frames) + " frames; --frame takes 0 to " + std::to_string(frames - 1));
+      throw ToolError(inputPath, "has " + Counted(frames, "frame") + "; --frame takes " +
+                                     (frames == 1 ? "0 only" : "0 to " + std::to_string(frames - 1)));
     }
     first = pickedFrame;
     count = 1;
@@ -125,7 +138,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   const std::vector<std::string> inputs = {inputPath};
   if (output.kind == OutputKind::Pattern) {
     for (size_t i = 0; i < frames; ++i) CheckOutput(PatternFileName(*output.pattern, i), inputs, force);
-  } else {
+  } else if (output.path != kStandardStream) {
     CheckOutput(output.path, inputs, force);
   }
   const std::optional<std::string> soundPath = line.Option("audio");
@@ -138,6 +151,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   if (!tooLarge.empty()) throw ToolError(inputPath, tooLarge);
   CheckFreeSpace(output.path, OutputBytes(output, input, count));
 
+  const std::string destination = output.path == kStandardStream ? kStandardOutputName : output.path;
   // An AVI output keeps the other streams beside the frames; pictures
   // cannot, and what they lose is said once the frames are written.
   OtherStreams others(input);
@@ -146,7 +160,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     if (soundPath) others.WriteSound(*soundPath);
     const std::string lost = output.kind == OutputKind::Avi ? "" : others.Lost(soundPath.has_value());
     if (!lost.empty()) {
-      streams.err << "vavirave: " << inputPath << ": " << lost << " not kept: " << output.path
+      streams.err << "vavirave: " << inputPath << ": " << lost << " not kept: " << destination
                   << " holds pictures only" << (soundPath ? "" : " (--audio OUT.wav writes the sound)") << "\n";
     }
   };
@@ -155,6 +169,11 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     AviWriterSettings settings = DecodedStream(input, output.depth);
     settings.otherStreams = others.Streams();
     writer.emplace(output.path, settings);
+  }
+  std::optional<VideoStreamWriter> stream;
+  if (output.kind == OutputKind::Stream) {
+    stream.emplace(output.path, streams.out, *output.stream, static_cast<uint32_t>(input.Format().biWidth),
+                   static_cast<uint32_t>(input.Format().biHeight), input.Rate());
   }
   const uint32_t chunkId = StreamChunkId(0, 'd', 'b');
   // The costly work (widening, making picture files) runs on the workers;
@@ -165,6 +184,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     if (output.kind == OutputKind::Pattern) {
       slot.file = PictureFileBytes(PatternFileName(*output.pattern, frame), StoredPicture(output, slot));
     }
+    if (stream) stream->FrameBytes(slot.widened, slot.file);
   };
   size_t written = 0;
   const auto onFrame = [&](size_t frame, DecodeSlot& slot) {
@@ -175,6 +195,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
         break;
       case OutputKind::Picture: WritePicture(output.path, StoredPicture(output, slot)); break;
       case OutputKind::Pattern: WriteFileAtomically(PatternFileName(*output.pattern, frame), slot.file); break;
+      case OutputKind::Stream: stream->Write(slot.file); break;
     }
     ++written;
   };
@@ -184,19 +205,20 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
+    if (stream) stream->Finish();
     finishSound();
-    throw ToolError(damage.file,
-                    damage.reason + "; the " + std::to_string(written) + " frames before it are in " + output.path);
+    throw ToolError(damage.file, damage.reason + "; the " + Counted(written, "frame") + " before it " +
+                                     (written == 1 ? "is" : "are") + " in " + destination);
   }
   if (writer) {
     others.WriteRest(*writer);
     writer->Finish();
   }
+  if (stream) stream->Finish();
   finishSound();
   const std::string damage = input.DamageSummary();
   if (!damage.empty()) {
-    throw ToolError(inputPath,
-                    damage + "; " + std::to_string(written) + " frames written to " + output.path);
+    throw ToolError(inputPath, damage + "; " + Counted(written, "frame") + " written to " + destination);
   }
   const LongFrames longFrames = FindLongFrames(input.Contents());
   if (longFrames.count > 0) {
@@ -204,19 +226,23 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
                                    " frames, decoded as the header says, are in " + output.path);
   }
   if (quiet) return;
-  streams.out << output.path << ": " << written << (written == 1 ? " frame" : " frames") << " of "
+  // Standard output carries the frames: the report goes to stderr.
+  std::ostream& report = output.path == kStandardStream ? streams.err : streams.out;
+  report << destination << ": " << Counted(written, "frame") << " of "
               << input.Format().biWidth << "x" << input.Format().biHeight << " from a " << VariantNameOfBitCount(input.Format().biBitCount)
-              << " stream, " << (output.png ? 24 : output.depth) << "-bit\n";
+              << " stream, " << (output.png || stream ? 24 : output.depth) << "-bit\n";
 }
 
-constexpr std::array<std::string_view, 5> kOptions = {"output", "depth", "frame", "threads", "audio"};
+constexpr std::array<std::string_view, 7> kOptions = {"output", "depth",  "frame", "threads",
+                                                      "format", "chroma", "audio"};
 constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 }  // namespace
 
 const Command kDecodeCommand = {
     "decode",
-    "decode IN.avi -o OUT [--depth 16|24] [--frame N] [--audio OUT.wav] [--threads N] [--force] [--quiet]",
+    "decode IN.avi -o OUT [--format y4m|bgr24|rgb24] [--chroma 444|420] [--depth 16|24] [--frame N] "
+    "[--audio OUT.wav] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
     "  OUT.avi       an uncompressed AVI file of every frame: 24-bit BI_RGB, which every\n"
@@ -224,17 +250,26 @@ const Command kDecodeCommand = {
     "  OUT.bmp       one frame (--frame N, from 0; the first by default), 24-bit or\n"
     "                with --depth 16 16-bit; OUT.png: the same as a PNG picture\n"
     "  NAME%d.png    every frame, numbered from 0 (%04d pads to four digits); .bmp too\n"
+    "  OUT.y4m, -    a Y4M stream of every frame, to a file or with - to standard\n"
+    "                output, for the next program of a pipeline: 4:4:4, or 4:2:0 with\n"
+    "                --chroma 420; BT.601 in video range (XCOLORRANGE=LIMITED), the\n"
+    "                frame rate of the file, square pixels\n"
+    "  --format F    y4m (the default), or raw frames: bgr24 or rgb24 (3 bytes a pixel,\n"
+    "                top row first; .bgr and .rgb names choose them too)\n"
     "5-bit channels widen to 8 bits by repeating their top bits (v << 3 | v >> 2).\n"
     "\n"
     "Sound and every other stream of IN go into OUT.avi unchanged, interleaved as in\n"
-    "IN. Pictures hold no sound: a stream they lose is named on stderr (even with\n"
-    "--quiet), and --audio OUT.wav writes the first sound track as a WAV file.\n"
+    "IN. Pictures and streams hold no sound: a stream they lose is named on stderr\n"
+    "(even with --quiet), and --audio OUT.wav writes the first sound track as a WAV\n"
+    "file.\n"
     "\n"
-    "  --threads N   workers, each with its own copy of the driver (default: the\n"
-    "                processor cores); the output is the same for any number\n"
-    "  --force       replace outputs that exist, even one made by another program\n"
+    "  -t, --threads N  workers, each with its own copy of the driver (default: the\n"
+    "                processors this process may run on); the output is the same for\n"
+    "                any number\n"
+    "  -f, --force   replace outputs that exist, even one made by another program\n"
     "                while the run writes (an input is never replaced)\n"
-    "  --quiet       say nothing but errors\n"
+    "  -q, --quiet   say nothing but errors (the report of a decode to standard output\n"
+    "                goes to stderr)\n"
     "\n"
     "An empty (dropped) frame shows the frame before it. A damaged file is recovered\n"
     "as far as its indexes and a search for the next chunk allow: a lost frame shows\n"

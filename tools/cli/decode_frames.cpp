@@ -45,7 +45,14 @@ DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t
         DecodeSlot& slot = slots[slotIndex];
         const size_t frame = first + index;
         if (!input.ReadFrame(frame, slot.bytes)) {
-          slot.decoded = MakeBitmap(static_cast<uint16_t>(format.biWidth), static_cast<uint16_t>(format.biHeight), 16);
+          // Black, in the slot's own storage once it has the shape.
+          const auto width = static_cast<uint16_t>(format.biWidth);
+          const auto height = static_cast<uint16_t>(format.biHeight);
+          if (slot.decoded.width != width || slot.decoded.height != height || slot.decoded.bitCount != 16) {
+            slot.decoded = MakeBitmap(width, height, 16);
+          } else {
+            std::fill(slot.decoded.pixels.begin(), slot.decoded.pixels.end(), uint8_t{0});
+          }
         } else {
           try {
             session.Decompress(format, slot.bytes, slot.decoded);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "avi/avi_writer.h"
+#include "common/counted.h"
 #include "avi/riff_ids.h"
 #include "cli/avi_input.h"
 #include "cli/command.h"
@@ -218,8 +219,8 @@ void RunDemo(const CommandLine& line, ToolStreams& streams) {
   const std::vector<Bitmap> clip = MakeClip(kClipWidth, kClipHeight, kClipFrames);
   WriteUncompressedAvi(folder + "/original.avi", clip, kClipRate);
   out << "Built-in clip: " << kClipWidth << "x" << kClipHeight << ", " << kClipFrames << " frames at "
-      << FrameRateText(kClipRate) << " frames/s, 24-bit, through each variant and back with " << threads
-      << (threads == 1 ? " thread" : " threads") << "\n(every frame through the driver; each variant set in a "
+      << FrameRateText(kClipRate) << " frames/s, 24-bit, through each variant and back with " << Counted(threads, "thread")
+      << "\n(every frame through the driver; each variant set in a "
       << "private copy of system.ini, yours is not written):\n\n";
   out << std::left << std::setw(12) << "variant" << std::right << std::setw(12) << "bytes/frame" << std::setw(12)
       << "bits/pixel" << std::setw(12) << "PSNR (dB)" << std::setw(13) << "encode fps" << std::setw(13) << "decode fps"

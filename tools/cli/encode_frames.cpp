@@ -1,4 +1,5 @@
 #include "cli/encode_frames.h"
+#include "common/counted.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,14 +106,15 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
     if (!writer || written == 0) throw;
     writer->Finish();
     throw ToolError(damage.file,
-                    damage.reason + "; the " + std::to_string(written) + " frames before it are in " + output);
+                    damage.reason + "; the " + Counted(written, "frame") + " before it " + (written == 1 ? "is" : "are") +
+                        " in " + output);
   }
   if (others) others->WriteRest(*writer);
   writer->Finish();
   const std::string damage = source.DamageSummary();
   if (!damage.empty()) {
     throw ToolError(source.FileOf(0),
-                    damage + "; " + std::to_string(run.frames) + " frames written to " + output);
+                    damage + "; " + Counted(run.frames, "frame") + " written to " + output);
   }
   return run;
 }

@@ -1,6 +1,7 @@
 // The boundary between the tool and the driver: the tool's records become
 // the driver's here and nowhere else.
 #include "cli/frame_codec.h"
+#include "common/counted.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,7 +103,7 @@ void CodecSession::BeginCompression(const Bitmap& picture) {
   if (d.compressing) vfw::ICCompressEnd(d.compressor);
   d.compressing = false;
   if (picture.width < kPixelsPerGroup) {
-    throw FormatError("picture is " + std::to_string(picture.width) + " pixels wide; a zyuv frame needs at least 4");
+    throw FormatError("picture is " + Counted(picture.width, "pixel") + " wide; a zyuv frame needs at least 4");
   }
   // The driver proposes a width rounded down to whole groups and then
   // refuses that format beside the wider input, so it is given the picture
@@ -254,7 +255,7 @@ void CodecSession::Decompress(const BitmapInfoHeader& format, std::span<const ui
   // A size of 0 would tell the driver "as long as the format says".
   if (frame.empty()) throw FormatError("frame is empty");
   if (frame.size() < needed) {
-    throw FormatError("frame of " + std::to_string(frame.size()) + " bytes is shorter than the " +
+    throw FormatError("frame of " + Counted(frame.size(), "byte") + " is shorter than the " +
                       std::to_string(needed) + " bytes of a " + Size(width, height) + " " +
                       std::string(VariantName(d.decompressVariant)) + " frame");
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "common/counted.h"
 #include "cli/frame_codec.h"
 #include "cli/output_rules.h"
 #include "cli/variant_names.h"
@@ -39,7 +40,7 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   }
   WriteFileAtomically(output, frame);
   streams.out << output << ": " << VariantName(info.variant) << " frame of " << picture.width << "x" << picture.height
-              << ", " << frame.size() << " bytes\n";
+              << ", " << Counted(frame.size(), "byte") << "\n";
 }
 
 void RunDecode(const CommandLine& line, ToolStreams& streams) {

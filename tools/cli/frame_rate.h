@@ -13,8 +13,10 @@ struct FrameRate {
   bool operator==(const FrameRate&) const = default;
 };
 
-// "--fps" values: a whole or decimal number of frames per second from 0.001
-// to 1000 ("15", "29.97"). Throws UsageError.
+// "--fps" values: frames per second from 0.001 to 1000 as a whole or
+// decimal number ("15", "12.5") or an exact fraction ("30000/1001"), kept
+// in lowest terms. A decimal rounded from N x 1000/1001 ("29.97", "23.976",
+// "59.94") is that fraction, as other video tools store it. Throws UsageError.
 FrameRate ParseFrameRate(std::string_view text);
 
 // "15", "29.97": the rate for people, at most three decimals.

@@ -1,4 +1,5 @@
 #include "cli/frame_sources.h"
+#include "common/counted.h"
 
 #include <algorithm>
 #include <array>
@@ -134,7 +135,7 @@ void AviFrames::Read(size_t index, Bitmap& picture) const {
   const uint64_t needed = DibRowBytes(width_, layout_.bitCount) * height_;
   if (chunk->size < needed) {
     throw DamagedFrame(avi_.Path(), "frame " + std::to_string(index) + " at offset " + std::to_string(chunk->offset) +
-                                        " holds " + std::to_string(chunk->size) + " bytes, fewer than the " +
+                                        " holds " + Counted(chunk->size, "byte") + ", fewer than the " +
                                         std::to_string(needed) + " bytes of a " + std::to_string(width_) + "x" +
                                         std::to_string(height_) + " " + std::to_string(layout_.bitCount) +
                                         "-bit frame");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "avi/wave_format.h"
 #include "cli/avi_input.h"
 #include "cli/command.h"
+#include "common/counted.h"
 #include "cli/frame_codec.h"
 #include "cli/long_frames.h"
 #include "cli/variant_names.h"
@@ -85,8 +87,8 @@ VideoFacts Examine(const AviInput& input) {
     } else if (frames[i].size == 0) {
       ++facts.droppedFrames;
     } else if (frames[i].size < needed) {
-      addDamage(frames[i].offset, "frame " + std::to_string(i) + " holds " + std::to_string(frames[i].size) +
-                                      " bytes, fewer than the " + std::to_string(needed) + " of its format");
+      addDamage(frames[i].offset, "frame " + std::to_string(i) + " holds " + Counted(frames[i].size, "byte") +
+                                      ", fewer than the " + std::to_string(needed) + " of its format");
     }
   }
   const LongFrames longFrames = FindLongFrames(input.Contents());
@@ -183,7 +185,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   const BitmapInfoHeader& format = *facts.format;
   const FrameRate rate = input.Rate();
   const auto row = [&](const char* name) -> std::ostream& { return out << std::left << std::setw(9) << name; };
-  row("file") << input.Path() << ", " << input.FileSize() << " bytes, "
+  row("file") << input.Path() << ", " << Counted(input.FileSize(), "byte") << ", "
               << (contents.riffCount > 1 ? "OpenDML" : "AVI 1.0") << " (" << contents.riffCount << " RIFF part"
               << (contents.riffCount == 1 ? "" : "s") << ")\n";
   const std::vector<StreamFacts> streams = ExamineStreams(contents);
@@ -202,7 +204,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
                << ", biBitCount " << format.biBitCount;
   if (facts.variant) out << ": the " << VariantName(*facts.variant) << " variant";
   out << "\n";
-  row("frames") << input.FrameCount() << ", " << facts.keyFrames << " key frames";
+  row("frames") << input.FrameCount() << ", " << Counted(facts.keyFrames, "key frame");
   if (facts.droppedFrames > 0) out << ", " << facts.droppedFrames << " dropped (empty)";
   if (facts.lostFrames > 0) out << ", " << facts.lostFrames << " lost to damage";
   out << ", " << FrameRateText(rate) << " frames/s (" << rate.rate << "/" << rate.scale << "), " << std::fixed
@@ -232,15 +234,125 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   }
 }
 
-void RunInfo(const CommandLine& line, ToolStreams& streams) {
-  ExpectOperands(line, 1);
-  const AviInput input(line.operands[0]);
-  const VideoFacts facts = Examine(input);
-  if (line.Flag("json")) {
-    PrintJson(streams.out, input, facts);
-  } else {
-    PrintText(streams.out, input, facts);
+// What a file whose header cannot be made sense of still shows: its size,
+// its RIFF parts and streams as far as they were read, and the damage.
+struct UnreadableFile {
+  std::string path;
+  std::string error;  // the whole message, "<path>: <reason>"
+  std::string reason;
+  std::optional<uint64_t> bytes;
+  std::optional<AviContents> contents;
+};
+
+UnreadableFile ReadWhatThereIs(const std::string& path, const std::string& error) {
+  const std::string named = path + ": ";
+  UnreadableFile file{path, error, error.rfind(named, 0) == 0 ? error.substr(named.size()) : error, std::nullopt,
+                      std::nullopt};
+  try {
+    const FileSource source(path);
+    file.bytes = source.Size();
+    file.contents = ReadAviContents(source);
+    // The damage is listed beside the error: the error names the first.
+    if (!file.contents->problems.empty()) {
+      file.reason = "no video stream could be read; " + DescribeProblem(file.contents->problems.front());
+      file.error = ToolError(path, file.reason).what();
+    }
+  } catch (const std::exception&) {
+    // Not a RIFF file at all, or not readable: the error says it.
   }
+  return file;
+}
+
+void PrintUnreadableJson(std::ostream& out, const UnreadableFile& file) {
+  out << "{\n  \"file\": " << JsonString(file.path) << ",\n  \"error\": " << JsonString(file.error);
+  if (file.bytes) out << ",\n  \"bytes\": " << *file.bytes;
+  if (file.contents) {
+    const AviContents& contents = *file.contents;
+    out << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
+    for (size_t i = 0; i < contents.streams.size(); ++i) {
+      const AviStreamHeader& s = contents.streams[i].header;
+      out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
+          << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << "}";
+    }
+    out << (contents.streams.empty() ? "]" : "\n  ]") << ",\n  \"damageCount\": " << contents.problems.size()
+        << ",\n  \"damage\": [";
+    for (size_t i = 0; i < contents.problems.size() && i < kMaxDamageEntries; ++i) {
+      out << (i == 0 ? "\n" : ",\n") << "    {\"offset\": " << contents.problems[i].offset
+          << ", \"reason\": " << JsonString(contents.problems[i].reason) << "}";
+    }
+    out << (contents.problems.empty() ? "]" : "\n  ]");
+  }
+  out << "\n}\n";
+}
+
+void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
+  const auto row = [&](const char* name) -> std::ostream& { return out << std::left << std::setw(9) << name; };
+  row("file") << file.path;
+  if (file.bytes) out << ", " << Counted(*file.bytes, "byte");
+  if (file.contents) out << ", " << Counted(file.contents->riffCount, "RIFF part");
+  out << "\n";
+  if (file.contents) {
+    const AviContents& contents = *file.contents;
+    for (size_t i = 0; i < contents.streams.size(); ++i) {
+      const AviStreamHeader& s = contents.streams[i].header;
+      row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
+                                   << "'\n";
+    }
+    if (contents.streams.empty()) row("streams") << "none read\n";
+    for (size_t i = 0; i < contents.problems.size() && i < kMaxDamageEntries; ++i) {
+      row(i == 0 ? "damage" : "") << "offset " << contents.problems[i].offset << ": " << contents.problems[i].reason
+                                  << "\n";
+    }
+  }
+  row("error") << file.error << "\n";
+}
+
+// One file's description, as text or as one JSON object; false when the
+// file could not be described as an AVI file, whose error it shows instead.
+bool Describe(std::ostream& out, const std::string& path, bool json, std::optional<ToolError>& error) {
+  try {
+    const AviInput input(path);
+    const VideoFacts facts = Examine(input);
+    if (json) {
+      PrintJson(out, input, facts);
+    } else {
+      PrintText(out, input, facts);
+    }
+    return true;
+  } catch (const ToolError& failure) {
+    error = failure;
+  }
+  const UnreadableFile file = ReadWhatThereIs(path, error->what());
+  error = ToolError(path, file.reason);
+  if (json) {
+    PrintUnreadableJson(out, file);
+  } else {
+    PrintUnreadableText(out, file);
+  }
+  return false;
+}
+
+void RunInfo(const CommandLine& line, ToolStreams& streams) {
+  if (line.operands.empty()) throw UsageError("missing operand");
+  const bool json = line.Flag("json");
+  // Several files: a blank line between their texts, or one JSON array.
+  const bool array = json && line.operands.size() > 1;
+  std::optional<ToolError> lastError;
+  if (array) streams.out << "[\n";
+  for (size_t i = 0; i < line.operands.size(); ++i) {
+    std::ostringstream one;
+    std::optional<ToolError> error;
+    if (!Describe(one, line.operands[i], json, error)) {
+      if (lastError) streams.err << "vavirave: " << lastError->what() << "\n";
+      lastError = error;
+    }
+    std::string text = one.str();
+    if (array) text.pop_back();  // the object's newline: the array's commas come after
+    streams.out << (i == 0 ? "" : array ? ",\n" : "\n") << text;
+  }
+  if (array) streams.out << "\n]\n";
+  // Every file is described; the status says that some were not AVI files.
+  if (lastError) throw *lastError;
 }
 
 constexpr std::array<std::string_view, 1> kFlags = {"json"};
@@ -249,8 +361,8 @@ constexpr std::array<std::string_view, 1> kFlags = {"json"};
 
 const Command kInfoCommand = {
     "info",
-    "info IN.avi [--json]",
-    "Show what an AVI file holds and whether the driver decodes its video.",
+    "info IN.avi... [--json]",
+    "Show what AVI files hold and whether the driver decodes their video.",
     "Prints the file's size and RIFF parts, its streams (for sound: the format,\n"
     "channels, rate, bits and length), the video stream's FourCC,\n"
     "size and zyuv variant, the frame count with key and dropped frames, the frame\n"
@@ -258,8 +370,10 @@ const Command kInfoCommand = {
     "ICDecompressQuery, as a player asks it), any damage found (where reading\n"
     "stopped and why, index entries that point nowhere, frames shorter than their\n"
     "format or longer than it), and the bytes decode's 24-bit output will take.\n"
-    "--json prints the same as one JSON object. A damaged file is described, not\n"
-    "refused; exit status 1 is for a file that is no AVI file at all.\n",
+    "--json prints the same as one JSON object, and for several files one JSON array\n"
+    "of them. A damaged file is described, not refused. A file whose header cannot be\n"
+    "read is shown as far as it was read, with the error (\"error\" in its JSON\n"
+    "object), and the exit status is then 1; the other files are still shown.\n",
     {},
     kFlags,
     RunInfo,

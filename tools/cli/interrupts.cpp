@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,5 +53,10 @@ void EndRunsCleanlyOnSignals() {
     if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&set, signal);
   }
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread(TakeSignals, set).detach();
+  try {
+    std::thread(TakeSignals, set).detach();
+  } catch (const std::system_error&) {
+    // No thread to take them: the signals end the run as they would anyway.
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/avi_input.h"
+#include "common/counted.h"
 #include "cli/command.h"
 #include "cli/output_rules.h"
 #include "cli/screen_playback.h"
@@ -43,8 +44,8 @@ void RunPlay(const CommandLine& line, ToolStreams& streams) {
   if (frameOption) {
     settings.lastFrame = ParseNumberOption("frame", *frameOption, 0, UINT32_MAX);
     if (settings.lastFrame >= frames) {
-      throw UsageError(inputPath + " has " + std::to_string(frames) + " frames; --frame takes 0 to " +
-                       std::to_string(frames - 1));
+      throw UsageError(inputPath + " has " + Counted(frames, "frame") + "; --frame takes " +
+                       (frames == 1 ? "0 only" : "0 to " + std::to_string(frames - 1)));
     }
   }
   settings.rate = input.Rate();
@@ -53,7 +54,7 @@ void RunPlay(const CommandLine& line, ToolStreams& streams) {
   WriteScreenshot(output, played.screen);
   const machine::Rect& w = played.window;
   streams.out << output << ": " << (settings.path == PlaybackPath::Vga ? "VGA" : "overlay") << " playback of "
-              << inputPath << ", " << played.framesDrawn << (played.framesDrawn == 1 ? " frame" : " frames")
+              << inputPath << ", " << Counted(played.framesDrawn, "frame")
               << " drawn, on a " << DisplayText(played.screen, settings.display) << " screen, window at " << w.x << ","
               << w.y << " size " << w.width << "x" << w.height << "\n";
   if (!played.stoppedBy.empty()) {

@@ -27,9 +27,14 @@ void ProgressLine::Update(size_t done) {
   lastDrawn_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   char line[160];
-  std::snprintf(line, sizeof line, "%s: frame %zu of %zu (%.0f%%, %.1f frames/s)", what_.c_str(), done, total_,
-                total_ == 0 ? 100.0 : 100.0 * static_cast<double>(done) / static_cast<double>(total_),
-                static_cast<double>(done) / seconds);
+  if (total_ == kUnknownTotal) {
+    std::snprintf(line, sizeof line, "%s: frame %zu (%.1f frames/s)", what_.c_str(), done,
+                  static_cast<double>(done) / seconds);
+  } else {
+    std::snprintf(line, sizeof line, "%s: frame %zu of %zu (%.0f%%, %.1f frames/s)", what_.c_str(), done, total_,
+                  total_ == 0 ? 100.0 : 100.0 * static_cast<double>(done) / static_cast<double>(total_),
+                  static_cast<double>(done) / seconds);
+  }
   const std::string text(line);
   *err_ << '\r' << text;
   if (text.size() < width_) *err_ << std::string(width_ - text.size(), ' ');

@@ -9,6 +9,9 @@
 
 class ProgressLine {
  public:
+  // The total of a stream read as it comes: the line counts frames only.
+  static constexpr size_t kUnknownTotal = static_cast<size_t>(-1);
+
   // Draws nothing unless `enabled`.
   ProgressLine(std::ostream& err, bool enabled, std::string what, size_t total);
   // Draws nothing ever.

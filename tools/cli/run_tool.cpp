@@ -3,8 +3,10 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "cli/command.h"
+#include "cli/driver_file_version.h"
 #include "cli/settings_file.h"
 #include "common/tool_error.h"
 
@@ -55,7 +57,8 @@ void PrintToolHelp(std::ostream& out) {
          "and set the driver up.\n\n"
          "Usage: vavirave COMMAND [OPTIONS] [OPERANDS]\n\n";
   PrintCommandList(out, "");
-  out << "\n'vavirave COMMAND --help' tells more about one command.\n"
+  out << "\n'vavirave help COMMAND' (or 'vavirave COMMAND --help') tells more about one command;\n"
+         "'vavirave --version' prints the version. 'man vavirave' has it all.\n"
          "Exit status: 0 done, 1 bad input, 2 bad usage, 3 a dialog cancelled or not shown\n"
          "(nothing changed).\n";
 }
@@ -77,11 +80,26 @@ int BadUsage(std::ostream& err, const std::string& message, std::string_view usa
 }  // namespace
 
 int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-            bool userAtTerminal) {
+            bool userAtTerminal, std::istream* in, bool outIsTerminal) {
   if (args.empty()) return BadUsage(err, "no command given", "");
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  if (args[0] == "--version" || args[0] == "-V") {
+    try {
+      out << "vavirave " << DriverFileVersion() << "\n";
+      return 0;
+    } catch (const ToolError& error) {
+      err << "vavirave: " << error.what() << "\n";
+      return kExitBadInput;
+    }
+  }
+  if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
     PrintToolHelp(out);
     return 0;
+  }
+  // "help CMD" is "CMD --help".
+  if (args[0] == "help") {
+    std::vector<std::string> asked(args.begin() + 1, args.end());
+    asked.push_back("--help");
+    return RunTool(asked, out, err, errIsTerminal, userAtTerminal, in, outIsTerminal);
   }
   size_t words = 0;
   const Command* command = FindCommand(args, words);
@@ -100,7 +118,7 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
       PrintCommandHelp(out, *command);
       return 0;
     }
-    ToolStreams streams{out, err, errIsTerminal, userAtTerminal};
+    ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in, outIsTerminal};
     NoteUnusableSettingsFile(err);
     command->run(line, streams);
     return 0;

@@ -73,13 +73,28 @@ void VariantForThisRun::RestoreUserDirectory() {
 
 VariantForThisRun::~VariantForThisRun() { RestoreUserDirectory(); }
 
+namespace {
+
+// The variant the driver reads from the user's system.ini at load: the low
+// byte of the key, 2 when it is absent.
+int StoredVariant() {
+  constexpr int kDefaultVariant = 2;
+  return static_cast<int>(GetPrivateProfileInt(kSection, kVariantKey, kDefaultVariant, kSettingsFile) & 0xFF);
+}
+
+}  // namespace
+
 std::unique_ptr<VariantForThisRun> ApplyVariantOption(const CommandLine& line, std::ostream& err, bool quiet) {
   const std::optional<FormatVariant> variant = VariantOption(line);
   if (!variant) return nullptr;
+  // The stored setting already: the driver reads the user's own file.
+  if (StoredVariant() == static_cast<int>(*variant)) return nullptr;
   auto setting = std::make_unique<VariantForThisRun>(*variant);
   if (!quiet) {
-    err << "vavirave: the driver compresses " << VariantName(*variant) << " for this run only; "
-        << setting->UserSettingsFile() << " stays as it is\n";
+    std::error_code error;
+    const bool exists = std::filesystem::exists(setting->UserSettingsFile(), error);
+    err << "vavirave: the driver compresses " << VariantName(*variant) << " for this run only, from a private "
+        << "system.ini; " << setting->UserSettingsFile() << (exists ? " stays as it is" : " is not made") << "\n";
   }
   return setting;
 }

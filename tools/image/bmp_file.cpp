@@ -1,4 +1,5 @@
 #include "image/bmp_file.h"
+#include "common/counted.h"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +89,7 @@ Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background, bool* translucent
   const uint64_t stride = DibRowBytes(bitmap.width, h.biBitCount);
   const uint64_t pixelBytes = stride * bitmap.height;
   if (pixelOffset > file.size() || pixelBytes > file.size() - pixelOffset) {
-    Refuse("pixel data of " + std::to_string(pixelBytes) + " bytes at offset " + std::to_string(pixelOffset) +
+    Refuse("pixel data of " + Counted(pixelBytes, "byte") + " at offset " + std::to_string(pixelOffset) +
            " runs past the end of the file (" + std::to_string(file.size()) + " bytes)");
   }
 

@@ -70,4 +70,4 @@ FrameTimes TimeFrame(Codec& codec, const FrameCase& c, int calls) {
 
 // The benchmark's picture, and how many calls of each kind a run times.
 inline constexpr FrameCase kTimedCase = {"24-bit 1920x1080", 1920, 1080, 24};
-inline constexpr int kTimedCalls = 15;
+inline constexpr int kTimedCalls = 31;

@@ -140,14 +140,16 @@ void NullOutputHeadersAreAnswered() {
     if (!ExpectTrue(ic != nullptr, name + ": ICOpen failed")) continue;
     BITMAPINFOHEADER zyuv{};
     ExpectEq(ICCompressGetFormat(ic, &rgb.header, &zyuv), ICERR_OK, name + ": ICCompressGetFormat");
-    const LRESULT size = ICCompressGetSize(ic, &rgb.header, &zyuv);
-    ExpectEq(ICCompressGetSize(ic, &rgb.header, nullptr), size, name + ": ICCompressGetSize without an output header");
+    // The size macro answers a DWORD in one set of headers and an LRESULT in the other.
+    const LRESULT size = static_cast<LRESULT>(ICCompressGetSize(ic, &rgb.header, &zyuv));
+    ExpectEq(static_cast<LRESULT>(ICCompressGetSize(ic, &rgb.header, nullptr)), size,
+             name + ": ICCompressGetSize without an output header");
     std::vector<uint8_t> frame(static_cast<size_t>(size));
     DWORD ckid = 0;
     DWORD flags = 0;
-    ExpectEq(ICCompress(ic, 0, &zyuv, frame.data(), &rgb.header, pixels.data(), &ckid, &flags, 0, 0, 0, nullptr,
-                        nullptr),
-             ICERR_OK, name + ": ICCompress");
+    ExpectEq(static_cast<LRESULT>(ICCompress(ic, 0, &zyuv, frame.data(), &rgb.header, pixels.data(), &ckid, &flags, 0,
+                                             0, 0, nullptr, nullptr)),
+             static_cast<LRESULT>(ICERR_OK), name + ": ICCompress");
     BITMAPINFOHEADER out{};
     ExpectEq(ICDecompressGetFormat(ic, &zyuv, &out), ICERR_OK, name + ": ICDecompressGetFormat");
     ExpectEq(ICDecompressBegin(ic, &zyuv, nullptr), ICERR_OK, name + ": ICDecompressBegin without an output header");

@@ -1,0 +1,88 @@
+// info over several files, and over files whose header is damaged: each is
+// described as far as it can be, and --json stays JSON.
+#include <gtest/gtest.h>
+
+#include "tool_test.h"
+
+namespace {
+
+class InfoFilesTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    WriteRgbAvi(File("a.avi"), TestClip(8, 4, 1), 15);
+    WriteRgbAvi(File("b.avi"), TestClip(8, 4, 2), 25);
+    const std::vector<uint8_t> whole = ReadFileBytes(File("b.avi"));
+    // Cut inside the header list: RIFF and its size are there, no stream is.
+    WriteFileAtomically(File("cut.avi"), std::vector<uint8_t>(whole.begin(), whole.begin() + 100));
+    WriteFileAtomically(File("text.avi"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'});
+  }
+};
+
+TEST_F(InfoFilesTest, SeveralFilesAreDescribedInTurnAndAsOneJsonArray) {
+  const ToolRun text = RunWith({"info", File("a.avi"), File("b.avi")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const size_t second = text.out.find("\n\nfile     " + File("b.avi"));
+  ASSERT_NE(second, std::string::npos) << text.out;
+  EXPECT_EQ(text.out.rfind("file     " + File("a.avi"), 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("frames   1, 1 key frame, 15 frames/s"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("frames   2, 2 key frames, 25 frames/s"), std::string::npos) << text.out;
+
+  const ToolRun json = RunWith({"info", "--json", File("a.avi"), File("b.avi")});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("[\n{\n  \"file\": \"" + File("a.avi") + "\"", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("\n},\n{\n  \"file\": \"" + File("b.avi") + "\""), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.substr(json.out.size() - 4), "}\n]\n") << json.out;
+  // One file is one object, as before.
+  const ToolRun one = RunWith({"info", "--json", File("a.avi")});
+  EXPECT_EQ(one.out.rfind("{\n", 0), 0u) << one.out;
+}
+
+TEST_F(InfoFilesTest, AFileWithADamagedHeaderShowsWhatWasReadAndTheError) {
+  const ToolRun text = RunWith({"info", File("cut.avi"), File("a.avi")});
+  EXPECT_EQ(text.status, 1);
+  for (const std::string& part :
+       {"file     " + File("cut.avi") + ", 100 bytes, 1 RIFF part\n", std::string("damage   offset "),
+        "error    " + File("cut.avi") + ": no video stream could be read; offset ", "\n\nfile     " + File("a.avi")}) {
+    EXPECT_NE(text.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << text.out;
+  }
+  EXPECT_EQ(text.err.rfind("vavirave: " + File("cut.avi") + ": no video stream could be read; offset ", 0), 0u)
+      << text.err;
+  EXPECT_EQ(Lines(text.err), 1u) << text.err;
+
+  const ToolRun json = RunWith({"info", "--json", File("text.avi"), File("cut.avi"), File("a.avi")});
+  EXPECT_EQ(json.status, 1);
+  for (const std::string& part :
+       {"[\n{\n  \"file\": \"" + File("text.avi") + "\",\n  \"error\": \"" + File("text.avi") +
+            ": not an AVI file (6 bytes)\",\n  \"bytes\": 6\n},\n",
+        "{\n  \"file\": \"" + File("cut.avi") + "\",\n  \"error\": \"" + File("cut.avi") + ": no video stream",
+        std::string("\"riffParts\": 1,\n  \"streams\": [],\n  \"damageCount\": "), std::string("\"video\": {")}) {
+    EXPECT_NE(json.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << json.out;
+  }
+  // Both failures are told; the last one ends the run.
+  EXPECT_EQ(Lines(json.err), 2u) << json.err;
+  const ToolRun missing = RunWith({"info", "--json", File("none.avi")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "{\n  \"file\": \"" + File("none.avi") + "\",\n  \"error\": \"" + File("none.avi") +
+                             ": cannot open: No such file or directory\"\n}\n");
+}
+
+// Counts of one read as one, in every message that counts.
+TEST_F(InfoFilesTest, CountsOfOneAreSingular) {
+  WriteRgbAvi(File("one.avi"), TestClip(8, 4, 1), 15);
+  const ToolRun encode = RunWith({"encode", File("one.avi"), "-o", File("one-zyuv.avi")});
+  EXPECT_EQ(encode.out, File("one-zyuv.avi") + ": 1 frame of 8x4, compressed, 18.00 bits per pixel\n");
+  const ToolRun decode = RunWith({"decode", File("one-zyuv.avi"), "-o", File("one.y4m")});
+  EXPECT_EQ(decode.out, File("one.y4m") + ": 1 frame of 8x4 from a compressed stream, 24-bit\n");
+  const ToolRun picked = RunWith({"decode", File("one-zyuv.avi"), "-o", File("x.bmp"), "--frame", "1"});
+  EXPECT_EQ(picked.err, "vavirave: " + File("one-zyuv.avi") + ": has 1 frame; --frame takes 0 only\n");
+  Bitmap narrow = MakeBitmap(1, 1, 24);
+  WriteRgbAvi(File("narrow.avi"), {narrow}, 15);
+  const ToolRun thin = RunWith({"encode", File("narrow.avi"), "-o", File("thin.avi")});
+  EXPECT_NE(thin.err.find("picture is 1 pixel wide"), std::string::npos) << thin.err;
+  WriteFileAtomically(File("byte.avi"), std::vector<uint8_t>{'R'});
+  const ToolRun byte = RunWith({"info", File("byte.avi")});
+  EXPECT_EQ(byte.err, "vavirave: " + File("byte.avi") + ": not an AVI file (1 byte)\n");
+}
+
+}  // namespace
