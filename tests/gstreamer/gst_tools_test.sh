@@ -61,8 +61,9 @@ for line in "Duration: 0:00:03.000000000" "Seekable: yes" "container #0: video/x
   expect "$discovered" "$line" "gst-discoverer-1.0 reports $line"
 done
 
-# From a pipe: no seeking, every frame.
-frames=$(gst-launch-1.0 fdsrc ! decodebin ! videoconvert ! video/x-raw,format=BGR \
-  ! fakesink silent=false -v <"$work/packed.avi" 2>&1 | grep -c "chain   \*\*\*")
+# From a pipe: no seeking, every frame; the sound to a sink of its own.
+frames=$(gst-launch-1.0 fdsrc ! decodebin name=d d. ! videoconvert ! video/x-raw,format=BGR \
+  ! fakesink name=frames silent=false -v d. ! audioconvert ! fakesink <"$work/packed.avi" 2>&1 |
+  grep -c "GstFakeSink:frames: last-message = chain")
 [ "$frames" -eq 45 ] || fail "a piped file gave $frames frames, not 45"
 echo "gst tools test: ok"
