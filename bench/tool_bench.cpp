@@ -56,7 +56,7 @@ struct EncodedClip {
 
 EncodedClip Encode(CodecSession& session, FrameSize size) {
   EncodedClip clip;
-  clip.format = session.CompressedFormat(Clip(size).front());
+  clip.format = session.ProposedFormat(Clip(size).front());
   for (const Bitmap& picture : Clip(size)) {
     clip.frames.emplace_back();
     session.Compress(picture, clip.frames.back());
@@ -105,7 +105,7 @@ void BM_ParallelEncode(benchmark::State& state) {
   for (auto _ : state) {
     EncodeFrames(
         source, Threads(state), [](const BitmapInfoHeader&) {},
-        [](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo&) {
+        [](size_t, std::span<const uint8_t> bytes, const CodedFrameInfo&) {
           benchmark::DoNotOptimize(bytes.data());
         },
         silent);

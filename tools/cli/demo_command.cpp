@@ -147,7 +147,7 @@ SpeedRow MeasureSpeed(FormatVariant variant, const std::vector<Bitmap>& pictures
   for (int i = 0; i < 2; ++i) {
     const EncodeRun run = EncodeFrames(
         source, counts[i], [&](const BitmapInfoHeader& proposed) { format = proposed; },
-        [&](size_t frame, std::span<const uint8_t> bytes, const CompressedFrameInfo&) {
+        [&](size_t frame, std::span<const uint8_t> bytes, const CodedFrameInfo&) {
           if (frame < frames.size()) frames[frame].assign(bytes.begin(), bytes.end());
         },
         silent);

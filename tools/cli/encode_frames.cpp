@@ -19,7 +19,7 @@ constexpr uint64_t kBytesPerStagedPixel = 3;
 struct EncodeSlot {
   Bitmap picture;
   std::vector<uint8_t> frame;
-  CompressedFrameInfo info;
+  CodedFrameInfo info;
 };
 
 std::string SizeText(uint16_t width, uint16_t height) { return std::to_string(width) + "x" + std::to_string(height); }
@@ -44,7 +44,7 @@ EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const Stream
   slots.resize(shape.slots);
   EncodeRun run;
   try {
-    run.format = sessions[0]->CompressedFormat(slots[0].picture);
+    run.format = sessions[0]->ProposedFormat(slots[0].picture);
   } catch (const FormatError& error) {
     throw ToolError(source.FileOf(0), error.what());
   }
@@ -94,7 +94,7 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
     settings.scale = rate.scale;
     writer.emplace(output, settings);
   };
-  const auto onFrame = [&](size_t frame, std::span<const uint8_t> bytes, const CompressedFrameInfo& info) {
+  const auto onFrame = [&](size_t frame, std::span<const uint8_t> bytes, const CodedFrameInfo& info) {
     if (others) others->WriteBefore(frame, *writer);
     writer->WriteFrame(bytes, StreamChunkId(0, info.chunkCode[0], info.chunkCode[1]), info.keyframe);
     ++written;

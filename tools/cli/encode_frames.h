@@ -22,7 +22,7 @@ struct EncodeRun {
 
 using StreamFormatReady = std::function<void(const BitmapInfoHeader& format)>;
 using EncodedFrameReady =
-    std::function<void(size_t frame, std::span<const uint8_t> bytes, const CompressedFrameInfo& info)>;
+    std::function<void(size_t frame, std::span<const uint8_t> bytes, const CodedFrameInfo& info)>;
 
 // Every picture of `source` (all of one size) through `threads` workers.
 // `onFormat` runs once before the first frame. Throws ToolError; a frame an

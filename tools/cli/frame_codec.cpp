@@ -135,12 +135,12 @@ void CodecSession::BeginCompression(const Bitmap& picture) {
   if (width != picture.width) cropped_.resize(input.biSizeImage);
 }
 
-BitmapInfoHeader CodecSession::CompressedFormat(const Bitmap& picture) {
+BitmapInfoHeader CodecSession::ProposedFormat(const Bitmap& picture) {
   BeginCompression(picture);
   return FromDriver(driver_->compressOutput);
 }
 
-CompressedFrameInfo CodecSession::Compress(const Bitmap& picture, std::vector<uint8_t>& frame, uint32_t frameNumber) {
+CodedFrameInfo CodecSession::Compress(const Bitmap& picture, std::vector<uint8_t>& frame, uint32_t frameNumber) {
   if (picture.pixels.size() < DibRowBytes(picture.width, picture.bitCount) * picture.height) {
     throw std::invalid_argument("CodecSession::Compress: the bitmap holds fewer pixels than its size");
   }
@@ -166,7 +166,7 @@ CompressedFrameInfo CodecSession::Compress(const Bitmap& picture, std::vector<ui
   const LRESULT result = vfw::ICCompress(d.compressor, 0, &d.compressOutput, frame.data(), &d.compressInput.header,
                                          const_cast<uint8_t*>(pixels), &chunkCode, &flags,
                                          static_cast<LONG>(frameNumber), 0, 0, nullptr, nullptr);
-  CompressedFrameInfo info;
+  CodedFrameInfo info;
   if (result != ICERR_OK || !VariantOfBitCount(d.compressOutput.biBitCount, info.variant)) {
     throw FormatError("the driver refused the frame (" + ErrorName(result) + ")");
   }

@@ -17,7 +17,7 @@
 #include "image/bitmap.h"
 
 // What ICCompress says about the frame besides its bytes.
-struct CompressedFrameInfo {
+struct CodedFrameInfo {
   char chunkCode[2] = {'d', 'c'};  // the two characters after the stream number
   bool keyframe = false;
   FormatVariant variant = FormatVariant::Compressed;  // what the output header names
@@ -50,12 +50,12 @@ class CodecSession {
   // The zyuv format the driver proposes for pictures of this shape: the
   // width rounded down to a multiple of 4, the variant of its setting.
   // Throws FormatError when the driver refuses the picture.
-  BitmapInfoHeader CompressedFormat(const Bitmap& picture);
+  BitmapInfoHeader ProposedFormat(const Bitmap& picture);
 
   // Compresses one picture (8, 16 or 24-bit) into `frame`, which is resized
   // to the bytes the frame occupies and keeps its storage between calls.
   // Columns past the last group of four are not coded. Throws FormatError.
-  CompressedFrameInfo Compress(const Bitmap& picture, std::vector<uint8_t>& frame, uint32_t frameNumber = 0);
+  CodedFrameInfo Compress(const Bitmap& picture, std::vector<uint8_t>& frame, uint32_t frameNumber = 0);
 
   // Whether the driver takes frames of this format (ICDecompressQuery).
   bool AcceptsFormat(const BitmapInfoHeader& format);

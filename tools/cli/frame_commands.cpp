@@ -32,7 +32,7 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   const auto variant = ApplyVariantOption(line, streams.err, true);
   CodecSession session;
   std::vector<uint8_t> frame;
-  CompressedFrameInfo info;
+  CodedFrameInfo info;
   try {
     info = session.Compress(picture, frame);
   } catch (const FormatError& error) {

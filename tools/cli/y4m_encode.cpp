@@ -75,7 +75,7 @@ EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::s
     writer.emplace(output, settings);
     run.format = format;
   };
-  const auto onFrame = [&](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo& info) {
+  const auto onFrame = [&](size_t, std::span<const uint8_t> bytes, const CodedFrameInfo& info) {
     writer->WriteFrame(bytes, StreamChunkId(0, info.chunkCode[0], info.chunkCode[1]), info.keyframe);
     progress.Update(++written);
   };
