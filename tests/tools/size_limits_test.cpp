@@ -101,7 +101,8 @@ TEST_F(SizeLimitsTest, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
   ASSERT_EQ(::statvfs(File("").c_str(), &space), 0);
   const uint64_t free = uint64_t{space.f_bavail} * space.f_frsize;
   constexpr uint64_t kFrameBytes = uint64_t{8192} * 3 * 1000;
-  const size_t frames = static_cast<size_t>(free / kFrameBytes + 2);
+  // Twice the free space: other programs may free space while the test runs.
+  const size_t frames = static_cast<size_t>(2 * (free / kFrameBytes) + 2);
   WriteAvi(File("bomb.avi"), ZyuvFormat(FormatVariant::Compressed, 8192, 1000),
            std::vector<std::vector<uint8_t>>(frames));
   const uint64_t needed = AviFileBytes(kFrameBytes, frames);
@@ -141,7 +142,8 @@ TEST_F(SizeLimitsTest, AnEncodeThatCouldPassTheFreeSpaceIsRefusedBeforeWriting) 
   constexpr uint16_t kBombWidth = 4096;
   constexpr uint16_t kBombHeight = 1000;
   const uint64_t frameBytes = StatedFrameSize(FormatVariant::Packed, kBombWidth, kBombHeight);  // the largest variant here
-  const size_t frames = static_cast<size_t>(free / frameBytes + 2);
+  // Twice the free space: other programs may free space while the test runs.
+  const size_t frames = static_cast<size_t>(2 * (free / frameBytes) + 2);
   VideoStreamFormat format;
   format.header.biWidth = kBombWidth;
   format.header.biHeight = kBombHeight;

@@ -132,6 +132,11 @@ TEST_F(SoundStreamsTest, EveryStreamGoesThroughEncodeAndDecodeInTheInputsOrder) 
                           ": stream 1 (audio: PCM, 1 channel, 8000 Hz, 16-bit), stream 2 ('txts') not kept: " +
                           File("one.png") + " holds pictures only (--audio OUT.wav writes the sound)\n");
 
+  // A Y4M stream holds no sound either.
+  Run({"decode", File("z.avi"), "-o", File("out.y4m"), "--audio", File("y4m.wav"), "--quiet"},
+      "vavirave: " + File("z.avi") + ": stream 2 ('txts') not kept: " + File("out.y4m") + " holds pictures only\n");
+  EXPECT_EQ(WavData(File("y4m.wav")), soundIn);
+
   const ToolRun info = RunWith({"info", File("z.avi")});
   const std::string seconds = std::to_string(static_cast<double>(soundIn.size()) / 16000.0).substr(0, 4);
   EXPECT_NE(info.out.find("1: 'auds' PCM, 1 channel, 8000 Hz, 16-bit, " + seconds + " s (" +
