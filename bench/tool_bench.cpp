@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "cli/decode_frames.h"
-#include "cli/encode_frames.h"
-#include "cli/frame_codec.h"
-#include "cli/frame_sources.h"
-#include "cli/test_picture.h"
-#include "cli/variant_names.h"
-#include "cli/variant_setting.h"
+#include "cli/decode/decode_frames.h"
+#include "cli/demo/test_picture.h"
+#include "cli/encode/encode_frames.h"
+#include "cli/encode/frame_sources.h"
+#include "cli/shared/frame_codec.h"
+#include "cli/shared/variant_names.h"
+#include "cli/shared/variant_setting.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Frames through the driver equal the codec core's, called directly.
-#include "cli/frame_codec.h"
+#include "cli/shared/frame_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "cli/variant_names.h"
-#include "cli/variant_setting.h"
+#include "cli/shared/variant_names.h"
+#include "cli/shared/variant_setting.h"
 #include "common/little_endian.h"
 #include "common/tool_error.h"
 #include "core_reference.h"
