@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "cli/decode_frames.h"
-#include "cli/encode_frames.h"
-#include "cli/frame_codec.h"
-#include "cli/frame_sources.h"
-#include "cli/test_picture.h"
-#include "cli/variant_names.h"
-#include "cli/variant_setting.h"
+#include "cli/decode/decode_frames.h"
+#include "cli/demo/test_picture.h"
+#include "cli/encode/encode_frames.h"
+#include "cli/encode/frame_sources.h"
+#include "cli/shared/frame_codec.h"
+#include "cli/shared/variant_names.h"
+#include "cli/shared/variant_setting.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct EncodedClip {
 
 EncodedClip Encode(CodecSession& session, FrameSize size) {
   EncodedClip clip;
-  clip.format = session.CompressedFormat(Clip(size).front());
+  clip.format = session.ProposedFormat(Clip(size).front());
   for (const Bitmap& picture : Clip(size)) {
     clip.frames.emplace_back();
     session.Compress(picture, clip.frames.back());
@@ -105,7 +105,7 @@ void BM_ParallelEncode(benchmark::State& state) {
   for (auto _ : state) {
     EncodeFrames(
         source, Threads(state), [](const BitmapInfoHeader&) {},
-        [](size_t, std::span<const uint8_t> bytes, const CompressedFrameInfo&) {
+        [](size_t, std::span<const uint8_t> bytes, const CodedFrameInfo&) {
           benchmark::DoNotOptimize(bytes.data());
         },
         silent);

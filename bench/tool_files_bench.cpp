@@ -25,7 +25,7 @@
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
 #include "bench_support.h"
-#include "cli/test_picture.h"
+#include "cli/demo/test_picture.h"
 #include "codec/routine_choice.h"
 #include "codec/zyuv_formats.h"
 

@@ -34,7 +34,6 @@ const CodecRoutines* VectorRoutines() {
 }
 
 const CodecRoutines& Routines() {
-  static const CodecRoutines& chosen =
-      PlainPathsForced() || VectorRoutines() == nullptr ? PlainRoutines() : *VectorRoutines();
+  static const CodecRoutines& chosen = ChooseRoutines(PlainRoutines(), VectorRoutines());
   return chosen;
 }

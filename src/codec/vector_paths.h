@@ -18,3 +18,10 @@ bool ProcessorHasAvx2();
 // VAVIRAVE_PLAIN set in the environment (to anything but "" or "0") forces the plain
 // routines everywhere, so that they can be checked on any machine.
 bool PlainPathsForced();
+
+// The one choice for every table of routines: the twins unless there are
+// none (null) or the plain routines are forced.
+template <class Routines>
+const Routines& ChooseRoutines(const Routines& plain, const Routines* twins) {
+  return PlainPathsForced() || twins == nullptr ? plain : *twins;
+}

@@ -2,7 +2,7 @@
 // through the driver, compared with the codec core's own frames.
 #include <gtest/gtest.h>
 
-#include "cli/variant_names.h"
+#include "cli/shared/variant_names.h"
 #include "common/little_endian.h"
 #include "core_reference.h"
 #include "image/bmp_file.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
-#include "cli/frame_rate.h"
+#include "cli/shared/frame_rate.h"
 #include "common/tool_error.h"
 #include "tool_test.h"
 

@@ -1,13 +1,13 @@
 // Frames through the driver equal the codec core's, called directly.
-#include "cli/frame_codec.h"
+#include "cli/shared/frame_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "cli/variant_names.h"
-#include "cli/variant_setting.h"
+#include "cli/shared/variant_names.h"
+#include "cli/shared/variant_setting.h"
 #include "common/little_endian.h"
 #include "common/tool_error.h"
 #include "core_reference.h"
@@ -75,12 +75,12 @@ TEST(FrameCodec, CompressAndDecompressEqualTheCoreForEveryDepthAndWidth) {
           const std::string name = std::string(VariantName(variant)) + " " + std::to_string(depth) + "-bit " +
                                    std::to_string(width) + "x" + std::to_string(height);
           std::vector<uint8_t> frame;
-          const CompressedFrameInfo info = session->Compress(picture, frame);
+          const CodedFrameInfo info = session->Compress(picture, frame);
           ASSERT_EQ(frame, CoreEncode(picture, variant)) << name;
           EXPECT_EQ(info.variant, variant) << name;
           EXPECT_TRUE(info.keyframe) << name;
           EXPECT_EQ(std::string(info.chunkCode, 2), "uv") << name;
-          EXPECT_EQ(session->CompressedFormat(picture).biWidth, width & ~3) << name;
+          EXPECT_EQ(session->ProposedFormat(picture).biWidth, width & ~3) << name;
 
           // Columns past the last group keep what the bitmap held.
           Bitmap decoded = MakeBitmap(width, height, 16);
@@ -96,7 +96,7 @@ TEST(FrameCodec, CompressAndDecompressEqualTheCoreForEveryDepthAndWidth) {
 TEST(FrameCodec, TheSettingChoosesTheVariantAndTheProposedFormatNamesIt) {
   const Bitmap picture = PatternBitmap(322, 2, 24);
   for (FormatVariant variant : kAllVariants) {
-    const BitmapInfoHeader format = SessionFor(variant)->CompressedFormat(picture);
+    const BitmapInfoHeader format = SessionFor(variant)->ProposedFormat(picture);
     EXPECT_EQ(format.biCompression, kFourccZyuv) << VariantName(variant);
     EXPECT_EQ(format.biBitCount, BitCountOfVariant(variant)) << VariantName(variant);
     EXPECT_EQ(format.biWidth, 320) << VariantName(variant);

@@ -9,8 +9,8 @@
 #include <functional>
 #include <utility>
 
+#include "cli/shared/file_pattern.h"
 #include "common/little_endian.h"
-#include "cli/file_pattern.h"
 #include "image/bmp_file.h"
 #include "image/picture_files.h"
 #include "image/png_file.h"

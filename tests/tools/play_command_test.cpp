@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/picture_quality.h"
-#include "cli/variant_names.h"
+#include "cli/shared/picture_quality.h"
+#include "cli/shared/variant_names.h"
 #include "image/picture_files.h"
 #include "image/rgb24.h"
 #include "tool_test.h"

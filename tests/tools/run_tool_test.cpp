@@ -1,7 +1,7 @@
 // The commands end to end, through the same entry main uses.
 #include <gtest/gtest.h>
 
-#include "cli/variant_names.h"
+#include "cli/shared/variant_names.h"
 #include "common/little_endian.h"
 #include "image/bmp_file.h"
 #include "image/png_file.h"

@@ -7,7 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/driver_file_version.h"
-#include "cli/settings_file.h"
+#include "cli/shared/settings_file.h"
 #include "common/tool_error.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "image/widen_rows.h"
 
-#include "common/little_endian.h"
 #include "codec/vector_paths.h"
+#include "common/little_endian.h"
 #include "image/rgb24.h"
 #include "image/widen_rows_avx2.h"
 
@@ -32,7 +32,6 @@ const WideningRoutines* VectorWidening() {
 }
 
 const WideningRoutines& Widening() {
-  static const WideningRoutines& chosen =
-      PlainPathsForced() || VectorWidening() == nullptr ? PlainWidening() : *VectorWidening();
+  static const WideningRoutines& chosen = ChooseRoutines(PlainWidening(), VectorWidening());
   return chosen;
 }
