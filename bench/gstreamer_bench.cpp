@@ -18,10 +18,10 @@
 
 #include "avi/avi_writer.h"
 #include "avi/riff_ids.h"
-#include "cli/frame_codec.h"
+#include "cli/shared/frame_codec.h"
 #include "cli/run_tool.h"
-#include "cli/test_picture.h"
-#include "cli/variant_setting.h"
+#include "cli/demo/test_picture.h"
+#include "cli/shared/variant_setting.h"
 #include "gstreamer/zyuv_plugin.h"
 
 namespace {
@@ -65,13 +65,13 @@ const std::string& ZyuvFile(FormatVariant variant) {
   std::vector<Bitmap> clip;
   for (uint32_t t = 0; t < kPictures; ++t) clip.push_back(MakeTestPicture(kWidth, kHeight, t * 5));
   AviWriterSettings settings;
-  settings.format.header = session.CompressedFormat(clip.front());
+  settings.format.header = session.ProposedFormat(clip.front());
   settings.fccHandler = kFourccZyuv;
   settings.rate = 25;
   AviWriter writer(path, settings);
   std::vector<uint8_t> frame;
   for (uint32_t i = 0; i < kFrames; ++i) {
-    const CompressedFrameInfo info = session.Compress(clip[i % kPictures], frame, i);
+    const CodedFrameInfo info = session.Compress(clip[i % kPictures], frame, i);
     writer.WriteFrame(frame, StreamChunkId(0, info.chunkCode[0], info.chunkCode[1]), info.keyframe);
   }
   writer.Finish();

@@ -3,7 +3,7 @@
 // RIFF helpers, and the chunks sent on them with their times and flags.
 #include <algorithm>
 
-#include "cli/variant_names.h"
+#include "cli/shared/variant_names.h"
 #include "codec/zyuv_formats.h"
 #include "gstreamer/demux_state.h"
 #include "gstreamer/sound_caps.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "avi/avi_reader.h"
-#include "cli/variant_names.h"
+#include "cli/shared/variant_names.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "cli/frame_codec.h"
+#include "cli/shared/frame_codec.h"
 #include "common/tool_error.h"
 #include "gstreamer/picture_rows.h"
 #include "gstreamer/zyuv_caps.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "avi/avi_test_files.h"
-#include "cli/variant_names.h"
+#include "cli/shared/variant_names.h"
 #include "gstreamer/zyuv_plugin.h"
 #include "tools/tool_test.h"
 
