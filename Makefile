@@ -20,7 +20,7 @@ FUZZ_LONG_SECONDS ?= 600
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install web web-test
 
 all: build
 
@@ -115,3 +115,20 @@ win32-test: win32 deps
 win32-bench: win32
 	cmake --build --preset default -j $(JOBS) --target vavirave_hosted_icm_bench
 	win32/run-wine-bench.sh build/win64 build/win32 build/default
+
+# The browser page as a static site in build/web: the driver compiled to
+# WebAssembly by Debian's Emscripten, the page, its worker and styles. Its
+# tests drive Debian's Chromium with playwright-core (tests/web).
+WEB_PACKAGES := emscripten
+WEB_TEST_PACKAGES := chromium
+WEB_FILES := web/index.html web/page.css web/page.js web/png_file.js web/sound_player.js web/worker.js
+# Debian's Emscripten runs its JavaScript tools with Debian's node modules.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+web:
+	@sh scripts/install-packages.sh --no-recommends $(WEB_PACKAGES)
+	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B build/wasm $(CONFIGURE_FLAGS) >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_page_module vavirave_node_module
+	rm -rf build/web.partial && mkdir -p build/web.partial
+	cp $(WEB_FILES) build/wasm/vavirave.js build/wasm/vavirave.wasm build/web.partial/
+	rm -rf build/web && mv build/web.partial build/web

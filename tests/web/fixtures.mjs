@@ -1,0 +1,109 @@
+// The files the browser tests open, made for each run in a folder of its
+// own: the demo's three variants, a file with sound (GStreamer's), a damaged
+// file, and what the tool writes for each of them, to compare against.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+export function run(program, args, options = {}) {
+  try {
+    return execFileSync(program, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  } catch (error) {
+    if (options.allowFailure) return error.stdout;
+    throw new Error(`${program} ${args.join(' ')} failed: ${error.stderr}`);
+  }
+}
+
+export class Tool {
+  constructor(path) { this.path = path; }
+
+  // The tool's 24-bit picture of `frame` as RGB rows, top row first.
+  frameRgb(input, frame, folder) {
+    const out = join(folder, `tool-frame-${frame}.bmp`);
+    run(this.path, ['decode', input, '--frame', String(frame), '--depth', '24', '-o', out, '--force', '--quiet'],
+      { allowFailure: true });
+    return bmpRgb(readFileSync(out));
+  }
+
+  // decode's output for `args` (a damaged input exits with 1 and still writes).
+  decode(input, out, args) {
+    run(this.path, ['decode', input, '-o', out, '--force', '--quiet', ...args], { allowFailure: true });
+    return readFileSync(out);
+  }
+
+  info(input) {
+    return JSON.parse(run(this.path, ['info', '--json', input], { allowFailure: true }).toString());
+  }
+}
+
+// A 24-bit bottom-up BMP file's pixels as top-down RGB.
+export function bmpRgb(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+  const offset = view.getUint32(10, true);
+  const width = view.getInt32(18, true);
+  const height = view.getInt32(22, true);
+  if (view.getUint16(28, true) !== 24 || height <= 0) throw new Error('not a bottom-up 24-bit BMP file');
+  const rowBytes = Math.ceil(width * 3 / 4) * 4;
+  const rgb = new Uint8Array(width * height * 3);
+  for (let y = 0; y < height; y++) {
+    const row = offset + (height - 1 - y) * rowBytes;
+    for (let x = 0; x < width; x++) {
+      rgb[(y * width + x) * 3] = bytes[row + x * 3 + 2];
+      rgb[(y * width + x) * 3 + 1] = bytes[row + x * 3 + 1];
+      rgb[(y * width + x) * 3 + 2] = bytes[row + x * 3];
+    }
+  }
+  return { width, height, rgb };
+}
+
+function gst(pipeline) {
+  run('gst-launch-1.0', ['-q', ...pipeline.split(' ')]);
+}
+
+// The byte offset of the data of `stream`'s `n`-th chunk, walking 'movi'.
+function chunkOffsets(bytes) {
+  const text = (at) => String.fromCharCode(...bytes.subarray(at, at + 4));
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+  const movi = bytes.indexOf(Buffer.from('movi')) + 4;
+  const offsets = [];
+  for (let at = movi; at + 8 <= bytes.length;) {
+    const id = text(at);
+    const size = view.getUint32(at + 4, true);
+    if (id === 'idx1') break;
+    if (id === 'LIST') {
+      at += 12;
+      continue;
+    }
+    offsets.push({ id, at });
+    at += 8 + size + (size & 1);
+  }
+  return offsets;
+}
+
+export function makeFixtures(tool, folder) {
+  run(tool.path, ['demo', '--output', join(folder, 'demo'), '--speed-frames', '1'], { stdio: 'ignore' });
+  const files = [];
+  for (const variant of ['truncated', 'packed', 'compressed']) {
+    const path = join(folder, `${variant}.avi`);
+    copyFileSync(join(folder, 'demo', `${variant}.avi`), path);
+    files.push({ name: `${variant}.avi`, path, kind: 'demo' });
+  }
+  // Sound: 16-bit stereo PCM beside an odd-width picture.
+  const source = join(folder, 'sound-source.avi');
+  gst(`videotestsrc num-buffers=30 pattern=ball ! video/x-raw,format=BGR,width=94,height=50,framerate=15/1 ! ` +
+    `avimux name=m ! filesink location=${source} audiotestsrc num-buffers=20 samplesperbuffer=1000 ! ` +
+    `audio/x-raw,format=S16LE,channels=2,rate=10000 ! m.`);
+  const sound = join(folder, 'sound.avi');
+  run(tool.path, ['encode', source, '-o', sound, '--variant', 'packed', '--force', '--quiet']);
+  files.push({ name: 'sound.avi', path: sound, kind: 'sound' });
+  // Damage: one frame's chunk id destroyed, another's bytes zeroed across
+  // its header.
+  const damaged = Buffer.from(readFileSync(join(folder, 'compressed.avi')));
+  const chunks = chunkOffsets(damaged).filter((c) => c.id.startsWith('00'));
+  damaged.write('\x01\x02\x03\x04', chunks[10].at);
+  damaged.fill(0, chunks[20].at - 16, chunks[20].at + 16);
+  const damagedPath = join(folder, 'damaged.avi');
+  writeFileSync(damagedPath, damaged);
+  files.push({ name: 'damaged.avi', path: damagedPath, kind: 'damaged' });
+  return files;
+}
