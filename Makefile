@@ -36,7 +36,7 @@ build: deps
 	cmake --build --preset default -j $(JOBS)
 
 demo: build
-	./build/default/tools/vavirave demo --output demo-out
+	./build/default/cli/vavirave demo --output demo-out
 
 # Every test: the optimised build, again under ASan + UBSan, the bounded
 # fuzz runs, and the Windows DLLs inside Wine's Video for Windows.

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <thread>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 #include "codec/zyuv_formats.h"
-#include "driver/module_image.h"
-#include "hosted/version_info_layout.h"
+#include "driver/module/module_image.h"
+#include "platform/hosted/version_info_layout.h"
 #include "vfw/driver_manager.h"
 
 namespace {

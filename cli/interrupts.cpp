@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/file_io.h"
+#include "media/common/file_io.h"
 
 namespace {
 

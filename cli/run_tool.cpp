@@ -7,8 +7,8 @@
 
 #include "cli/command.h"
 #include "cli/driver_file_version.h"
-#include "cli/shared/settings_file.h"
-#include "common/tool_error.h"
+#include "cli/settings/settings_file.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "cli/shared/avi_input.h"
+#include "session/avi_input.h"
 
 #include <algorithm>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

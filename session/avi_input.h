@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_reader.h"
-#include "avi/byte_source.h"
-#include "cli/decode/decode_frames.h"
-#include "cli/shared/frame_rate.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/byte_source.h"
+#include "session/encoded_frame_source.h"
+#include "session/frame_rate.h"
 
 class AviInput final : public EncodedFrameSource {
  public:

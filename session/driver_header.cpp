@@ -1,4 +1,4 @@
-#include "cli/shared/driver_header.h"
+#include "session/driver_header.h"
 
 namespace {
 

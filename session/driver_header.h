@@ -2,8 +2,8 @@
 // the one place where either becomes the other.
 #pragma once
 
-#include "common/bitmap_info_header.h"
-#include "hosted/win16_api.h"
+#include "media/common/bitmap_info_header.h"
+#include "platform/hosted/win16_api.h"
 
 BITMAPINFOHEADER ToDriver(const BitmapInfoHeader& header);
 BitmapInfoHeader FromDriver(const BITMAPINFOHEADER& header);

@@ -1,18 +1,18 @@
 // The boundary between the tool and the driver: the tool's records become
 // the driver's here and nowhere else.
-#include "cli/shared/frame_codec.h"
-#include "common/counted.h"
+#include "session/frame_codec.h"
+#include "media/common/counted.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "avi/avi_reader.h"
-#include "cli/shared/driver_header.h"
-#include "cli/shared/variant_names.h"
-#include "common/tool_error.h"
-#include "driver/module_image.h"
+#include "media/avi/avi_reader.h"
+#include "session/driver_header.h"
+#include "session/variant_names.h"
+#include "media/common/tool_error.h"
+#include "driver/module/module_image.h"
 #include "vfw/icm.h"
 
 namespace {

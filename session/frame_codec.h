@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "codec/zyuv_formats.h"
-#include "common/bitmap_info_header.h"
-#include "image/bitmap.h"
+#include "media/common/bitmap_info_header.h"
+#include "media/image/bitmap.h"
 
 // What ICCompress says about the frame besides its bytes.
 struct CodedFrameInfo {

@@ -1,11 +1,11 @@
-#include "cli/shared/frame_rate.h"
+#include "session/frame_rate.h"
 
 #include <charconv>
 #include <cstdio>
 #include <limits>
 #include <numeric>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "cli/shared/other_streams.h"
+#include "session/other_streams.h"
 
-#include "avi/riff_ids.h"
-#include "avi/wav_writer.h"
-#include "avi/wave_format.h"
-#include "common/tool_error.h"
+#include "media/avi/riff_ids.h"
+#include "media/avi/wav_writer.h"
+#include "media/avi/wave_format.h"
+#include "media/common/tool_error.h"
 
 OtherStreams::OtherStreams(const AviInput& input) : input_(input) {
   const AviContents& contents = input.Contents();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "cli/shared/avi_input.h"
+#include "media/avi/avi_writer.h"
+#include "session/avi_input.h"
 
 class OtherStreams {
  public:

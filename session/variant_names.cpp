@@ -1,6 +1,4 @@
-#include "cli/shared/variant_names.h"
-
-#include "common/tool_error.h"
+#include "session/variant_names.h"
 
 std::string_view VariantName(FormatVariant variant) {
   switch (variant) {
@@ -22,12 +20,4 @@ std::optional<FormatVariant> VariantFromName(std::string_view name) {
     if (VariantName(variant) == name) return variant;
   }
   return std::nullopt;
-}
-
-std::optional<FormatVariant> VariantOption(const CommandLine& line) {
-  const std::optional<std::string> name = line.Option("variant");
-  if (!name) return std::nullopt;
-  const auto variant = VariantFromName(*name);
-  if (!variant) throw UsageError("--variant takes truncated, packed or compressed, not '" + *name + "'");
-  return variant;
 }

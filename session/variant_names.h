@@ -5,14 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/command_line.h"
 #include "codec/zyuv_formats.h"
 
 std::string_view VariantName(FormatVariant variant);
 std::optional<FormatVariant> VariantFromName(std::string_view name);
 // The variant a zyuv stream's bit count names; compressed for any other count.
 std::string_view VariantNameOfBitCount(uint16_t bitCount);
-
-// --variant truncated|packed|compressed, if given; throws UsageError for
-// any other name.
-std::optional<FormatVariant> VariantOption(const CommandLine& line);

@@ -1,4 +1,4 @@
-#include "cli/shared/long_frames.h"
+#include "cli/damage/long_frames.h"
 
 #include "codec/zyuv_formats.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "avi/avi_reader.h"
+#include "media/avi/avi_reader.h"
 
 struct LongFrames {
   size_t count = 0;

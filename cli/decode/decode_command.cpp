@@ -5,24 +5,24 @@
 #include <optional>
 #include <string>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
 #include "cli/command.h"
 #include "cli/decode/decode_frames.h"
 #include "cli/decode/video_stream_output.h"
-#include "cli/shared/avi_input.h"
-#include "cli/shared/file_pattern.h"
-#include "cli/shared/frame_codec.h"
-#include "cli/shared/long_frames.h"
-#include "cli/shared/other_streams.h"
-#include "cli/shared/output_rules.h"
-#include "cli/shared/variant_names.h"
+#include "session/avi_input.h"
+#include "cli/files/file_pattern.h"
+#include "session/frame_codec.h"
+#include "cli/damage/long_frames.h"
+#include "session/other_streams.h"
+#include "cli/files/output_rules.h"
+#include "session/variant_names.h"
 #include "codec/dib_pixels.h"
-#include "common/counted.h"
-#include "common/file_io.h"
-#include "common/tool_error.h"
-#include "image/picture_files.h"
-#include "image/rgb24.h"
+#include "media/common/counted.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
+#include "media/image/picture_files.h"
+#include "media/image/rgb24.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "cli/shared/frame_pipeline.h"
-#include "common/tool_error.h"
+#include "cli/pipeline/frame_pipeline.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -8,24 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/shared/progress_line.h"
-#include "common/bitmap_info_header.h"
-#include "image/bitmap.h"
-
-// The frames decode takes: a zyuv AVI file's, or frames in memory.
-class EncodedFrameSource {
- public:
-  virtual ~EncodedFrameSource() = default;
-  virtual const std::string& Name() const = 0;
-  virtual const BitmapInfoHeader& Format() const = 0;
-  virtual size_t FrameCount() const = 0;
-  // The bytes of the picture frame `index` shows into `bytes` (storage
-  // kept); false for a dropped frame with no picture before it. Safe to call
-  // from several threads at once.
-  virtual bool ReadFrame(size_t index, std::vector<uint8_t>& bytes) const = 0;
-  // Where frame `index` lies ("frame 3 at offset 1234"), for errors.
-  virtual std::string Where(size_t index) const = 0;
-};
+#include "cli/progress/progress_line.h"
+#include "media/common/bitmap_info_header.h"
+#include "media/image/bitmap.h"
+#include "session/encoded_frame_source.h"
 
 // Frames in memory, `count` of them going round `frames`.
 class EncodedFrameList final : public EncodedFrameSource {

@@ -2,8 +2,8 @@
 
 #include <numeric>
 
-#include "common/tool_error.h"
-#include "video/y4m_frames.h"
+#include "media/common/tool_error.h"
+#include "media/video/y4m_frames.h"
 
 namespace {
 

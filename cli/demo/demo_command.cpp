@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
 #include "cli/command.h"
 #include "cli/decode/decode_frames.h"
 #include "cli/demo/test_picture.h"
@@ -20,14 +20,14 @@
 #include "cli/encode/frame_sources.h"
 #include "cli/play/screen_playback.h"
 #include "cli/play/screenshots.h"
-#include "cli/shared/avi_input.h"
-#include "cli/shared/picture_quality.h"
-#include "cli/shared/variant_names.h"
-#include "cli/shared/variant_setting.h"
-#include "common/counted.h"
-#include "common/tool_error.h"
-#include "image/picture_files.h"
-#include "image/rgb24.h"
+#include "session/avi_input.h"
+#include "cli/quality/picture_quality.h"
+#include "session/variant_names.h"
+#include "cli/settings/variant_setting.h"
+#include "media/common/counted.h"
+#include "media/common/tool_error.h"
+#include "media/image/picture_files.h"
+#include "media/image/rgb24.h"
 
 namespace {
 

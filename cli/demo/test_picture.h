@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 // Frame `frame` of the clip as a 24-bit picture; any size from 4 x 4 up.
 Bitmap MakeTestPicture(uint16_t width, uint16_t height, uint32_t frame = 0);

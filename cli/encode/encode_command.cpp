@@ -9,17 +9,17 @@
 #include <iomanip>
 #include <string>
 
-#include "avi/avi_writer.h"
+#include "media/avi/avi_writer.h"
 #include "cli/command.h"
 #include "cli/encode/encode_frames.h"
 #include "cli/encode/frame_sources.h"
 #include "cli/encode/y4m_encode.h"
-#include "cli/shared/output_rules.h"
-#include "cli/shared/variant_names.h"
-#include "cli/shared/variant_setting.h"
-#include "common/counted.h"
-#include "common/file_io.h"
-#include "common/tool_error.h"
+#include "cli/files/output_rules.h"
+#include "session/variant_names.h"
+#include "cli/settings/variant_setting.h"
+#include "media/common/counted.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

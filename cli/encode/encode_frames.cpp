@@ -1,16 +1,16 @@
 #include "cli/encode/encode_frames.h"
-#include "common/counted.h"
+#include "media/common/counted.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
-#include "cli/shared/frame_pipeline.h"
-#include "cli/shared/other_streams.h"
-#include "common/tool_error.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
+#include "cli/pipeline/frame_pipeline.h"
+#include "session/other_streams.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "cli/encode/frame_sources.h"
-#include "cli/shared/frame_codec.h"
-#include "cli/shared/frame_rate.h"
-#include "cli/shared/progress_line.h"
+#include "session/frame_codec.h"
+#include "session/frame_rate.h"
+#include "cli/progress/progress_line.h"
 
 struct EncodeRun {
   BitmapInfoHeader format;  // of the stream, as the driver proposed it

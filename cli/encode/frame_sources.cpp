@@ -1,5 +1,5 @@
 #include "cli/encode/frame_sources.h"
-#include "common/counted.h"
+#include "media/common/counted.h"
 
 #include <algorithm>
 #include <array>
@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "cli/shared/avi_input.h"
-#include "cli/shared/file_pattern.h"
-#include "common/file_io.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
-#include "image/picture_files.h"
+#include "session/avi_input.h"
+#include "cli/files/file_pattern.h"
+#include "media/common/file_io.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
+#include "media/image/picture_files.h"
 
 namespace {
 

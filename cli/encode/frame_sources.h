@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/shared/frame_rate.h"
-#include "image/bitmap.h"
-#include "image/dib_layout.h"
+#include "session/frame_rate.h"
+#include "media/image/bitmap.h"
+#include "media/image/dib_layout.h"
 
 class AviInput;
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
-#include "common/counted.h"
-#include "common/file_io.h"
-#include "common/tool_error.h"
-#include "video/y4m_frames.h"
-#include "video/y4m_reader.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/counted.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
+#include "media/video/y4m_frames.h"
+#include "media/video/y4m_reader.h"
 
 namespace {
 

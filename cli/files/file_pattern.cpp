@@ -1,8 +1,8 @@
-#include "cli/shared/file_pattern.h"
+#include "cli/files/file_pattern.h"
 
 #include <cctype>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

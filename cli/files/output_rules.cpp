@@ -1,4 +1,4 @@
-#include "cli/shared/output_rules.h"
+#include "cli/files/output_rules.h"
 
 #include <sys/statvfs.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/file_io.h"
-#include "common/tool_error.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

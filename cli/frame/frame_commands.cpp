@@ -3,14 +3,14 @@
 #include <string>
 
 #include "cli/command.h"
-#include "cli/shared/frame_codec.h"
-#include "cli/shared/output_rules.h"
-#include "cli/shared/variant_names.h"
-#include "cli/shared/variant_setting.h"
-#include "common/counted.h"
-#include "common/file_io.h"
-#include "common/tool_error.h"
-#include "image/picture_files.h"
+#include "session/frame_codec.h"
+#include "cli/files/output_rules.h"
+#include "session/variant_names.h"
+#include "cli/settings/variant_setting.h"
+#include "media/common/counted.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
+#include "media/image/picture_files.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
-#include "avi/wave_format.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
+#include "media/avi/wave_format.h"
 #include "cli/command.h"
-#include "cli/shared/avi_input.h"
-#include "cli/shared/frame_codec.h"
-#include "cli/shared/long_frames.h"
-#include "cli/shared/variant_names.h"
+#include "session/avi_input.h"
+#include "session/frame_codec.h"
+#include "cli/damage/long_frames.h"
+#include "session/variant_names.h"
 #include "codec/dib_pixels.h"
-#include "common/counted.h"
-#include "common/tool_error.h"
+#include "media/common/counted.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

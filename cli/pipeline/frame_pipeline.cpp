@@ -1,4 +1,4 @@
-#include "cli/shared/frame_pipeline.h"
+#include "cli/pipeline/frame_pipeline.h"
 
 #include <algorithm>
 #include <condition_variable>

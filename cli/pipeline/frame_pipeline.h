@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/shared/frame_codec.h"
+#include "session/frame_codec.h"
 
 // `work(session, frame, slot)` runs on a worker; `emit(frame, slot)` then
 // runs on the calling thread, frames in order. A slot's buffers belong to

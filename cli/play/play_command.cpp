@@ -6,10 +6,10 @@
 #include "cli/command.h"
 #include "cli/play/screen_playback.h"
 #include "cli/play/screenshots.h"
-#include "cli/shared/avi_input.h"
-#include "cli/shared/output_rules.h"
-#include "common/counted.h"
-#include "common/tool_error.h"
+#include "session/avi_input.h"
+#include "cli/files/output_rules.h"
+#include "media/common/counted.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

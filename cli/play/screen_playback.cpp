@@ -3,14 +3,14 @@
 #include <array>
 #include <vector>
 
-#include "avi/avi_reader.h"
-#include "cli/shared/attached_machine.h"
-#include "cli/shared/driver_header.h"
-#include "cli/shared/frame_codec.h"
-#include "cli/shared/variant_setting.h"
-#include "common/tool_error.h"
-#include "driver/module_image.h"
-#include "image/rgb24.h"
+#include "media/avi/avi_reader.h"
+#include "cli/simulated_pc/attached_machine.h"
+#include "session/driver_header.h"
+#include "session/frame_codec.h"
+#include "cli/settings/variant_setting.h"
+#include "media/common/tool_error.h"
+#include "driver/module/module_image.h"
+#include "media/image/rgb24.h"
 #include "vfw/icm.h"
 
 namespace {

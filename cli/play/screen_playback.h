@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli/decode/decode_frames.h"
-#include "cli/shared/frame_rate.h"
+#include "session/frame_rate.h"
 #include "machine/machine.h"
 #include "machine/screenshot.h"
 

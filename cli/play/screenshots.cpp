@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "cli/shared/picture_quality.h"
-#include "image/picture_files.h"
+#include "cli/quality/picture_quality.h"
+#include "media/image/picture_files.h"
 
 void WriteScreenshot(const std::string& path, const machine::Image& screen) {
   Bitmap bitmap = MakeBitmap(static_cast<uint16_t>(screen.width), static_cast<uint16_t>(screen.height), 24);

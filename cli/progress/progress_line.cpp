@@ -1,4 +1,4 @@
-#include "cli/shared/progress_line.h"
+#include "cli/progress/progress_line.h"
 
 #include <algorithm>
 #include <cstdio>

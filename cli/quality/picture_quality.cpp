@@ -1,10 +1,10 @@
-#include "cli/shared/picture_quality.h"
+#include "cli/quality/picture_quality.h"
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-#include "image/rgb24.h"
+#include "media/image/rgb24.h"
 
 uint64_t SquaredErrorRgb24(const Bitmap& a, const Bitmap& b) {
   if (a.width != b.width || a.height != b.height || a.bitCount != 24 || b.bitCount != 24) {

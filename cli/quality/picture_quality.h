@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 // Peak signal-to-noise ratio in dB over the red, green and blue samples of
 // two pictures of the same size, each seen as 8-bit channels (5-bit ones

@@ -1,8 +1,8 @@
-#include "cli/shared/settings_file.h"
+#include "cli/settings/settings_file.h"
 
-#include "common/tool_error.h"
-#include "config/settings.h"
-#include "hosted/hosted_system.h"
+#include "media/common/tool_error.h"
+#include "driver/config/settings.h"
+#include "platform/hosted/hosted_system.h"
 
 void NoteUnusableSettingsFile(std::ostream& err) {
   const std::string problem = hosted::ProfileFileProblem(kSystemIni);

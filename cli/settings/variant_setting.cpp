@@ -1,14 +1,14 @@
-#include "cli/shared/variant_setting.h"
+#include "cli/settings/variant_setting.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "cli/shared/variant_names.h"
-#include "common/file_io.h"
-#include "common/tool_error.h"
-#include "hosted/hosted_system.h"
+#include "session/variant_names.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace {
 
@@ -83,6 +83,14 @@ int StoredVariant() {
 }
 
 }  // namespace
+
+std::optional<FormatVariant> VariantOption(const CommandLine& line) {
+  const std::optional<std::string> name = line.Option("variant");
+  if (!name) return std::nullopt;
+  const auto variant = VariantFromName(*name);
+  if (!variant) throw UsageError("--variant takes truncated, packed or compressed, not '" + *name + "'");
+  return variant;
+}
 
 std::unique_ptr<VariantForThisRun> ApplyVariantOption(const CommandLine& line, std::ostream& err, bool quiet) {
   const std::optional<FormatVariant> variant = VariantOption(line);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -36,6 +37,10 @@ class VariantForThisRun {
 // The system.ini the driver reads in the current Windows directory (found
 // without regard to case, as the system finds it).
 std::string DriverSettingsFile();
+
+// --variant truncated|packed|compressed, if given; throws UsageError for
+// any other name.
+std::optional<FormatVariant> VariantOption(const CommandLine& line);
 
 // The --variant of a command line put in force for this run, saying so on
 // `err` unless `quiet`; null without --variant. Throws UsageError.

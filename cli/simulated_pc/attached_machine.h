@@ -2,7 +2,7 @@
 // the driver's board, display and window calls reach it.
 #pragma once
 
-#include "hosted/hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 #include "machine/machine.h"
 
 class AttachedMachine {

@@ -1,4 +1,4 @@
-#include "compress_messages.h"
+#include "driver/compression/compress_messages.h"
 
 #include <cstdint>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "codec/dib_pixels.h"
 #include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
-#include "driver/locked_block.h"
-#include "driver/low_word.h"
+#include "driver/module/locked_block.h"
+#include "driver/module/low_word.h"
 
 namespace {
 

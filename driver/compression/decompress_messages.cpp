@@ -1,13 +1,13 @@
-#include "decompress_messages.h"
+#include "driver/compression/decompress_messages.h"
 
 #include <cstring>
 
 #include "codec/dib_pixels.h"
 #include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
-#include "driver/decompress_table.h"
-#include "driver/locked_block.h"
-#include "driver/low_word.h"
+#include "driver/compression/decompress_table.h"
+#include "driver/module/locked_block.h"
+#include "driver/module/low_word.h"
 
 namespace {
 

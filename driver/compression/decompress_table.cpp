@@ -1,8 +1,8 @@
-#include "decompress_table.h"
+#include "driver/compression/decompress_table.h"
 
 #include "codec/yuv_to_rgb_tables.h"
-#include "driver/driver_globals.h"
-#include "driver/locked_block.h"
+#include "driver/module/driver_globals.h"
+#include "driver/module/locked_block.h"
 
 void BuildYuvToRgbTable() {
   DriverGlobals& g = Globals();

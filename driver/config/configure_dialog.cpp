@@ -1,8 +1,8 @@
-#include "configure_dialog.h"
+#include "driver/config/configure_dialog.h"
 
-#include "dialog_shared.h"
-#include "driver/driver_globals.h"
-#include "settings.h"
+#include "driver/config/dialog_shared.h"
+#include "driver/module/driver_globals.h"
+#include "driver/config/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // compressor writes.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 constexpr int kConfigureDialogId = 200;
 

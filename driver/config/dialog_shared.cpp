@@ -1,6 +1,6 @@
-#include "dialog_shared.h"
+#include "driver/config/dialog_shared.h"
 
-#include "driver_version.h"
+#include "driver/config/driver_version.h"
 
 void ShowVersionLine(HWND dialog) {
   char line[kVersionLineBytes];

@@ -2,7 +2,7 @@
 // the rule by which their procedures answer.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The static text that shows the version line in every dialog.
 constexpr int kVersionLineControl = 200;

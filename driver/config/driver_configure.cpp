@@ -1,10 +1,10 @@
-#include "driver_configure.h"
+#include "driver/config/driver_configure.h"
 
-#include "driver/driver_globals.h"
-#include "overlay/board_connection.h"
-#include "overlay/board_interface.h"
-#include "overlay/board_window.h"
-#include "playback_dialogs.h"
+#include "driver/module/driver_globals.h"
+#include "driver/overlay/board_connection.h"
+#include "driver/overlay/board_interface.h"
+#include "driver/overlay/board_window.h"
+#include "driver/config/playback_dialogs.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // dialog that follows it.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 void DriverConfigure(HINSTANCE instance, HWND parent);

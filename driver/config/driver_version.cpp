@@ -1,8 +1,8 @@
-#include "driver_version.h"
+#include "driver/config/driver_version.h"
 
 #include <cstring>
 
-#include "driver/driver_globals.h"
+#include "driver/module/driver_globals.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "playback_dialogs.h"
+#include "driver/config/playback_dialogs.h"
 
-#include "dialog_shared.h"
-#include "driver/driver_globals.h"
-#include "driver/driver_info.h"
-#include "settings.h"
+#include "driver/config/dialog_shared.h"
+#include "driver/module/driver_globals.h"
+#include "driver/module/driver_info.h"
+#include "driver/config/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // board cannot be opened, one with the board's resources when it can.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 constexpr int kBoardAbsentDialogId = 100;
 constexpr int kBoardPresentDialogId = 300;

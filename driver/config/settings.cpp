@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "driver/config/settings.h"
 
-#include "driver/driver_globals.h"
+#include "driver/module/driver_globals.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // CodecDriverProc: the one handler of the table. It makes and ends instance
 // records and sends every ICM message to the operation named after it.
-#include "codec_instance.h"
-#include "compress_messages.h"
-#include "config/settings.h"
-#include "decompress_messages.h"
-#include "driver_info.h"
-#include "overlay/draw_messages.h"
+#include "driver/module/codec_instance.h"
+#include "driver/compression/compress_messages.h"
+#include "driver/config/settings.h"
+#include "driver/compression/decompress_messages.h"
+#include "driver/module/driver_info.h"
+#include "driver/overlay/draw_messages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 using DriverMessageProc = LRESULT (*)(DWORD_PTR driverId, HDRVR driver, UINT message,
                                       LPARAM lParam1, LPARAM lParam2);

@@ -1,9 +1,9 @@
-#include "driver_info.h"
+#include "driver/module/driver_info.h"
 
 #include <cstring>
 
 #include "codec/zyuv_formats.h"
-#include "config/configure_dialog.h"
+#include "driver/config/configure_dialog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // box and configuration dialog.
 #pragma once
 
-#include "codec_instance.h"
+#include "driver/module/codec_instance.h"
 
 LRESULT GetInfo(CodecInstance* instance, ICINFO* info, LPARAM size);
 LRESULT GetState(CodecInstance* instance, void* buffer, LPARAM size);

@@ -1,11 +1,11 @@
 // The module's entry and exit, and DRIVERPROC: the standard driver messages
 // 1 to 10 answered here or through the handler table, every other message
 // routed to the instance's own handler.
-#include "driver_proc.h"
+#include "driver/module/driver_proc.h"
 
-#include "codec_instance.h"
-#include "config/driver_configure.h"
-#include "config/driver_version.h"
+#include "driver/module/codec_instance.h"
+#include "driver/config/driver_configure.h"
+#include "driver/config/driver_version.h"
 
 BOOL ModuleEntry(HINSTANCE instance, WORD heapSize, LPCSTR /*commandLine*/) {
   if (heapSize != 0) LocalInit(0, 0, heapSize);

@@ -1,7 +1,7 @@
 // The module's exported entry points.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 BOOL ModuleEntry(HINSTANCE instance, WORD heapSize, LPCSTR commandLine);
 int WEP(int exitType);

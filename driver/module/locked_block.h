@@ -2,7 +2,7 @@
 // and kept locked until they are freed.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The block's address, or null when it cannot be had.
 void* AllocateLockedBlock(DWORD bytes);

@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 constexpr uint16_t Low16(LONG value) { return static_cast<uint16_t>(value & 0xFFFF); }

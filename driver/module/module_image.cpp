@@ -1,8 +1,8 @@
-#include "module_image.h"
+#include "driver/module/module_image.h"
 
-#include "driver_globals.h"
-#include "driver_proc.h"
-#include "resources/vavirave_resources.h"
+#include "driver/module/driver_globals.h"
+#include "driver/module/driver_proc.h"
+#include "driver/resources/vavirave_resources.h"
 
 const ModuleImage kVaviraveModule = {
     "VAVIRAVE",

@@ -1,12 +1,12 @@
-#include "board_connection.h"
+#include "driver/overlay/board_connection.h"
 
 #include <cstring>
 
-#include "board_interface.h"
-#include "board_registers.h"
-#include "board_window.h"
-#include "display_colours.h"
-#include "driver/locked_block.h"
+#include "driver/overlay/board_interface.h"
+#include "driver/overlay/board_registers.h"
+#include "driver/overlay/board_window.h"
+#include "driver/overlay/display_colours.h"
+#include "driver/module/locked_block.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // window, the key brush and the upload table.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 constexpr DWORD kUploadTableBytes = 65536;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/driver_globals.h"
+#include "driver/module/driver_globals.h"
 
 // ---- BoardDriverCall ------------------------------------------------------
 enum BoardFunction : WORD {

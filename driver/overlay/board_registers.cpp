@@ -1,6 +1,6 @@
-#include "board_registers.h"
+#include "driver/overlay/board_registers.h"
 
-#include "board_interface.h"
+#include "driver/overlay/board_interface.h"
 
 void WriteBoardRegister(uint8_t index, uint8_t value) {
   const WORD port = Globals().boardPort;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 void WriteBoardRegister(uint8_t index, uint8_t value);
 uint8_t ReadBoardRegister(uint8_t index);

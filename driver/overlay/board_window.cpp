@@ -1,4 +1,4 @@
-#include "board_window.h"
+#include "driver/overlay/board_window.h"
 
 WORD MapBoardWindow(DWORD physical) {
   DWORD linear = 0;

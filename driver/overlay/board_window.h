@@ -2,7 +2,7 @@
 // DPMI, always addressed at offset 0.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 constexpr DWORD kOneMegabyte = 0x100000;
 // Below it, an address is also a real-mode segment: address >> kSegmentShift.

@@ -1,4 +1,4 @@
-#include "colour_key.h"
+#include "driver/overlay/colour_key.h"
 
 void PaintColourKey(const CodecInstance* instance) {
   const DriverGlobals& g = Globals();

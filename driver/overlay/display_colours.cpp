@@ -1,6 +1,6 @@
-#include "display_colours.h"
+#include "driver/overlay/display_colours.h"
 
-#include "driver/driver_globals.h"
+#include "driver/module/driver_globals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The display's colour format, and the display's pixel value of a colour.
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The layout codes of 16-bit displays, as displayColours holds them.
 constexpr DWORD kLayout555 = 555;

@@ -1,15 +1,15 @@
-#include "draw_messages.h"
+#include "driver/overlay/draw_messages.h"
 
-#include "board_connection.h"
-#include "board_interface.h"
-#include "board_registers.h"
+#include "driver/overlay/board_connection.h"
+#include "driver/overlay/board_interface.h"
+#include "driver/overlay/board_registers.h"
 #include "codec/zyuv_formats.h"
-#include "colour_key.h"
-#include "driver/low_word.h"
-#include "frame_upload.h"
-#include "overlay_window.h"
-#include "translation_table.h"
-#include "upload_format.h"
+#include "driver/overlay/colour_key.h"
+#include "driver/module/low_word.h"
+#include "driver/overlay/frame_upload.h"
+#include "driver/overlay/overlay_window.h"
+#include "driver/overlay/translation_table.h"
+#include "driver/overlay/upload_format.h"
 
 namespace {
 

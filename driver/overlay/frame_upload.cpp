@@ -1,12 +1,12 @@
-#include "frame_upload.h"
+#include "driver/overlay/frame_upload.h"
 
 #include "codec/dib_pixels.h"
 #include "codec/zyuv_formats.h"
-#include "driver/driver_globals.h"
-#include "driver/low_word.h"
-#include "rgb_upload_rows.h"
-#include "upload_format.h"
-#include "zyuv_upload_rows.h"
+#include "driver/module/driver_globals.h"
+#include "driver/module/low_word.h"
+#include "driver/overlay/rgb_upload_rows.h"
+#include "driver/overlay/upload_format.h"
+#include "driver/overlay/zyuv_upload_rows.h"
 
 namespace {
 

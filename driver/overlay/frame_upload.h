@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "codec/routine_choice.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 // True when the data's size (or the format's biSizeImage), where known, is
 // below what the upload would read: such a frame is not to be sent.

@@ -1,9 +1,9 @@
-#include "overlay_window.h"
+#include "driver/overlay/overlay_window.h"
 
-#include "board_interface.h"
-#include "board_registers.h"
-#include "display_colours.h"
-#include "upload_format.h"
+#include "driver/overlay/board_interface.h"
+#include "driver/overlay/board_registers.h"
+#include "driver/overlay/display_colours.h"
+#include "driver/overlay/upload_format.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "rgb_upload_rows.h"
+#include "driver/overlay/rgb_upload_rows.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "board_interface.h"
-#include "board_registers.h"
+#include "driver/overlay/board_interface.h"
+#include "driver/overlay/board_registers.h"
 #include "codec/dib_pixels.h"
-#include "driver/low_word.h"
-#include "upload_stream.h"
+#include "driver/module/low_word.h"
+#include "driver/overlay/upload_stream.h"
 
 namespace {
 

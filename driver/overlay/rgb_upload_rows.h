@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "codec/rgb_upload_words.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 // window: the frame-buffer window at offset 0; format and data: the frame;
 // table: the sequence's uploadTable, which 8 and 16-bit pixels go through;

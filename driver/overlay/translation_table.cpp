@@ -1,4 +1,4 @@
-#include "translation_table.h"
+#include "driver/overlay/translation_table.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "codec/zyuv_formats.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 constexpr uint16_t kUploadFormatBase = 100;  // 100 + biBitCount
 // Compressed frames also state 16 bits, so 116 would take them for 16-bit

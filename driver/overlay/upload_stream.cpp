@@ -1,4 +1,4 @@
-#include "upload_stream.h"
+#include "driver/overlay/upload_stream.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // Words per run: a 1 KB buffer, a whole row of the common widths.
 constexpr size_t kRunWords = 512;

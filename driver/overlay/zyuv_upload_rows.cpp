@@ -1,11 +1,11 @@
-#include "zyuv_upload_rows.h"
+#include "driver/overlay/zyuv_upload_rows.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "codec/zyuv_formats.h"
-#include "driver/low_word.h"
-#include "upload_stream.h"
+#include "driver/module/low_word.h"
+#include "driver/overlay/upload_stream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "codec/zyuv_upload_words.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 // Undoes the delta coding; the chroma nibbles come from the uploadTable
 // filled for a zyuv format. Every word goes to the window's first word.

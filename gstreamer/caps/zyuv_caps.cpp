@@ -1,10 +1,10 @@
-#include "gstreamer/zyuv_caps.h"
+#include "gstreamer/caps/zyuv_caps.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "avi/avi_reader.h"
-#include "cli/shared/variant_names.h"
+#include "media/avi/avi_reader.h"
+#include "session/variant_names.h"
 
 namespace {
 

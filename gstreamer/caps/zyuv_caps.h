@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "avi/avi_headers.h"
+#include "media/avi/avi_headers.h"
 
 // The media type of the frames, and of the AVI files that hold them.
 inline constexpr char kZyuvMediaType[] = "video/x-zyuv";

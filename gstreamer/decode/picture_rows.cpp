@@ -1,9 +1,9 @@
-#include "gstreamer/picture_rows.h"
+#include "gstreamer/decode/picture_rows.h"
 
 #include <cstring>
 
-#include "common/little_endian.h"
-#include "image/rgb24.h"
+#include "media/common/little_endian.h"
+#include "media/image/rgb24.h"
 
 namespace {
 

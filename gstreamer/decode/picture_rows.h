@@ -5,7 +5,7 @@
 
 #include <gst/video/video.h>
 
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 // `frame` is mapped for writing, of the picture's size, in RGB15, BGR or RGB.
 void StorePicture(const Bitmap& picture, GstVideoFrame& frame);

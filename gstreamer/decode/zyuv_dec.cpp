@@ -1,4 +1,4 @@
-#include "gstreamer/zyuv_dec.h"
+#include "gstreamer/decode/zyuv_dec.h"
 
 #include <gst/video/gstvideodecoder.h>
 
@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "cli/shared/frame_codec.h"
-#include "common/tool_error.h"
-#include "gstreamer/picture_rows.h"
-#include "gstreamer/zyuv_caps.h"
+#include "session/frame_codec.h"
+#include "media/common/tool_error.h"
+#include "gstreamer/decode/picture_rows.h"
+#include "gstreamer/caps/zyuv_caps.h"
 
 GST_DEBUG_CATEGORY_STATIC(zyuv_dec_debug);
 #define GST_CAT_DEFAULT zyuv_dec_debug

@@ -3,8 +3,8 @@
 // and seeks by time and by frame through the index.
 #include <memory>
 
-#include "common/tool_error.h"
-#include "gstreamer/demux_state.h"
+#include "media/common/tool_error.h"
+#include "gstreamer/demux/demux_state.h"
 
 #define GST_CAT_DEFAULT zyuv_demux_debug
 

@@ -3,9 +3,9 @@
 // each chunk as soon as all of it is there.
 #include <algorithm>
 
-#include "common/little_endian.h"
-#include "common/tool_error.h"
-#include "gstreamer/demux_state.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
+#include "gstreamer/demux/demux_state.h"
 
 namespace {
 

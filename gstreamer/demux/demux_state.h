@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_reader.h"
-#include "avi/riff_ids.h"
-#include "gstreamer/demux_tracks.h"
-#include "gstreamer/pad_byte_source.h"
-#include "gstreamer/zyuv_caps.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/riff_ids.h"
+#include "gstreamer/demux/demux_tracks.h"
+#include "gstreamer/demux/pad_byte_source.h"
+#include "gstreamer/caps/zyuv_caps.h"
 
 GST_DEBUG_CATEGORY_EXTERN(zyuv_demux_debug);
 

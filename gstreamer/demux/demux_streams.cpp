@@ -3,10 +3,10 @@
 // RIFF helpers, and the chunks sent on them with their times and flags.
 #include <algorithm>
 
-#include "cli/shared/variant_names.h"
+#include "session/variant_names.h"
 #include "codec/zyuv_formats.h"
-#include "gstreamer/demux_state.h"
-#include "gstreamer/sound_caps.h"
+#include "gstreamer/demux/demux_state.h"
+#include "gstreamer/demux/sound_caps.h"
 
 void PushToAll(DemuxState& state, GstEvent* event) {
   for (const auto& output : state.outputs) gst_pad_push_event(output->pad, gst_event_ref(event));

@@ -1,4 +1,4 @@
-#include "gstreamer/demux_tracks.h"
+#include "gstreamer/demux/demux_tracks.h"
 
 void AddChunk(DemuxTrack& track, const TrackChunk& chunk) {
   const uint64_t units = track.sampleSize == 0 ? 1 : chunk.size / track.sampleSize;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gstreamer/zyuv_caps.h"
+#include "gstreamer/caps/zyuv_caps.h"
 
 struct TrackChunk {
   uint64_t offset = 0;  // of the data, after the chunk header

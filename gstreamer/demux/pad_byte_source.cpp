@@ -1,9 +1,9 @@
-#include "gstreamer/pad_byte_source.h"
+#include "gstreamer/demux/pad_byte_source.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "avi/byte_source.h"
+#include "media/avi/byte_source.h"
 
 class PadByteSource final : public ByteSource {
  public:

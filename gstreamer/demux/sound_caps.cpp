@@ -1,4 +1,4 @@
-#include "gstreamer/sound_caps.h"
+#include "gstreamer/demux/sound_caps.h"
 
 #include <gst/riff/riff-media.h>
 #include <gst/riff/riff-read.h>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "avi/avi_reader.h"
+#include "media/avi/avi_reader.h"
 
 struct SoundStreamCaps {
   GstCaps* caps = nullptr;  // null when GStreamer knows no such sound

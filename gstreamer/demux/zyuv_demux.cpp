@@ -1,6 +1,6 @@
-#include "gstreamer/zyuv_demux.h"
+#include "gstreamer/demux/zyuv_demux.h"
 
-#include "gstreamer/demux_state.h"
+#include "gstreamer/demux/demux_state.h"
 
 GST_DEBUG_CATEGORY(zyuv_demux_debug);
 #define GST_CAT_DEFAULT zyuv_demux_debug

@@ -1,7 +1,7 @@
 // The plugin's entry: the typefinder and the two elements.
 #include <gst/gst.h>
 
-#include "gstreamer/zyuv_plugin.h"
+#include "gstreamer/plugin/zyuv_plugin.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "gstreamer/zyuv_plugin.h"
+#include "gstreamer/plugin/zyuv_plugin.h"
 
 #include <gst/riff/riff.h>
 
-#include "gstreamer/avi_typefind.h"
-#include "gstreamer/zyuv_dec.h"
-#include "gstreamer/zyuv_demux.h"
+#include "gstreamer/typefind/avi_typefind.h"
+#include "gstreamer/decode/zyuv_dec.h"
+#include "gstreamer/demux/zyuv_demux.h"
 
 gboolean RegisterZyuvFeatures(GstPlugin* plugin) {
   gst_riff_init();

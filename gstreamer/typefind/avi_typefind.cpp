@@ -1,10 +1,10 @@
-#include "gstreamer/avi_typefind.h"
+#include "gstreamer/typefind/avi_typefind.h"
 
 #include <algorithm>
 
-#include "avi/riff_ids.h"
-#include "common/little_endian.h"
-#include "gstreamer/zyuv_caps.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/little_endian.h"
+#include "gstreamer/caps/zyuv_caps.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "avi/avi_headers.h"
+#include "media/avi/avi_headers.h"
 
 #include <concepts>
 #include <type_traits>
 
-#include "common/little_endian.h"
+#include "media/common/little_endian.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/bitmap_info_header.h"
+#include "media/common/bitmap_info_header.h"
 
 constexpr uint32_t kAviMainHeaderBytes = 56;
 constexpr uint32_t kAviStreamHeaderBytes = 56;

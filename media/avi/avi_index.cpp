@@ -1,12 +1,12 @@
-#include "avi/avi_index.h"
+#include "media/avi/avi_index.h"
 
 #include <algorithm>
 #include <array>
 #include <set>
 
-#include "avi/riff_ids.h"
-#include "common/counted.h"
-#include "common/little_endian.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/counted.h"
+#include "media/common/little_endian.h"
 
 namespace {
 

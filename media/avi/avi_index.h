@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "avi/avi_reader.h"
-#include "avi/byte_source.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/byte_source.h"
 
 struct AviIndexEntry {
   uint64_t offset = 0;  // of the chunk's data; for 'idx1' the raw field until the base is known

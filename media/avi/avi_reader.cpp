@@ -1,15 +1,15 @@
-#include "avi/avi_reader.h"
-#include "common/counted.h"
+#include "media/avi/avi_reader.h"
+#include "media/common/counted.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "avi/avi_index.h"
-#include "avi/chunk_scan.h"
-#include "avi/riff_ids.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
+#include "media/avi/avi_index.h"
+#include "media/avi/chunk_scan.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

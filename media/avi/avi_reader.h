@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_headers.h"
-#include "avi/byte_source.h"
+#include "media/avi/avi_headers.h"
+#include "media/avi/byte_source.h"
 
 struct AviFrameChunk {
   uint64_t offset = 0;  // of the chunk's data, after its 8-byte header

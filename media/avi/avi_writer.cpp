@@ -1,13 +1,13 @@
-#include "avi/avi_writer.h"
+#include "media/avi/avi_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 
-#include "avi/riff_ids.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_headers.h"
-#include "avi/avi_reader.h"
-#include "common/file_io.h"
+#include "media/avi/avi_headers.h"
+#include "media/avi/avi_reader.h"
+#include "media/common/file_io.h"
 
 constexpr uint64_t kDefaultRiffLimit = uint64_t{1} << 30;
 

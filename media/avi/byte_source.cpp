@@ -1,4 +1,4 @@
-#include "avi/byte_source.h"
+#include "media/avi/byte_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 void MemorySource::Read(uint64_t offset, std::span<uint8_t> into) const {
   if (offset > bytes_.size() || into.size() > bytes_.size() - offset) {

@@ -1,11 +1,11 @@
-#include "avi/chunk_scan.h"
+#include "media/avi/chunk_scan.h"
 
 #include <algorithm>
 #include <array>
 
-#include "avi/avi_reader.h"
-#include "avi/riff_ids.h"
-#include "common/little_endian.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/little_endian.h"
 
 namespace {
 

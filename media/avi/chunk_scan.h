@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "avi/byte_source.h"
+#include "media/avi/byte_source.h"
 
 class KnownChunkIds {
  public:

@@ -1,10 +1,10 @@
-#include "avi/wav_writer.h"
+#include "media/avi/wav_writer.h"
 
 #include <array>
 
-#include "avi/riff_ids.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

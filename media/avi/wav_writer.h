@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "media/common/file_io.h"
 
 class WavWriter {
  public:

@@ -1,9 +1,9 @@
-#include "avi/wave_format.h"
+#include "media/avi/wave_format.h"
 
 #include <array>
 #include <cstdio>
 
-#include "common/little_endian.h"
+#include "media/common/little_endian.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "common/bitmap_info_header.h"
+#include "media/common/bitmap_info_header.h"
 
-#include "common/little_endian.h"
+#include "media/common/little_endian.h"
 
 BitmapInfoHeader LoadBitmapInfoHeader(const uint8_t* bytes) {
   BitmapInfoHeader h;

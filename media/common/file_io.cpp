@@ -1,4 +1,4 @@
-#include "common/file_io.h"
+#include "media/common/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <mutex>
 #include <set>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 Bitmap MakeBitmap(uint16_t width, uint16_t height, uint16_t bitCount) {
   Bitmap bitmap;

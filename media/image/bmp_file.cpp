@@ -1,14 +1,14 @@
-#include "image/bmp_file.h"
-#include "common/counted.h"
+#include "media/image/bmp_file.h"
+#include "media/common/counted.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 
-#include "common/bitmap_info_header.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
+#include "media/common/bitmap_info_header.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/dib_layout.h"
+#include "media/image/bitmap.h"
+#include "media/image/dib_layout.h"
 
 // Every size in the headers is checked against the bytes there are before
 // anything is allocated; a header that does not fit throws FormatError.

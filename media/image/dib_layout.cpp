@@ -1,13 +1,13 @@
-#include "image/dib_layout.h"
+#include "media/image/dib_layout.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
 
-#include "common/bitmap_info_header.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
+#include "media/common/bitmap_info_header.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

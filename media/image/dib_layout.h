@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 constexpr uint32_t kBiBitfields = 3;
 

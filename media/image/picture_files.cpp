@@ -1,12 +1,12 @@
-#include "image/picture_files.h"
+#include "media/image/picture_files.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "common/file_io.h"
-#include "common/tool_error.h"
-#include "image/bmp_file.h"
-#include "image/png_file.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
+#include "media/image/bmp_file.h"
+#include "media/image/png_file.h"
 
 namespace {
 

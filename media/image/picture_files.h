@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/dib_layout.h"
+#include "media/image/bitmap.h"
+#include "media/image/dib_layout.h"
 
 // As one of the three forms the codec takes, alpha composed over
 // `background` (`translucent`, when given, says whether there was any).

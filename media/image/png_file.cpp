@@ -1,4 +1,4 @@
-#include "image/png_file.h"
+#include "media/image/png_file.h"
 
 #include <png.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "common/tool_error.h"
-#include "image/rgb24.h"
+#include "media/common/tool_error.h"
+#include "media/image/rgb24.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/dib_layout.h"
+#include "media/image/bitmap.h"
+#include "media/image/dib_layout.h"
 
 // The zlib level of the PNG files we write, single pictures and frame
 // sequences alike: 1, the fastest, with libpng's choice of row filter. A

@@ -1,6 +1,6 @@
-#include "image/rgb24.h"
+#include "media/image/rgb24.h"
 
-#include "image/widen_rows.h"
+#include "media/image/widen_rows.h"
 
 Bitmap ToRgb24(const Bitmap& bitmap) {
   Bitmap out;

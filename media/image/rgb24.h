@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 constexpr uint8_t Widen5(uint32_t fiveBits) {
   return static_cast<uint8_t>((fiveBits << 3 | fiveBits >> 2) & 0xFF);

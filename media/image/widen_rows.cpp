@@ -1,9 +1,9 @@
-#include "image/widen_rows.h"
+#include "media/image/widen_rows.h"
 
 #include "codec/vector_paths.h"
-#include "common/little_endian.h"
-#include "image/rgb24.h"
-#include "image/widen_rows_avx2.h"
+#include "media/common/little_endian.h"
+#include "media/image/rgb24.h"
+#include "media/image/widen_rows_avx2.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "image/widen_rows_avx2.h"
+#include "media/image/widen_rows_avx2.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
 
 #include <immintrin.h>
 
-#include "image/widen_rows.h"
+#include "media/image/widen_rows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "video/raw_frames.h"
+#include "media/video/raw_frames.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 enum class RawOrder { Bgr, Rgb };
 

@@ -1,4 +1,4 @@
-#include "video/y4m_frames.h"
+#include "media/video/y4m_frames.h"
 
 #include <stdexcept>
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "video/y4m_header.h"
+#include "media/image/bitmap.h"
+#include "media/video/y4m_header.h"
 
 // "FRAME\n" and the planes of a 24-bit picture of the header's size into
 // `frame` (storage kept).

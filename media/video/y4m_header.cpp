@@ -1,9 +1,9 @@
-#include "video/y4m_header.h"
+#include "media/video/y4m_header.h"
 
 #include <charconv>
 #include <vector>
 
-#include "common/tool_error.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "video/yuv_matrix.h"
+#include "media/video/yuv_matrix.h"
 
 // How much of the picture each chroma plane covers: one sample per pixel,
 // per two pixels of a row, or per two by two pixels.

@@ -1,7 +1,7 @@
-#include "video/y4m_reader.h"
+#include "media/video/y4m_reader.h"
 
-#include "common/tool_error.h"
-#include "video/y4m_frames.h"
+#include "media/common/tool_error.h"
+#include "media/video/y4m_frames.h"
 
 Y4mReader::Y4mReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {
   bool cut = false;

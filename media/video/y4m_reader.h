@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "video/y4m_header.h"
+#include "media/image/bitmap.h"
+#include "media/video/y4m_header.h"
 
 class Y4mReader {
  public:

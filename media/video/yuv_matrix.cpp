@@ -1,4 +1,4 @@
-#include "video/yuv_matrix.h"
+#include "media/video/yuv_matrix.h"
 
 #include <array>
 

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <fstream>
 
-#include "common/counted.h"
-#include "image/rgb24.h"
-#include "video/raw_frames.h"
-#include "temp_folder.h"
-#include "tool_program.h"
-#include "tool_test.h"
-#include "video/y4m_reader.h"
+#include "media/common/counted.h"
+#include "media/image/rgb24.h"
+#include "media/video/raw_frames.h"
+#include "tests/tools/temp_folder.h"
+#include "tests/tools/tool_program.h"
+#include "tests/tools/tool_test.h"
+#include "media/video/y4m_reader.h"
 
 namespace {
 
