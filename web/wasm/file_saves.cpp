@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
-#include "avi/riff_ids.h"
-#include "cli/shared/long_frames.h"
+#include "media/avi/riff_ids.h"
+#include "cli/damage/long_frames.h"
 #include "codec/dib_pixels.h"
-#include "common/counted.h"
-#include "common/tool_error.h"
-#include "image/rgb24.h"
-#include "video/y4m_frames.h"
+#include "media/common/counted.h"
+#include "media/common/tool_error.h"
+#include "media/image/rgb24.h"
+#include "media/video/y4m_frames.h"
 
 namespace {
 

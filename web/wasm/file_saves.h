@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "cli/shared/other_streams.h"
-#include "common/file_io.h"
-#include "image/bitmap.h"
-#include "video/y4m_header.h"
+#include "media/avi/avi_writer.h"
+#include "session/other_streams.h"
+#include "media/common/file_io.h"
+#include "media/image/bitmap.h"
+#include "media/video/y4m_header.h"
 #include "web/wasm/opened_file.h"
 
 enum class SaveKind { Avi16, Avi24, Y4m, Wav };

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "codec/dib_pixels.h"
-#include "common/little_endian.h"
-#include "image/rgb24.h"
+#include "media/common/little_endian.h"
+#include "media/image/rgb24.h"
 
 OpenedFile::OpenedFile(const std::string& path) : input_(path) {
   session_.BeginDecompression(input_.Format());

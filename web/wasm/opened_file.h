@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/shared/avi_input.h"
-#include "cli/shared/frame_codec.h"
-#include "image/bitmap.h"
+#include "session/avi_input.h"
+#include "session/frame_codec.h"
+#include "media/image/bitmap.h"
 
 class OpenedFile {
  public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "avi/riff_ids.h"
+#include "media/avi/riff_ids.h"
 
 SoundTrack::SoundTrack(const AviInput& input) : input_(input) {
   const AviContents& contents = input.Contents();

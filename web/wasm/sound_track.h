@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "avi/wave_format.h"
-#include "cli/shared/avi_input.h"
+#include "media/avi/wave_format.h"
+#include "session/avi_input.h"
 
 class SoundTrack {
  public:
