@@ -51,6 +51,7 @@ test: gstreamer-deps build
 	$(MAKE) asan
 	$(MAKE) fuzz
 	$(MAKE) win32-test
+	$(MAKE) web-test
 
 asan: deps
 	cmake --preset asan $(CONFIGURE_FLAGS)
@@ -131,7 +132,19 @@ EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web:
 	@sh scripts/install-packages.sh --no-recommends $(WEB_PACKAGES)
 	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B build/wasm $(CONFIGURE_FLAGS) >/dev/null
-	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_page_module vavirave_node_module
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_page_module
 	rm -rf build/web.partial && mkdir -p build/web.partial
 	cp $(WEB_FILES) build/wasm/vavirave.js build/wasm/vavirave.wasm build/web.partial/
 	rm -rf build/web && mv build/web.partial build/web
+
+# The codec, reader and driver tests compiled to WebAssembly under node; the
+# page's module against the native tool, byte for byte; the page in Chromium.
+WEB_WASM_TESTS := test_codec_wasm test_avi_wasm test_driver_wasm
+web-test: web build
+	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES) $(SOUND_TEST_PACKAGES)
+	@command -v npm >/dev/null || sh scripts/install-packages.sh --no-recommends npm
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_node_module $(WEB_WASM_TESTS)
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	for t in $(WEB_WASM_TESTS); do (cd build/wasm/tests && node $$t.js --gtest_brief=1) || exit 1; done
+	node tests/web/wasm_decode_test.mjs build/wasm build/default/cli/vavirave
+	node tests/web/page_test.mjs build/web build/default/cli/vavirave

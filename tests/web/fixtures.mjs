@@ -107,3 +107,35 @@ export function makeFixtures(tool, folder) {
   files.push({ name: 'damaged.avi', path: damagedPath, kind: 'damaged' });
   return files;
 }
+
+// The same file with the FourCC "ZUDA" in its stream header and format.
+function asZuda(path, out) {
+  const bytes = Buffer.from(readFileSync(path));
+  const movi = bytes.indexOf(Buffer.from('movi'));
+  for (let at = bytes.indexOf(Buffer.from('zyuv')); at >= 0 && at < movi; at = bytes.indexOf(Buffer.from('zyuv'), at + 4)) {
+    bytes.write('ZUDA', at);
+  }
+  writeFileSync(out, bytes);
+}
+
+// Every variant at widths that are and are not a multiple of 4, and as
+// "ZUDA" files: what the codec must decode alike on every build.
+export function makeCodecFixtures(tool, folder) {
+  const files = [];
+  for (const width of [16, 17, 18, 19, 33, 94]) {
+    const source = join(folder, `source-${width}.avi`);
+    gst(`videotestsrc num-buffers=6 pattern=smpte ! video/x-raw,format=BGR,width=${width},height=18,framerate=10/1 ! ` +
+      `avimux ! filesink location=${source}`);
+    for (const variant of ['truncated', 'packed', 'compressed']) {
+      const path = join(folder, `${variant}-${width}.avi`);
+      run(tool.path, ['encode', source, '-o', path, '--variant', variant, '--force', '--quiet']);
+      files.push(path);
+      if (width === 33) {
+        const zuda = join(folder, `${variant}-${width}-zuda.avi`);
+        asZuda(path, zuda);
+        files.push(zuda);
+      }
+    }
+  }
+  return files;
+}

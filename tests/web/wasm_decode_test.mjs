@@ -1,0 +1,89 @@
+// The page's module under node against the native tool, byte for byte:
+// node tests/web/wasm_decode_test.mjs WASM_DIR VAVIRAVE
+// Every variant, widths that are no multiple of 4, "ZUDA" files, the demo's
+// clips and a damaged file: the 16 and 24-bit AVI files and the Y4M stream
+// the page saves, and what info says, are what the native build writes.
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { basename, join, resolve } from 'node:path';
+
+import { Tool, makeCodecFixtures, makeFixtures } from './fixtures.mjs';
+
+const [wasmDir, toolArg] = process.argv.slice(2);
+const tool = new Tool(resolve(toolArg));
+const moduleFile = join(resolve(wasmDir), 'vavirave-node.js');
+const createModule = createRequire(import.meta.url)(moduleFile);
+const module = await createModule({
+  wasmBinary: readFileSync(moduleFile.replace(/\.js$/, '.wasm')),
+  print: () => {},
+  printErr: () => {},
+});
+const c = (name, result, args) => module.cwrap(name, result, args);
+const api = {
+  error: c('vv_error', 'string', []),
+  info: c('vv_info', 'number', ['string', 'number']),
+  text: c('vv_text', 'string', []),
+  open: c('vv_open', 'number', ['string']),
+  saveBegin: c('vv_save_begin', 'number', ['number', 'string']),
+  saveStep: c('vv_save_step', 'number', ['number']),
+  saveEnd: c('vv_save_end', null, []),
+};
+
+let failures = 0;
+let checks = 0;
+function check(condition, what) {
+  checks++;
+  if (!condition) {
+    failures++;
+    console.error(`FAIL: ${what}`);
+  }
+}
+
+const folder = mkdtempSync(join(tmpdir(), 'vavirave-wasm-'));
+module.FS.mkdir('/files');
+module.FS.mount(module.NODEFS, { root: folder }, '/files');
+module.FS.mkdir('/out');
+
+function pageSave(kind, path) {
+  const out = `/out/${basename(path)}-${kind}`;
+  if (api.saveBegin(kind, out) !== 0) return null;
+  let state;
+  while ((state = api.saveStep(64)) === 0);
+  api.saveEnd();
+  if (state < 0) return null;
+  const bytes = Buffer.from(module.FS.readFile(out));
+  module.FS.unlink(out);
+  return bytes;
+}
+
+try {
+  const files = [...makeCodecFixtures(tool, folder), ...makeFixtures(tool, folder).map((f) => f.path)];
+  for (const path of files) {
+    const name = basename(path);
+    const inside = `/files/${name}`;
+    api.info(inside, 1);
+    const pageInfo = JSON.parse(api.text());
+    const toolInfo = tool.info(path);
+    pageInfo.file = toolInfo.file;
+    check(JSON.stringify(pageInfo) === JSON.stringify(toolInfo), `${name}: info says what the native tool says`);
+    check(api.open(inside) === 0, `${name}: opens (${api.error()})`);
+    const outputs = [
+      [0, ['--depth', '16'], 'avi', '16-bit AVI'],
+      [1, [], 'avi', '24-bit AVI'],
+      [2, [], 'y4m', 'Y4M'],
+    ];
+    for (const [kind, args, extension, what] of outputs) {
+      const expected = tool.decode(path, join(folder, `native.${extension}`), args);
+      const saved = pageSave(kind, path);
+      check(saved !== null && Buffer.compare(saved, expected) === 0, `${name}: the ${what} file is the native build's`);
+    }
+  }
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
+if (failures > 0) {
+  console.error(`${failures} of ${checks} checks failed`);
+  process.exit(1);
+}
+console.log(`wasm decode test: ${checks} checks passed`);
