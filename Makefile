@@ -19,7 +19,7 @@ FUZZ_LONG_SECONDS ?= 600
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install web web-test
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install web web-test web-bench
 
 all: build
 
@@ -125,7 +125,8 @@ print-%:
 # tests drive Debian's Chromium with playwright-core (tests/web).
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium
-WEB_FILES := web/index.html web/page.css web/page.js web/png_file.js web/sound_player.js web/worker.js
+WEB_FILES := web/index.html web/page.css web/page.js web/png_file.js web/sound_player.js web/worker.js \
+  web/blob_files.js
 # Debian's Emscripten runs its JavaScript tools with Debian's node modules.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
@@ -148,3 +149,11 @@ web-test: web build
 	for t in $(WEB_WASM_TESTS); do (cd build/wasm/tests && node $$t.js --gtest_brief=1) || exit 1; done
 	node tests/web/wasm_decode_test.mjs build/wasm build/default/cli/vavirave
 	node tests/web/page_test.mjs build/web build/default/cli/vavirave
+
+# 1080p decoding through the driver: WebAssembly under node beside the
+# native build's plain routines, interleaved, with the ratio and its spread.
+web-bench: web
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_decode_bench
+	cmake -S web -B build/web-native -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS) >/dev/null
+	cmake --build build/web-native -j $(JOBS) --target vavirave_decode_bench
+	node web/bench/run_decode_bench.mjs build/web-native/vavirave_decode_bench build/wasm/vavirave_decode_bench.js

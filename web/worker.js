@@ -4,7 +4,7 @@
 // any of it.
 'use strict';
 
-importScripts('vavirave.js');
+importScripts('vavirave.js', 'blob_files.js');
 
 const SAVE_FRAMES_PER_STEP = 4;
 const INPUT = '/input';
@@ -43,6 +43,7 @@ function load() {
     };
     module.FS.mkdir(INPUT);
     module.FS.mkdir(OUTPUT);
+    module.FS.mount(makeBlobFs(module.FS, module.MEMFS), {}, OUTPUT);
   });
 }
 
@@ -138,9 +139,9 @@ function save(kind, name, total) {
     api.saveEnd();
     saving = null;
     const FS = api.module.FS;
-    const bytes = FS.readFile(path);
+    const type = kind === 'wav' ? 'audio/wav' : kind === 'y4m' ? 'video/x-yuv4mpeg' : 'video/x-msvideo';
+    const blob = FS.lookupPath(path).node.blobFile.blob(type);
     FS.unlink(path);
-    const blob = new Blob([bytes], { type: kind === 'wav' ? 'audio/wav' : kind === 'y4m' ? 'video/x-yuv4mpeg' : 'video/x-msvideo' });
     postMessage({ type: 'saved', kind, name, blob, problem });
   };
   step();

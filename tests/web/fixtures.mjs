@@ -108,6 +108,16 @@ export function makeFixtures(tool, folder) {
   return files;
 }
 
+// An OpenDML file past the first RIFF part's gigabyte: 1080p frames of the
+// packed variant, made by GStreamer and piped to the tool as Y4M.
+export function makeLargeFile(tool, folder) {
+  const path = join(folder, 'large.avi');
+  execFileSync('sh', ['-c', `gst-launch-1.0 -q videotestsrc num-buffers=360 pattern=smpte ! ` +
+    `video/x-raw,format=I420,width=1920,height=1080,framerate=30/1 ! y4menc ! fdsink fd=1 | ` +
+    `"$0" encode - -o "$1" --variant packed --force --quiet`, tool.path, path], { stdio: ['ignore', 'ignore', 'pipe'] });
+  return { name: 'large.avi', path, kind: 'large' };
+}
+
 // The same file with the FourCC "ZUDA" in its stream header and format.
 function asZuda(path, out) {
   const bytes = Buffer.from(readFileSync(path));

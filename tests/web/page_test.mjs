@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Tool, makeFixtures } from './fixtures.mjs';
+import { Tool, makeFixtures, makeLargeFile } from './fixtures.mjs';
 import { serveSite } from './static_server.mjs';
 
 const CHROMIUM = '/usr/lib/chromium/chromium';
@@ -45,9 +45,20 @@ async function canvasRgb(page) {
   return new Uint8Array(Buffer.from(base64, 'base64'));
 }
 
-async function openFile(page, path) {
+// Picks the file, or drops it on the page as a person would.
+async function openFile(page, file, how) {
   await page.evaluate(() => { document.getElementById('frame').dataset.frame = '-1'; });
-  await page.setInputFiles('#file', path);
+  if (how === 'drop') {
+    const dataTransfer = await page.evaluateHandle(([name, base64]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      return transfer;
+    }, [file.name, readFileSync(file.path).toString('base64')]);
+    await page.dispatchEvent('#drop', 'dragover', { dataTransfer });
+    await page.dispatchEvent('#drop', 'drop', { dataTransfer });
+  } else {
+    await page.setInputFiles('#file', file.path);
+  }
   await waitForFrame(page, 0);
 }
 
@@ -113,10 +124,34 @@ async function checkPlayback(page, file, info) {
   await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-label') === 'Play');
 }
 
-async function checkFile(page, file, folder) {
+// A large OpenDML file: its first frame, one by the seek bar, and the last,
+// from its second RIFF part.
+async function checkLargeFile(page, file, folder) {
+  const frames = tool.info(file.path).video.frames;
+  const start = Date.now();
+  await openFile(page, file, 'pick');
+  console.log(`${file.name}: frame 0 shown ${Date.now() - start} ms after the file was given`);
+  await comparePixels(page, file, 0, folder);
+  await seekTo(page, Math.floor(frames / 3));
+  await comparePixels(page, file, Math.floor(frames / 3), folder);
+  await page.locator('#frame').click();
+  await page.keyboard.press('End');
+  await waitForFrame(page, frames - 1);
+  await comparePixels(page, file, frames - 1, folder);
+}
+
+async function seekTo(page, frame) {
+  await page.$eval('#seek', (seek, f) => {
+    seek.value = String(f);
+    seek.dispatchEvent(new Event('input', { bubbles: true }));
+  }, frame);
+  await waitForFrame(page, frame);
+}
+
+async function checkFile(page, file, folder, how) {
   const info = tool.info(file.path);
   const frames = info.video.frames;
-  await openFile(page, file.path);
+  await openFile(page, file, how);
   await comparePixels(page, file, 0, folder);
   // Stepping, by the buttons and the keys.
   await page.click('#forward');
@@ -129,11 +164,7 @@ async function checkFile(page, file, folder) {
   await waitForFrame(page, 0);
   // A middle frame by the seek bar, then by its number.
   const middle = Math.floor(frames / 2);
-  await page.$eval('#seek', (seek, f) => {
-    seek.value = String(f);
-    seek.dispatchEvent(new Event('input', { bubbles: true }));
-  }, middle);
-  await waitForFrame(page, middle);
+  await seekTo(page, middle);
   await comparePixels(page, file, middle, folder);
   await page.fill('#frame-number', String(middle - 3));
   await page.press('#frame-number', 'Enter');
@@ -177,7 +208,13 @@ async function oneRun(browser, files, folder) {
   page.on('pageerror', (error) => errors.push(String(error)));
   try {
     await page.goto(`${server.origin}/`);
-    for (const file of files) await checkFile(page, file, folder);
+    for (const [i, file] of files.entries()) {
+      if (file.kind === 'large') {
+        await checkLargeFile(page, file, folder);
+      } else {
+        await checkFile(page, file, folder, i === 0 ? 'drop' : 'pick');
+      }
+    }
   } finally {
     await context.close();
     await server.close();
@@ -194,7 +231,7 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
 });
 try {
-  const files = makeFixtures(tool, folder);
+  const files = [...makeFixtures(tool, folder), makeLargeFile(tool, folder)];
   for (let i = 0; i < runs; i++) {
     const before = failures;
     await oneRun(browser, files, folder);
