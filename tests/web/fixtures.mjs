@@ -105,6 +105,14 @@ export function makeFixtures(tool, folder) {
   const damagedPath = join(folder, 'damaged.avi');
   writeFileSync(damagedPath, damaged);
   files.push({ name: 'damaged.avi', path: damagedPath, kind: 'damaged' });
+  // Cut off in the middle of its frames, without its index.
+  const cutPath = join(folder, 'cut.avi');
+  writeFileSync(cutPath, damaged.subarray(0, Math.floor(damaged.length * 0.6)));
+  files.push({ name: 'cut.avi', path: cutPath, kind: 'damaged' });
+  // No AVI file at all.
+  const textPath = join(folder, 'notes.avi');
+  writeFileSync(textPath, 'These are notes, not a video.\n'.repeat(40));
+  files.push({ name: 'notes.avi', path: textPath, kind: 'unreadable' });
   return files;
 }
 

@@ -140,6 +140,18 @@ async function checkLargeFile(page, file, folder) {
   await comparePixels(page, file, frames - 1, folder);
 }
 
+// A file that is no AVI file: the page says why, as the tool does, and
+// offers nothing to play or save.
+async function checkUnreadable(page, file) {
+  const reason = tool.info(file.path).error.replace(`${file.path}: `, '');
+  await page.setInputFiles('#file', file.path);
+  await page.waitForFunction((name) => document.getElementById('status').textContent.startsWith(`${name} cannot be played`),
+    file.name);
+  const status = await page.textContent('#status');
+  check(status.includes(reason), `${file.name}: the page says "${reason}" (it says "${status}")`);
+  check(await page.isDisabled('#play') && await page.isDisabled('#save-avi24'), `${file.name}: nothing to play or save`);
+}
+
 async function seekTo(page, frame) {
   await page.$eval('#seek', (seek, f) => {
     seek.value = String(f);
@@ -211,6 +223,8 @@ async function oneRun(browser, files, folder) {
     for (const [i, file] of files.entries()) {
       if (file.kind === 'large') {
         await checkLargeFile(page, file, folder);
+      } else if (file.kind === 'unreadable') {
+        await checkUnreadable(page, file);
       } else {
         await checkFile(page, file, folder, i === 0 ? 'drop' : 'pick');
       }

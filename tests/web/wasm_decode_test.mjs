@@ -63,10 +63,14 @@ try {
     const name = basename(path);
     const inside = `/files/${name}`;
     api.info(inside, 1);
-    const pageInfo = JSON.parse(api.text());
+    const pageInfo = JSON.parse(api.text().replaceAll(inside, path));
     const toolInfo = tool.info(path);
-    pageInfo.file = toolInfo.file;
     check(JSON.stringify(pageInfo) === JSON.stringify(toolInfo), `${name}: info says what the native tool says`);
+    if (toolInfo.error) {
+      check(api.open(inside) !== 0 && api.error().replaceAll(inside, path) === toolInfo.error,
+        `${name}: refused with the tool's reason (${api.error()})`);
+      continue;
+    }
     check(api.open(inside) === 0, `${name}: opens (${api.error()})`);
     const outputs = [
       [0, ['--depth', '16'], 'avi', '16-bit AVI'],
