@@ -25,6 +25,7 @@ let sound = null;       // the track's format, when there is one
 let soundRequests = new Map();
 let nextRequest = 1;
 let saveKind = null;
+let opening = 0;        // counts the files opened, so that a late frame of the last one is dropped
 
 function say(text, isError = false) {
   statusLine.textContent = text;
@@ -56,12 +57,12 @@ function requestFrame(frame) {
     return;
   }
   inFlight = true;
-  worker.postMessage({ type: 'show', frame, width: file.width, height: file.height, id: nextRequest++ });
+  worker.postMessage({ type: 'show', frame, width: file.width, height: file.height, id: opening });
 }
 
 function drawFrame(message) {
   inFlight = false;
-  if (file !== null) {
+  if (file !== null && message.request === opening) {
     const image = new ImageData(new Uint8ClampedArray(message.pixels.buffer), file.width, file.height);
     context.putImageData(image, 0, 0);
     shown = message.frame;
@@ -157,6 +158,8 @@ function goTo(frame) {
 function openFile(chosen) {
   if (!chosen) return;
   pause();
+  opening++;
+  pendingFrame = -1;
   say(`Opening ${chosen.name}…`);
   worker.postMessage({ type: 'open', file: chosen });
 }
@@ -348,7 +351,10 @@ $('save-cancel').addEventListener('click', () => worker.postMessage({ type: 'can
 document.addEventListener('keydown', (event) => {
   if (file === null || event.ctrlKey || event.metaKey || event.altKey) return;
   const target = event.target;
-  const typing = target instanceof HTMLInputElement && target.type !== 'checkbox' && target.type !== 'file';
+  // A number field takes the keys for itself, the seek bar its arrows and
+  // Home and End (it seeks with them), a button or box its Space.
+  const typing = target instanceof HTMLInputElement && target.type === 'number';
+  const sliding = typing || target === seek;
   const pressing = target instanceof HTMLButtonElement || (target instanceof HTMLInputElement && target.type === 'checkbox');
   const second = Math.max(1, Math.round(file.fps));
   switch (event.key) {
@@ -358,15 +364,15 @@ document.addEventListener('keydown', (event) => {
       break;
     case 'ArrowLeft':
     case 'ArrowRight':
-      if (typing) return;
+      if (sliding) return;
       step((event.key === 'ArrowLeft' ? -1 : 1) * (event.shiftKey ? second : 1));
       break;
     case 'Home':
-      if (typing) return;
+      if (sliding) return;
       goTo(0);
       break;
     case 'End':
-      if (typing) return;
+      if (sliding) return;
       goTo(file.frames - 1);
       break;
     default:

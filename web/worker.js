@@ -82,12 +82,12 @@ function open(file) {
   };
   if (failed) {
     api.close();
-    FS_unmountQuietly();
+    unmountInput();
   }
   postMessage(reply);
 }
 
-function FS_unmountQuietly() {
+function unmountInput() {
   if (openPath === null) return;
   api.module.FS.unmount(INPUT);
   openPath = null;
