@@ -218,6 +218,9 @@ async function oneRun(browser, files, folder) {
   const page = await context.newPage();
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('worker', (worker) => {
+    worker.on('console', (message) => { if (message.type() === 'error') errors.push(`worker: ${message.text()}`); });
+  });
   try {
     await page.goto(`${server.origin}/`);
     for (const [i, file] of files.entries()) {
