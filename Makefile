@@ -150,10 +150,13 @@ web-test: web build
 	node tests/web/wasm_decode_test.mjs build/wasm build/default/cli/vavirave
 	node tests/web/page_test.mjs build/web build/default/cli/vavirave
 
-# 1080p decoding through the driver: WebAssembly under node beside the
-# native build's plain routines, interleaved, with the ratio and its spread.
+# 1080p decoding through the driver: WebAssembly under node and in a
+# Chromium worker beside the native build's plain routines, interleaved,
+# with the ratios and their spread.
 web-bench: web
-	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_decode_bench
+	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES)
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_decode_bench vavirave_decode_bench_worker
 	cmake -S web -B build/web-native -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build build/web-native -j $(JOBS) --target vavirave_decode_bench
-	node web/bench/run_decode_bench.mjs build/web-native/vavirave_decode_bench build/wasm/vavirave_decode_bench.js
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node web/bench/run_decode_bench.mjs build/web-native/vavirave_decode_bench build/wasm
