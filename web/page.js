@@ -2,7 +2,7 @@
 // panel and the saves. Every decode happens in the worker; this thread
 // only draws what comes back.
 import { pngFile } from './png_file.js';
-import { playableSound, SoundPlayer } from './sound_player.js';
+import { decodeSound, playableSound, SoundPlayer } from './sound_player.js';
 
 const $ = (id) => document.getElementById(id);
 const page = $('page');
@@ -22,6 +22,7 @@ let inFlight = false;   // a frame is being decoded
 let pendingFrame = -1;  // the next frame to ask for once it is back
 let playback = null;    // {clock(), player}
 let sound = null;       // the track's format, when there is one
+let decodedSound = null;  // a track that is not PCM, as the browser decoded it
 let soundRequests = new Map();
 let nextRequest = 1;
 let saveKind = null;
@@ -97,10 +98,11 @@ async function play() {
   const wallStart = performance.now();
   const wallClock = () => startSeconds + (performance.now() - wallStart) / 1000;
   playback = { clock: wallClock, player: null };
+  canvas.dataset.clock = 'timer';
   playButton.classList.add('playing');
   playButton.setAttribute('aria-label', 'Pause');
-  if (sound !== null && playableSound(sound)) {
-    const player = new SoundPlayer(sound, readSound);
+  if (sound !== null && (playableSound(sound) || decodedSound !== null)) {
+    const player = new SoundPlayer(sound, readSound, decodedSound);
     const session = playback;
     if (await player.start(startSeconds)) {
       if (playback !== session) {
@@ -109,6 +111,7 @@ async function play() {
       }
       session.player = player;
       session.clock = () => player.now();
+      canvas.dataset.clock = 'sound';
     }
   }
   if (start !== shown) requestFrame(start);
@@ -231,7 +234,8 @@ function opened(message) {
     return;
   }
   const v = message.info.video;
-  file = { name: message.name, width: v.width, height: v.height, frames: v.frames, fps: v.rate / v.scale };
+  file = { name: message.name, width: v.width, height: v.height, frames: v.frames, fps: v.rate / v.scale,
+    info: message.info };
   sound = message.sound;
   canvas.width = file.width;
   canvas.height = file.height;
@@ -245,10 +249,33 @@ function opened(message) {
   setControls(true);
   const damaged = (message.info.damageCount ?? 0) > 0;
   let note = damaged ? ' It is damaged: what could be recovered is shown, and the panel says what was lost.' : '';
-  if (sound !== null && !playableSound(sound)) note += ' Its sound is not PCM and plays here without sound.';
+  decodedSound = null;
   say(`${message.name}: ${file.width}×${file.height}, ${file.frames} frames.${note}`, damaged);
   requestFrame(0);
+  if (sound !== null && !playableSound(sound)) decodeOtherSound(message.name, opening);
 }
+
+// A track of another format goes whole through the browser's decoder, as
+// the WAV file decode --audio writes; a long one is not decoded whole.
+const LONGEST_DECODED_SECONDS = 15 * 60;
+
+function decodeOtherSound(name, forOpening) {
+  const seconds = sound.bytes / Math.max(1, sound.blockAlign * sound.samplesPerSec);
+  const audio = (file.info.streams ?? []).find((s) => s.audio)?.audio;
+  const what = audio ? audio.format : `format ${sound.formatTag}`;
+  if ((audio?.seconds ?? seconds) > LONGEST_DECODED_SECONDS) {
+    say(`${name}: its sound (${what}) is too long to decode here; the video plays without it.`);
+    return;
+  }
+  soundFileWanted = async (blob) => {
+    const decoded = blob ? await decodeSound(blob) : null;
+    if (forOpening !== opening) return;
+    decodedSound = decoded;
+    if (decoded === null) say(`${name}: the browser cannot decode its sound (${what}); the video plays without it.`);
+  };
+  worker.postMessage({ type: 'save', kind: 'wav', name: 'sound-for-playing.wav', total: 1, reply: 'soundfile' });
+}
+let soundFileWanted = null;
 
 // ---- saves ----
 
@@ -318,7 +345,15 @@ worker.onmessage = (event) => {
       break;
     }
     case 'progress': $('save-bar').value = message.done / message.total; break;
-    case 'saved': saved(message); break;
+    case 'saved':
+      if (message.reply === 'soundfile') {
+        const wanted = soundFileWanted;
+        soundFileWanted = null;
+        if (wanted) wanted(message.blob ?? null);
+      } else {
+        saved(message);
+      }
+      break;
     case 'failed': say(`The page's decoder failed: ${message.error}`, true); break;
     default: break;
   }

@@ -1,7 +1,8 @@
 // The file's first sound track through Web Audio: PCM of 8, 16, 24 or 32
 // bits, read from the worker a second at a time and scheduled a little
-// ahead. While it plays, its clock is the page's clock, so the pictures
-// follow the sound.
+// ahead; any other format as the browser's own decoder gave it, whole.
+// While it plays, its clock is the page's clock, so the pictures follow the
+// sound.
 
 const AHEAD_SECONDS = 1.5;
 const START_DELAY = 0.05;
@@ -32,11 +33,23 @@ function samples(bytes, format) {
   return { frames, out };
 }
 
+// The track as a WAV file (the bytes decode --audio writes) through the
+// browser's decoder; null where it has none for the format.
+export async function decodeSound(wav) {
+  try {
+    return await new OfflineAudioContext(1, 1, 44100).decodeAudioData(await wav.arrayBuffer());
+  } catch (e) {
+    return null;
+  }
+}
+
 export class SoundPlayer {
-  // `read(offset, count)` resolves to the track's bytes there.
-  constructor(format, read) {
+  // `read(offset, count)` resolves to the track's PCM bytes there; or
+  // `decoded`, the whole track, is played instead.
+  constructor(format, read, decoded = null) {
     this.format = format;
     this.read = read;
+    this.decoded = decoded;
     this.context = null;
     this.sources = [];
     this.playing = false;
@@ -60,8 +73,12 @@ export class SoundPlayer {
     this.playing = true;
     this.startSeconds = seconds;
     this.startTime = this.context.currentTime + START_DELAY;
-    this.nextByte = Math.floor(seconds * this.bytesPerSecond / this.format.blockAlign) * this.format.blockAlign;
     this.pending = false;
+    if (this.decoded !== null) {
+      if (seconds < this.decoded.duration) this.schedule(this.decoded, this.startTime, seconds);
+      return true;
+    }
+    this.nextByte = Math.floor(seconds * this.bytesPerSecond / this.format.blockAlign) * this.format.blockAlign;
     this.fill();
     return true;
   }
@@ -71,7 +88,7 @@ export class SoundPlayer {
 
   // Reads and schedules the next second when less than AHEAD_SECONDS is queued.
   fill() {
-    if (!this.playing || this.pending || this.nextByte >= this.format.bytes) return;
+    if (!this.playing || this.decoded !== null || this.pending || this.nextByte >= this.format.bytes) return;
     const queuedUntil = this.startTime + (this.nextByte / this.bytesPerSecond - this.startSeconds);
     if (queuedUntil - this.context.currentTime > AHEAD_SECONDS) return;
     const generation = this.generation;
@@ -89,17 +106,21 @@ export class SoundPlayer {
       if (frames > 0) {
         const buffer = this.context.createBuffer(this.format.channels, frames, this.format.samplesPerSec);
         out.forEach((channel, c) => buffer.copyToChannel(channel, c));
-        const source = this.context.createBufferSource();
-        source.buffer = buffer;
-        source.connect(this.context.destination);
-        const when = this.startTime + (offset / this.bytesPerSecond - this.startSeconds);
-        source.start(Math.max(when, this.context.currentTime));
-        source.onended = () => { this.sources = this.sources.filter((s) => s !== source); };
-        this.sources.push(source);
+        this.schedule(buffer, this.startTime + (offset / this.bytesPerSecond - this.startSeconds), 0);
       }
       this.nextByte = offset + bytes.length;
       this.fill();
     });
+  }
+
+  // Plays `buffer` from `offset` seconds into it at context time `when`.
+  schedule(buffer, when, offset) {
+    const source = this.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.context.destination);
+    source.start(Math.max(when, this.context.currentTime), offset);
+    source.onended = () => { this.sources = this.sources.filter((s) => s !== source); };
+    this.sources.push(source);
   }
 
   stop() {

@@ -110,10 +110,11 @@ function readSound(offset, count, id) {
 
 const SAVE_KINDS = { avi16: 0, avi24: 1, y4m: 2, wav: 3 };
 
-function save(kind, name, total) {
+// `reply` tells the page what the file is for (a download, or playing).
+function save(kind, name, total, reply) {
   const path = `${OUTPUT}/${name}`;
   if (api.saveBegin(SAVE_KINDS[kind], path) !== 0) {
-    postMessage({ type: 'saved', kind, error: api.error() });
+    postMessage({ type: 'saved', kind, reply, error: api.error() });
     return;
   }
   saving = { cancelled: false };
@@ -121,17 +122,17 @@ function save(kind, name, total) {
     if (saving.cancelled) {
       api.saveEnd();
       saving = null;
-      postMessage({ type: 'saved', kind, cancelled: true });
+      postMessage({ type: 'saved', kind, reply, cancelled: true });
       return;
     }
     const state = api.saveStep(SAVE_FRAMES_PER_STEP);
     if (state < 0) {
       saving = null;
-      postMessage({ type: 'saved', kind, error: api.error() });
+      postMessage({ type: 'saved', kind, reply, error: api.error() });
       return;
     }
     if (state === 0) {
-      postMessage({ type: 'progress', kind, done: api.saveDone(), total });
+      postMessage({ type: 'progress', kind, reply, done: api.saveDone(), total });
       setTimeout(step, 0);
       return;
     }
@@ -142,7 +143,7 @@ function save(kind, name, total) {
     const type = kind === 'wav' ? 'audio/wav' : kind === 'y4m' ? 'video/x-yuv4mpeg' : 'video/x-msvideo';
     const blob = FS.lookupPath(path).node.blobFile.blob(type);
     FS.unlink(path);
-    postMessage({ type: 'saved', kind, name, blob, problem });
+    postMessage({ type: 'saved', kind, reply, name, blob, problem });
   };
   step();
 }
@@ -158,7 +159,7 @@ onmessage = (event) => {
       case 'open': open(message.file); break;
       case 'show': show(message.frame, message); break;
       case 'sound': readSound(message.offset, message.count, message.id); break;
-      case 'save': save(message.kind, message.name, message.total); break;
+      case 'save': save(message.kind, message.name, message.total, message.reply); break;
       default: break;
     }
   }).catch((error) => {

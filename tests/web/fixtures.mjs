@@ -96,6 +96,14 @@ export function makeFixtures(tool, folder) {
   const sound = join(folder, 'sound.avi');
   run(tool.path, ['encode', source, '-o', sound, '--variant', 'packed', '--force', '--quiet']);
   files.push({ name: 'sound.avi', path: sound, kind: 'sound' });
+  // MP3 sound, which the page plays through the browser's own decoder.
+  const mp3Source = join(folder, 'mp3-source.avi');
+  gst(`videotestsrc num-buffers=30 pattern=ball ! video/x-raw,format=BGR,width=64,height=48,framerate=15/1 ! ` +
+    `avimux name=m ! filesink location=${mp3Source} audiotestsrc num-buffers=20 samplesperbuffer=1102 ! ` +
+    `audio/x-raw,rate=22050,channels=1 ! lamemp3enc ! m.`);
+  const mp3 = join(folder, 'sound-mp3.avi');
+  run(tool.path, ['encode', mp3Source, '-o', mp3, '--variant', 'compressed', '--force', '--quiet']);
+  files.push({ name: 'sound-mp3.avi', path: mp3, kind: 'sound' });
   // Damage: one frame's chunk id destroyed, another's bytes zeroed across
   // its header.
   const damaged = Buffer.from(readFileSync(join(folder, 'compressed.avi')));

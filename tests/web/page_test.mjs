@@ -122,6 +122,9 @@ async function checkPlayback(page, file, info) {
   check(Math.abs(seconds - expected) <= 2 / fps,
     `${file.name}: playback reached the last frame in ${seconds.toFixed(3)} s after frame 1, expected ${expected.toFixed(3)} s ± 2 frames`);
   await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-label') === 'Play');
+  if (file.kind === 'sound') {
+    check(await page.getAttribute('#frame', 'data-clock') === 'sound', `${file.name}: the sound's clock drove the pictures`);
+  }
 }
 
 // A large OpenDML file: its first frame, one by the seek bar, and the last,
