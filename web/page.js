@@ -161,6 +161,8 @@ function goTo(frame) {
 function openFile(chosen) {
   if (!chosen) return;
   pause();
+  // A save of the file open now ends with it.
+  if (saveKind !== null) worker.postMessage({ type: 'cancel' });
   opening++;
   pendingFrame = -1;
   say(`Opening ${chosen.name}…`);
@@ -230,6 +232,8 @@ function opened(message) {
     file = null;
     sound = null;
     setControls(false);
+    page.classList.add('empty');
+    canvas.dataset.frame = '-1';
     say(`${message.name} cannot be played: ${message.error}`, true);
     return;
   }
