@@ -93,6 +93,46 @@ TEST_F(SizeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
   }
 }
 
+// The query tests neither size nor variant: info asks the driver to begin,
+// as decode does, and gives decode's reason instead of a promise.
+TEST_F(SizeLimitsTest, InfoGivesTheReasonTheDriverCannotDecodeAndNeverPromises) {
+  const struct Case {
+    uint16_t width, height, bitCount;
+    const char* reason;  // nullptr: decoded
+  } cases[] = {
+      {64, 48, 16, nullptr},
+      {0, 48, 16, "frame size 0x48 is out of range (1 to 65535)"},
+      {64, 0, 17, "frame size 64x0 is out of range (1 to 65535)"},
+      {64, 48, 18, "'zyuv' frames with biBitCount 18 are none of the three variants (16, 17 or 21)"},
+      {16384, 16384, 16, "the driver cannot begin decoding 16384x16384 frames (ICERR_MEMORY)"},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    VideoStreamFormat format = ZyuvFormat(FormatVariant::Compressed, c.width, c.height);
+    format.header.biBitCount = c.bitCount;
+    WriteAvi(File("in.avi"), format, {std::vector<uint8_t>(100, 0x10)});
+    const ToolRun info = RunWith({"info", File("in.avi")});
+    const ToolRun json = RunWith({"info", File("in.avi"), "--json"});
+    const ToolRun decode = RunWith({"decode", File("in.avi"), "-o", File("out.avi"), "--force", "--quiet"});
+    if (c.reason == nullptr) {
+      EXPECT_NE(info.out.find("driver   accepts the format (ICDecompressQuery) and decodes it"), std::string::npos)
+          << size << "\n" << info.out;
+      EXPECT_NE(json.out.find("\"driver\": {\"accepts\": true, \"decodes\": true}"), std::string::npos) << json.out;
+      continue;
+    }
+    EXPECT_NE(info.out.find("driver   accepts the format (ICDecompressQuery) but cannot decode it: " +
+                            std::string(c.reason) + "\n"),
+              std::string::npos)
+        << size << "\n" << info.out;
+    EXPECT_NE(json.out.find("\"driver\": {\"accepts\": true, \"decodes\": false, \"reason\": \"" +
+                            std::string(c.reason) + "\"}"),
+              std::string::npos)
+        << size << "\n" << json.out;
+    EXPECT_EQ(decode.status, 1) << size;
+    EXPECT_EQ(decode.err, "vavirave: " + File("in.avi") + ": " + c.reason + "\n") << size;
+  }
+}
+
 // A small file of empty frames that declares a large picture: its output
 // would fill the disk, so decode refuses before writing, with both numbers,
 // even with --force; info shows what the output would take.

@@ -41,6 +41,8 @@ struct VideoFacts {
   size_t lostFrames = 0;
   bool driverAccepts = false;
   bool driverDecodes = false;
+  // Why the driver, asked to begin as decode would, cannot decode the frames.
+  std::string refusal;
   std::vector<Damage> damage;
   size_t damageCount = 0;
   // What decode writes by default: 24-bit frames, as an AVI file of them all.
@@ -67,15 +69,26 @@ VideoFacts Examine(const AviInput& input) {
   }
   CodecSession session;
   facts.driverAccepts = session.AcceptsFormat(*facts.format);
-  facts.driverDecodes = facts.driverAccepts && facts.variant.has_value() && facts.format->biWidth > 0 &&
-                        facts.format->biWidth <= 65535 && facts.format->biHeight > 0 && facts.format->biHeight <= 65535;
+  // The query tests neither the size nor the variant, and the driver takes
+  // its memory only when a sequence begins: only a begun sequence says the
+  // frames can be decoded.
+  if (facts.driverAccepts) {
+    try {
+      session.BeginDecompression(*facts.format);
+      facts.driverDecodes = true;
+    } catch (const FormatError& error) {
+      facts.refusal = error.what();
+    }
+  }
 
   const auto addDamage = [&](uint64_t offset, std::string reason) {
     if (facts.damage.size() < kMaxDamageEntries) facts.damage.push_back({offset, std::move(reason)});
     ++facts.damageCount;
   };
   for (const AviProblem& problem : input.Contents().problems) addDamage(problem.offset, problem.reason);
-  const uint64_t needed = facts.driverDecodes
+  const bool framed = facts.variant.has_value() && facts.format->biWidth > 0 && facts.format->biWidth <= 65535 &&
+                      facts.format->biHeight > 0 && facts.format->biHeight <= 65535;
+  const uint64_t needed = framed
                               ? FrameBytesOccupied(*facts.variant, static_cast<uint16_t>(facts.format->biWidth),
                                                    static_cast<uint16_t>(facts.format->biHeight))
                               : 0;
@@ -171,7 +184,9 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
       << ",\n  \"decoded\": {\"frameBytes\": " << facts.decodedFrameBytes
       << ", \"aviBytes\": " << facts.decodedFileBytes << "}"
       << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
-      << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false") << "},\n  \"damageCount\": " << facts.damageCount
+      << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false");
+  if (!facts.refusal.empty()) out << ", \"reason\": " << JsonString(facts.refusal);
+  out << "},\n  \"damageCount\": " << facts.damageCount
       << ",\n  \"damage\": [";
   for (size_t i = 0; i < facts.damage.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n") << "    {\"offset\": " << facts.damage[i].offset
@@ -214,8 +229,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   if (facts.driverDecodes) {
     out << "accepts the format (ICDecompressQuery) and decodes it to 16-bit RGB 5-5-5\n";
   } else if (facts.driverAccepts) {
-    out << "accepts the format (ICDecompressQuery) but has no variant of biBitCount " << format.biBitCount
-        << " to decode it with\n";
+    out << "accepts the format (ICDecompressQuery) but cannot decode it: " << facts.refusal << "\n";
   } else {
     out << "does not take this format (ICDecompressQuery refuses it)";
     const std::string tooLarge = SizeRefusal(format);
