@@ -4,9 +4,12 @@
 // free disk.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
+#include <zlib.h>
 
 #include <filesystem>
 
+#include "bounded_run.h"
+#include "image/png_file.h"
 #include "tool_test.h"
 
 namespace {
@@ -14,6 +17,28 @@ namespace {
 constexpr uint16_t kWidth = 64;
 constexpr uint16_t kHeight = 20;
 constexpr uint32_t kFrames = 7;
+
+// A small 1-bit greyscale PNG whose header announces `width` x `height`,
+// padded to `bytes` so that its length does not give it away (it could
+// hold that many rows of zeros, deflated).
+std::vector<uint8_t> PngAnnouncing(uint32_t width, uint32_t height, size_t bytes) {
+  std::vector<uint8_t> file = SerializePng(MakeBitmap(1, 1, 24));
+  constexpr size_t kIhdrType = 12;  // after the signature and the chunk's length
+  const auto storeBe32 = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  };
+  storeBe32(kIhdrType + 4, width);
+  storeBe32(kIhdrType + 8, height);
+  file[kIhdrType + 12] = 1;  // bits per sample
+  file[kIhdrType + 13] = 0;  // greyscale
+  storeBe32(kIhdrType + 4 + 13, static_cast<uint32_t>(crc32(0, file.data() + kIhdrType, 4 + 13)));
+  file.resize(std::max(file.size(), bytes), 0);
+  return file;
+}
+
+void WriteBytes(const std::string& path, const std::string& text) {
+  WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 class SizeLimitsTest : public ToolTest {
  protected:
@@ -130,6 +155,63 @@ TEST_F(SizeLimitsTest, InfoGivesTheReasonTheDriverCannotDecodeAndNeverPromises) 
         << size << "\n" << json.out;
     EXPECT_EQ(decode.status, 1) << size;
     EXPECT_EQ(decode.err, "vavirave: " + File("in.avi") + ": " + c.reason + "\n") << size;
+  }
+}
+
+// Small files whose headers declare pictures of gigabytes: each is refused
+// for its size, from the header, before memory is taken for it. The run is
+// capped at 1 GB (the tool took 3 to 13 GB for these before); its peak
+// stays far below.
+TEST_F(SizeLimitsTest, DeclaredSizesAreCheckedBeforeMemoryIsTakenForThem) {
+  VideoStreamFormat rgb;
+  rgb.header.biWidth = 65535;
+  rgb.header.biHeight = 65535;
+  rgb.header.biBitCount = 24;
+  WriteAvi(File("huge-rgb.avi"), rgb, std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(60000, 0x11)));
+  const uint64_t rgbFileBytes = std::filesystem::file_size(File("huge-rgb.avi"));
+  WriteFileAtomically(File("huge.png"), PngAnnouncing(32768, 32768, 131 * 1024));
+  WriteBytes(File("wide.y4m"), "YUV4MPEG2 W65535 H32768 C420\nFRAME\n");
+  WriteBytes(File("full.y4m"), "YUV4MPEG2 W65535 H65535 C444\nFRAME\n" + std::string(4096, '\x80'));
+  WriteBytes(File("large.y4m"), "YUV4MPEG2 W16384 H16384 C420\nFRAME\n" + std::string(4096, '\x80'));
+  std::filesystem::create_directory(File("pictures"));
+  WriteFileAtomically(File("pictures/1.png"), SerializePng(MakeBitmap(8, 8, 24)));
+  WriteFileAtomically(File("pictures/2.png"), PngAnnouncing(32768, 32768, 131 * 1024));
+
+  const std::string noDriverForWide = "the driver does not compress 65535x32768 24-bit pictures (ICERR_BADFORMAT)";
+  const struct Case {
+    std::vector<std::string> args;
+    std::string input;  // standard input
+    std::string error;
+  } cases[] = {
+      {{"encode", File("huge-rgb.avi")}, "/dev/null",
+       File("huge-rgb.avi") + ": a 65535x65535 24-bit frame takes 12884705280 bytes, more than the whole file holds (" +
+           std::to_string(rgbFileBytes) + ")"},
+      {{"encode", File("huge.png")}, "/dev/null",
+       File("huge.png") + ": the driver does not compress 32768x32768 24-bit pictures (ICERR_BADFORMAT)"},
+      {{"frame", "encode", "--variant", "packed", File("huge.png"), File("out.frame")}, "/dev/null",
+       File("huge.png") + ": the driver does not compress 32768x32768 24-bit pictures (ICERR_BADFORMAT)"},
+      {{"encode", File("pictures")}, "/dev/null",
+       File("pictures/2.png") + ": picture is 32768x32768 where the first is 8x8"},
+      {{"encode", File("wide.y4m")}, "/dev/null", File("wide.y4m") + ": " + noDriverForWide},
+      {{"encode", "-"}, File("wide.y4m"), "standard input: " + noDriverForWide},
+      {{"encode", File("full.y4m")}, "/dev/null",
+       File("full.y4m") + ": the driver does not compress 65535x65535 24-bit pictures (ICERR_BADFORMAT)"},
+      // A size the driver takes: the frame is read as far as it goes, and
+      // only what arrived is held.
+      {{"encode", File("large.y4m")}, "/dev/null",
+       File("large.y4m") + ": frame 0 at offset 29 holds 4096 bytes, fewer than the 402653184 of a 16384x16384 frame"},
+  };
+  constexpr uint64_t kCap = uint64_t{1} << 30;
+  constexpr uint64_t kMostPeak = uint64_t{200} << 20;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (args[0] == "encode") args.insert(args.end(), {"-o", File("out.avi"), "--threads", "4"});
+    const std::string what = CommandText(args);
+    const BoundedRun run = RunBounded(args, File("windows"), c.input, File("errors"), kCap);
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.err, "vavirave: " + c.error + "\n") << what;
+    EXPECT_LT(run.peakBytes, kMostPeak) << what;
+    EXPECT_FALSE(std::filesystem::exists(File("out.avi"))) << what;
   }
 }
 

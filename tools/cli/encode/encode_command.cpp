@@ -51,8 +51,7 @@ EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional
 // streams of an AVI input, which take less than the whole input.
 uint64_t OutputBytesAtMost(const FrameSource& source) {
   if (source.Count() == 0) return 0;
-  Bitmap first;
-  source.Read(0, first);
+  const PictureShape first = source.FirstShape();
   uint64_t frameBytes = 0;
   for (const FormatVariant variant : kAllVariants)
     frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
