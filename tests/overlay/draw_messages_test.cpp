@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "overlay_fixture.h"
+#include "tests/overlay/overlay_fixture.h"
 
 namespace overlay_test {
 namespace {

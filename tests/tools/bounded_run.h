@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_program.h"
+#include "tests/tools/tool_program.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VAVIRAVE_TEST_SANITIZED 1

@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "bounded_run.h"
-#include "image/png_file.h"
-#include "tool_test.h"
+#include "media/image/png_file.h"
+#include "tests/tools/bounded_run.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 
