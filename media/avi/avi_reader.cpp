@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "media/avi/avi_index.h"
 #include "media/avi/chunk_scan.h"
@@ -244,6 +245,7 @@ void AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
 
 void AviParser::ParseHeaderList(uint64_t start, uint64_t end) {
   ChunkHeader chunk;
+  bool unnamedReported = false;
   for (uint64_t position = start; !stopped_ && position < end; position = chunk.Next()) {
     if (!NextChunk(position, end, chunk)) return;
     uint32_t type = 0;
@@ -255,7 +257,13 @@ void AviParser::ParseHeaderList(uint64_t start, uint64_t end) {
       out_.mainHeader = LoadAviMainHeader(LoadBytes(chunk.DataStart(), kAviMainHeaderBytes).data());
     } else if (chunk.id == kListId) {
       if (!ListType(chunk, type)) return;
-      if (type == kStrlList) ParseStreamList(chunk.DataStart() + 4, chunk.DataEnd());
+      if (type == kStrlList && out_.streams.size() < kMaxNamedStreams) {
+        ParseStreamList(chunk.DataStart() + 4, chunk.DataEnd());
+      } else if (type == kStrlList && !std::exchange(unnamedReported, true)) {
+        // No chunk id can name a stream past these: a damaged header.
+        Problem(chunk.position, "stream list past the " + std::to_string(kMaxNamedStreams) +
+                                    " that chunk ids can name; it and those after it are ignored");
+      }
       if (type == kOdmlList && chunk.size >= 4 + kChunkHeaderBytes + 4) {
         const ChunkHeader dmlh = HeaderAt(chunk.DataStart() + 4);
         if (dmlh.id == kDmlhId && dmlh.size >= 4 && dmlh.DataEnd() <= chunk.DataEnd()) {

@@ -30,7 +30,11 @@ bool Y4mReader::ReadLine(std::string& line, bool& cut) {
     const int c = in_.get();
     if (c == std::char_traits<char>::eof()) return !line.empty();
     ++offset_;
-    if (c == '\n') return true;
+    if (c == '\n') {
+      // Lines ended in CR LF, as some writers end the header, are taken.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
     if (line.size() == kY4mMaxLine) {
       cut = true;
       return true;
