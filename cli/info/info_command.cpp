@@ -12,6 +12,7 @@
 #include "media/avi/riff_ids.h"
 #include "media/avi/wave_format.h"
 #include "cli/command.h"
+#include "cli/info/json_text.h"
 #include "session/avi_input.h"
 #include "session/frame_codec.h"
 #include "cli/damage/long_frames.h"
@@ -133,29 +134,18 @@ std::vector<StreamFacts> ExamineStreams(const AviContents& contents) {
   return facts;
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// "file", and beside a name that is not UTF-8 its bytes in hex.
+std::string JsonFileName(const std::string& path) {
+  std::string text = "\"file\": " + JsonString(path);
+  if (!IsUtf8(path)) text += ",\n  \"fileHex\": \"" + HexBytes(path) + "\"";
+  return text;
 }
 
 void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts) {
   const AviContents& contents = input.Contents();
   const BitmapInfoHeader& format = *facts.format;
   const FrameRate rate = input.Rate();
-  out << "{\n  \"file\": " << JsonString(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
+  out << "{\n  " << JsonFileName(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
       << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
   const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
@@ -278,7 +268,7 @@ UnreadableFile ReadWhatThereIs(const std::string& path, const std::string& error
 }
 
 void PrintUnreadableJson(std::ostream& out, const UnreadableFile& file) {
-  out << "{\n  \"file\": " << JsonString(file.path) << ",\n  \"error\": " << JsonString(file.error);
+  out << "{\n  " << JsonFileName(file.path) << ",\n  \"error\": " << JsonString(file.error);
   if (file.bytes) out << ",\n  \"bytes\": " << *file.bytes;
   if (file.contents) {
     const AviContents& contents = *file.contents;
