@@ -8,6 +8,7 @@
 
 #include "media/avi/avi_writer.h"
 #include "media/avi/riff_ids.h"
+#include "cli/damage/long_frames.h"
 #include "cli/pipeline/frame_pipeline.h"
 #include "session/other_streams.h"
 #include "media/common/tool_error.h"
@@ -107,6 +108,12 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
   if (!damage.empty()) {
     throw ToolError(source.FileOf(0),
                     damage + "; " + Counted(run.frames, "frame") + " written to " + output);
+  }
+  const LongFrames longFrames = source.Avi() ? FindLongFrames(source.Avi()->Contents()) : LongFrames{};
+  if (longFrames.count > 0) {
+    throw ToolError(source.FileOf(0), DescribeLongFrames(longFrames) + "; the " + Counted(run.frames, "frame") +
+                                          ", encoded as the header says, " + (run.frames == 1 ? "is" : "are") +
+                                          " in " + output);
   }
   return run;
 }

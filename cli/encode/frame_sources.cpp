@@ -63,7 +63,7 @@ class PictureFiles final : public FrameSource {
 
 class AviFrames final : public FrameSource {
  public:
-  explicit AviFrames(const std::string& path);
+  AviFrames(const std::string& path, const AviReadOptions& options);
   size_t Count() const override { return avi_.FrameCount(); }
   std::optional<FrameRate> Rate() const override { return avi_.Rate(); }
   void Read(size_t index, Bitmap& picture) const override;
@@ -104,8 +104,8 @@ DibLayout FrameLayout(const std::string& path, const VideoStreamFormat& format) 
   }
 }
 
-AviFrames::AviFrames(const std::string& path)
-    : avi_(path), layout_(FrameLayout(path, avi_.Contents().videoFormat)) {
+AviFrames::AviFrames(const std::string& path, const AviReadOptions& options)
+    : avi_(path, options), layout_(FrameLayout(path, avi_.Contents().videoFormat)) {
   const BitmapInfoHeader& f = avi_.Format();
   const int64_t height = f.biHeight;
   if (f.biWidth < 1 || f.biWidth > kMaxSide || height == 0 || height > kMaxSide || height < -kMaxSide) {
@@ -273,6 +273,6 @@ std::unique_ptr<FrameSource> OpenFrameSource(const std::string& input, const Pic
       return std::make_unique<PictureFiles>(PatternPictures(input, *pattern, options.allowGaps), options.background);
     }
   }
-  if (IsRiffFile(input)) return std::make_unique<AviFrames>(input);
+  if (IsRiffFile(input)) return std::make_unique<AviFrames>(input, options.avi);
   return std::make_unique<PictureFiles>(std::vector<std::string>{input}, options.background);
 }

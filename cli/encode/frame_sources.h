@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/avi/avi_reader.h"
 #include "session/frame_rate.h"
 #include "media/image/bitmap.h"
 #include "media/image/dib_layout.h"
@@ -44,6 +45,7 @@ class FrameSource {
 struct PictureOptions {
   Rgb background;          // under pixels with alpha
   bool allowGaps = false;  // numbered pictures may skip numbers
+  AviReadOptions avi;      // for an AVI input
 };
 
 // Pictures already in memory, `count` frames that go round them: generated

@@ -313,9 +313,10 @@ void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
 
 // One file's description, as text or as one JSON object; false when the
 // file could not be described as an AVI file, whose error it shows instead.
-bool Describe(std::ostream& out, const std::string& path, bool json, std::optional<ToolError>& error) {
+bool Describe(std::ostream& out, const std::string& path, bool json, const AviReadOptions& options,
+              std::optional<ToolError>& error) {
   try {
-    const AviInput input(path);
+    const AviInput input(path, options);
     const VideoFacts facts = Examine(input);
     if (json) {
       PrintJson(out, input, facts);
@@ -346,7 +347,7 @@ void RunInfo(const CommandLine& line, ToolStreams& streams) {
   for (size_t i = 0; i < line.operands.size(); ++i) {
     std::ostringstream one;
     std::optional<ToolError> error;
-    if (!Describe(one, line.operands[i], json, error)) {
+    if (!Describe(one, line.operands[i], json, {line.Flag("keep-unlisted")}, error)) {
       if (lastError) streams.err << "vavirave: " << lastError->what() << "\n";
       lastError = error;
     }
@@ -359,13 +360,13 @@ void RunInfo(const CommandLine& line, ToolStreams& streams) {
   if (lastError) throw *lastError;
 }
 
-constexpr std::array<std::string_view, 1> kFlags = {"json"};
+constexpr std::array<std::string_view, 2> kFlags = {"json", "keep-unlisted"};
 
 }  // namespace
 
 const Command kInfoCommand = {
     "info",
-    "info IN.avi... [--json]",
+    "info IN.avi... [--json] [--keep-unlisted]",
     "Show what AVI files hold and whether the driver decodes their video.",
     "Prints the file's size and RIFF parts, its streams (for sound: the format,\n"
     "channels, rate, bits and length), the video stream's FourCC,\n"
@@ -373,7 +374,9 @@ const Command kInfoCommand = {
     "rate, the kind of index, whether the driver accepts the format (asked through\n"
     "ICDecompressQuery, as a player asks it), any damage found (where reading\n"
     "stopped and why, index entries that point nowhere, frames shorter than their\n"
-    "format or longer than it), and the bytes decode's 24-bit output will take.\n"
+    "format or longer than it, frame chunks that neither the index nor the stream\n"
+    "header lists, left out unless --keep-unlisted counts them), and the bytes\n"
+    "decode's 24-bit output will take.\n"
     "--json prints the same as one JSON object, and for several files one JSON array\n"
     "of them. A damaged file is described, not refused. A file whose header cannot be\n"
     "read is shown as far as it was read, with the error (\"error\" in its JSON\n"

@@ -101,6 +101,30 @@ TEST_F(SizeLimitsTest, FramesLongerThanTheirFormatAreDamageInInfoAndDecode) {
   }
 }
 
+// An uncompressed input whose header states 64x1 over frames of 64x48: the
+// frames are read as the header says, and info and encode say so.
+TEST_F(SizeLimitsTest, UncompressedFramesLongerThanTheirHeaderAreDamageInInfoAndEncode) {
+  const std::vector<Bitmap> clip = TestClip(64, 48, 3);
+  std::vector<std::vector<uint8_t>> frames;
+  for (const Bitmap& picture : clip) frames.push_back(picture.pixels);
+  VideoStreamFormat format;
+  format.header.biWidth = 64;
+  format.header.biHeight = 1;
+  format.header.biBitCount = 24;
+  WriteAvi(File("short-header.avi"), format, frames);
+  const std::string description =
+      "3 frames are longer than the 192 bytes of their format (27072 bytes more in all, from frame 0): the header "
+      "states a smaller size or variant than they were made with";
+  const ToolRun info = RunWith({"info", File("short-header.avi")});
+  EXPECT_NE(info.out.find("damage   1 found"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find(description), std::string::npos) << info.out;
+  const ToolRun encode = RunWith({"encode", File("short-header.avi"), "-o", File("out.avi"), "--quiet"});
+  EXPECT_EQ(encode.status, 1);
+  EXPECT_EQ(encode.err, "vavirave: " + File("short-header.avi") + ": " + description +
+                            "; the 3 frames, encoded as the header says, are in " + File("out.avi") + "\n");
+  EXPECT_EQ(ReadAvi(File("out.avi")).frames.size(), 3u);
+}
+
 // 65532 x 65535 fits the driver's 16-bit sizes, but its picture does not fit
 // the 32 bits of a bitmap's size: that is the reason given.
 TEST_F(SizeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
