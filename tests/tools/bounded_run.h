@@ -36,17 +36,7 @@ struct BoundedRun {
 inline BoundedRun RunBounded(const std::vector<std::string>& args, const std::string& windowsDirectory,
                              const std::string& input, const std::string& errors, uint64_t limitBytes) {
   // Everything the child needs is made before the fork.
-  std::vector<std::string> words = {ToolProgram().string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables = {"VAVIRAVE_WINDIR=" + windowsDirectory};
-  for (char** each = environ; *each != nullptr; ++each)
-    if (std::string(*each).rfind("VAVIRAVE_WINDIR=", 0) != 0) variables.emplace_back(*each);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
+  const ToolCommand command(args, windowsDirectory);
   const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -63,7 +53,7 @@ inline BoundedRun RunBounded(const std::vector<std::string>& args, const std::st
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(command.Argv()[0], command.Argv(), command.Envp());
     ::_exit(127);
   }
   ::close(in);

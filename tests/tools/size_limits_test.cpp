@@ -4,11 +4,11 @@
 // free disk.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
-#include <zlib.h>
 
 #include <filesystem>
 
 #include "media/image/png_file.h"
+#include "tests/support/png_announcing.h"
 #include "tests/tools/bounded_run.h"
 #include "tests/tools/tool_test.h"
 
@@ -17,24 +17,6 @@ namespace {
 constexpr uint16_t kWidth = 64;
 constexpr uint16_t kHeight = 20;
 constexpr uint32_t kFrames = 7;
-
-// A small 1-bit greyscale PNG whose header announces `width` x `height`,
-// padded to `bytes` so that its length does not give it away (it could
-// hold that many rows of zeros, deflated).
-std::vector<uint8_t> PngAnnouncing(uint32_t width, uint32_t height, size_t bytes) {
-  std::vector<uint8_t> file = SerializePng(MakeBitmap(1, 1, 24));
-  constexpr size_t kIhdrType = 12;  // after the signature and the chunk's length
-  const auto storeBe32 = [&](size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-  };
-  storeBe32(kIhdrType + 4, width);
-  storeBe32(kIhdrType + 8, height);
-  file[kIhdrType + 12] = 1;  // bits per sample
-  file[kIhdrType + 13] = 0;  // greyscale
-  storeBe32(kIhdrType + 4 + 13, static_cast<uint32_t>(crc32(0, file.data() + kIhdrType, 4 + 13)));
-  file.resize(std::max(file.size(), bytes), 0);
-  return file;
-}
 
 void WriteBytes(const std::string& path, const std::string& text) {
   WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
