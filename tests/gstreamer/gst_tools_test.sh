@@ -45,6 +45,7 @@ gst-launch-1.0 -q videotestsrc num-buffers=45 ! video/x-raw,format=BGR,width=320
 inspect=$(gst-inspect-1.0 vavirave)
 expect "$inspect" "$plugin" "gst-inspect-1.0 loads the installed plugin"
 expect "$inspect" "3 features" "the plugin has three features"
+expect "$inspect" "License  *MIT/X11" "the plugin names its licence"
 for feature in "zyuvdemux: zyuv AVI demuxer" "zyuvdec: zyuv decoder" "video/x-zyuv-avi: avi"; do
   expect "$inspect" "$feature" "gst-inspect-1.0 lists $feature"
 done
