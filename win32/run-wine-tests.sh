@@ -29,7 +29,7 @@ hosted=$(realpath "$3")
 artifacts=$4
 setup=$(realpath "$5")
 here=$(dirname "$(realpath "$0")")
-tool=$hosted/tools/vavirave
+tool=$hosted/cli/vavirave
 variants="Truncated Packed Compressed"
 
 passed=0

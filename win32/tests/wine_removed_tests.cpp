@@ -1,9 +1,9 @@
 // After the setup program's uninstaller: Video for Windows lists no zyuv
 // compressor, opens none, and the DLL is gone from this architecture's
 // system folder.
-#include "wine_removed_tests.h"
+#include "win32/tests/wine_removed_tests.h"
 
-#include "wine_vfw.h"
+#include "win32/tests/wine_vfw.h"
 
 namespace {
 
