@@ -58,7 +58,7 @@ expect "$(gst-inspect-1.0 zyuvdemux)" "video/x-zyuv-avi" "the demuxer documents 
 discovered=$(gst-discoverer-1.0 -v "$work/packed.avi")
 for line in "Duration: 0:00:03.000000000" "Seekable: yes" "container #0: video/x-zyuv-avi" "video #1: video/x-zyuv" \
   "variant=(string)packed" "Width: 320" "Height: 240" "Frame rate: 15/1" "audio #2: audio/x-raw" "Channels: 1" \
-  "Sample rate: 8000"; do
+  "Sample rate: 8000" "container format: AVI" "video codec: zyuv Packed" "Bitrate: 13824000"; do
   expect "$discovered" "$line" "gst-discoverer-1.0 reports $line"
 done
 
