@@ -134,8 +134,9 @@ win32:
 # The setup program for Windows users (win32/vavirave-setup.nsi), made with
 # Debian's NSIS: build/vavirave-setup-VERSION.exe.
 WIN32_SETUP := build/vavirave-setup-$(VERSION).exe
+SETUP_PACKAGES := nsis
 win32-setup: win32
-	@sh scripts/install-packages.sh --no-recommends nsis
+	@sh scripts/install-packages.sh --no-recommends $(SETUP_PACKAGES)
 	makensis -V2 -DVERSION=$(VERSION) -DOUTFILE=$(abspath $(WIN32_SETUP)) \
 	  -DDLL64=$(abspath build/vavirave-windows/vavirave64.dll) -DDLL32=$(abspath build/vavirave-windows/vavirave32.dll) \
 	  -DREADME=$(abspath win32/README.txt) -DLICENSE=$(abspath LICENSE) win32/vavirave-setup.nsi
