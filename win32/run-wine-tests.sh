@@ -185,6 +185,11 @@ uninstall_with_setup() {
     sh -c '! grep -i -n -e vavirave -e zyuv "$1"/*.reg' - "$prefix"
 }
 
+# Debian's 32-bit loader, from wine32:i386; the setup program is a 32-bit
+# program too.
+have32=yes
+[ -x /usr/lib/wine/wine ] || have32=no
+
 # The prefixes the test programs start from, made once and copied for each
 # program: the codec installed by the setup program (used by most tests),
 # by the Wine script, and by the .inf as Windows' right-click Install does it.
@@ -195,21 +200,31 @@ if ! make_prefix "$bare"; then
   finish
 fi
 prefix_files "$bare" >"$scratch/bare-files"
-# A newer version installed: the setup program changes nothing.
-newer=$scratch/newer
-cp -a "$bare" "$newer"
-WINEPREFIX=$newer wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d 9999.0.0 /f /reg:64 >/dev/null
-WINEPREFIX=$newer wine "$setup" /S
-check "setup: refuses to install over a newer version (exit status $?; 3 expected)" [ $? -eq 3 ]
-WINEPREFIX=$newer wineserver -w
-check "setup: over a newer version, installs no DLL" [ -z "$(find "$newer/drive_c" -iname vavirave.dll)" ]
-rm -rf "$newer"
-template=$scratch/template
-cp -a "$bare" "$template"
-install_with_setup "$template" "64 32"
 script_template=$scratch/script-template
 cp -a "$bare" "$script_template"
 WINEPREFIX=$script_template "$here/install-wine.sh" "$build64/win32/vavirave.dll" "$build32/win32/vavirave.dll"
+template=$script_template
+removed=
+if [ "$have32" = yes ]; then
+  # A newer version installed: the setup program changes nothing.
+  newer=$scratch/newer
+  cp -a "$bare" "$newer"
+  WINEPREFIX=$newer wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d 9999.0.0 /f /reg:64 >/dev/null
+  WINEPREFIX=$newer wine "$setup" /S
+  check "setup: refuses to install over a newer version (exit status $?; 3 expected)" [ $? -eq 3 ]
+  WINEPREFIX=$newer wineserver -w
+  check "setup: over a newer version, installs no DLL" [ -z "$(find "$newer/drive_c" -iname vavirave.dll)" ]
+  rm -rf "$newer"
+  template=$scratch/template
+  cp -a "$bare" "$template"
+  install_with_setup "$template" "64 32"
+  # What the setup program's uninstaller leaves: no codec.
+  removed=$scratch/removed
+  cp -a "$template" "$removed"
+  uninstall_with_setup "$removed" "$scratch/bare-files"
+else
+  skip "setup program" "wine32 is not installed (the setup program is a 32-bit program); the tests use install-wine.sh"
+fi
 inf_template=$scratch/inf-template
 cp -a "$bare" "$inf_template"
 mkdir -p "$inf_template/drive_c/package"
@@ -222,10 +237,6 @@ wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINEPREFIX=$inf_template "$wine64" rundll32 \
   setupapi.dll,InstallHinfSection DefaultInstall 128 'C:\package\vavirave.inf'
 WINEPREFIX=$inf_template wineserver -w
-# What the setup program's uninstaller leaves: no codec.
-removed=$scratch/removed
-cp -a "$template" "$removed"
-uninstall_with_setup "$removed" "$scratch/bare-files"
 rm -rf "$bare"
 
 runs=0
@@ -326,10 +337,6 @@ run_dialogs() {
   rm -rf "$prefix"
 }
 
-# Debian's 32-bit loader, from wine32:i386.
-have32=yes
-[ -x /usr/lib/wine/wine ] || have32=no
-
 for arch in 64 32; do
   if [ "$arch" = 32 ] && [ "$have32" = no ]; then
     skip "32-bit Wine tests" "wine32 is not installed"
@@ -351,8 +358,10 @@ for arch in 64 32; do
   run_program "$arch-bit: ICM, installed by install-wine.sh" "$exe" codec 'C:\work\reference.bin'
   from=$inf_template
   run_program "$arch-bit: ICM, installed by the .inf" "$exe" codec 'C:\work\reference.bin'
-  from=$removed
-  run_program "$arch-bit: no codec after the setup program's uninstaller" "$exe" removed
+  if [ -n "$removed" ]; then
+    from=$removed
+    run_program "$arch-bit: no codec after the setup program's uninstaller" "$exe" removed
+  fi
   from=$template
   if [ "$have_tool" = yes ]; then
     run_program "$arch-bit: avifil32 reads the tool's files" "$exe" avifile-read 'C:\work\reference.bin' 'C:\work'
@@ -384,8 +393,6 @@ if [ "$have32" = yes ]; then
     echo "[FAILED] wineboot of a 32-bit prefix"
     failed=$((failed + 1))
   fi
-else
-  skip "32-bit Windows" "wine32 is not installed"
 fi
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
