@@ -41,7 +41,8 @@ bool OtherStreams::ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_
 std::vector<AviStream> OtherStreams::Streams() const {
   const size_t count = input_.Contents().streams.size();
   if (count > kAviWriterMaxStreams) {
-    throw ToolError(input_.Path(), "holds " + std::to_string(count) + " streams; an AVI file written here takes at most " +
+    throw ToolError(input_.Path(), "holds " + std::to_string(count) +
+                                       " streams; an AVI file written here takes at most " +
                                        std::to_string(kAviWriterMaxStreams) + ", the video with " +
                                        std::to_string(kAviWriterMaxStreams - 1) + " others");
   }

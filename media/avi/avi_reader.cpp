@@ -129,8 +129,8 @@ class AviParser {
   const uint64_t fileSize_;
   bool stopped_ = false;
   bool idx1Cut_ = false;
-  uint64_t firstMoviType_ = 0;
-  uint64_t firstPartEnd_ = 0;  // where 'idx1' stops listing: the end of the first RIFF part  // where idx1 offsets count from
+  uint64_t firstMoviType_ = 0;  // where idx1 offsets count from
+  uint64_t firstPartEnd_ = 0;   // and where its entries end: the first RIFF part's end
   std::optional<ChunkLocation> idx1_;
   std::vector<std::optional<ChunkLocation>> superIndexes_;  // per stream
   KnownChunkIds knownIds_;
@@ -592,11 +592,13 @@ void AviParser::LeaveOutUnlisted(bool indexWhole) {
   std::string where;
   if (indexed) {
     // An index that ran whole lists every frame of its reach (for 'idx1',
-    // the first RIFF part); one damaged may not.
+    // the first RIFF part); one damaged may not. An empty chunk (a dropped
+    // frame, which some writers leave out of the index) only keeps time.
     if (!indexWhole) return;
     const uint64_t reach = out_.index == AviIndexKind::OpenDml ? fileSize_ : firstPartEnd_;
     for (size_t i = 0; i < chunks.size(); ++i) {
-      unlisted[i] = isFrame(chunks[i]) && !chunks[i].listed && chunks[i].offset < reach;
+      const AviFrameChunk& chunk = chunks[i];
+      unlisted[i] = isFrame(chunk) && !chunk.listed && chunk.size != 0 && chunk.offset < reach;
     }
     where = "in no index entry";
   } else {

@@ -135,8 +135,9 @@ TEST_F(RecoveryTest, FrameChunksTheIndexAndHeaderDoNotListAreDamageAndLeftOutUnl
     for (const bool keep : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (keep ? ", --keep-unlisted" : ""));
       const size_t frames = keep ? 4 + kUnlisted : 4;
-      const std::string problem = "offset " + std::to_string(firstUnlisted) + ": 2000 frame chunks in 'movi' from here " +
-                                  c.where + (keep ? "; taken as found" : "; left out");
+      const std::string problem = "offset " + std::to_string(firstUnlisted) +
+                                  ": 2000 frame chunks in 'movi' from here " + c.where +
+                                  (keep ? "; taken as found" : "; left out");
       std::vector<std::string> info = {"info", File("in.avi")};
       std::vector<std::string> decode = {"decode", File("in.avi"), "-o", File("out.avi"), "--force", "--quiet"};
       if (keep) info.push_back("--keep-unlisted"), decode.push_back("--keep-unlisted");
