@@ -60,10 +60,12 @@ function mount(file) {
 
 function open(file) {
   const path = mount(file);
+  // Messages name the file as the person knows it, not where it is mounted.
+  const named = (text) => text.split(path).join(file.name);
   const infoStatus = api.info(path, 1);
-  const infoJson = api.text();
+  const infoJson = named(api.text());
   api.info(path, 0);
-  const infoText = api.text();
+  const infoText = named(api.text());
   let info = null;
   try {
     info = JSON.parse(infoJson);
@@ -77,7 +79,7 @@ function open(file) {
     info,
     infoText,
     infoStatus,
-    error: failed ? api.error() : '',
+    error: failed ? named(api.error()) : '',
     sound: failed ? null : JSON.parse(api.soundFormat()),
   };
   if (failed) {
