@@ -267,9 +267,3 @@ void CodecSession::Decompress(const BitmapInfoHeader& format, std::span<const ui
                                            &d.decompressOutput, picture.pixels.data());
   if (result != ICERR_OK) throw FormatError("the driver refused the frame (" + ErrorName(result) + ")");
 }
-
-std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count) {
-  std::vector<std::unique_ptr<CodecSession>> sessions;
-  for (unsigned i = 0; i < count; ++i) sessions.push_back(std::make_unique<CodecSession>());
-  return sessions;
-}

@@ -78,6 +78,3 @@ class CodecSession {
   std::unique_ptr<Driver> driver_;
   std::vector<uint8_t> cropped_;  // rows cut to a multiple of 4 pixels
 };
-
-// The sessions of `count` workers, each with its own copy of the driver.
-std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count);

@@ -4,6 +4,7 @@
 #include "tests/config/config_fixture.h"
 #include "driver/module/driver_globals.h"
 #include "machine/machine.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "codec/zyuv_formats.h"
 #include "driver/module/module_image.h"
 #include "machine/machine.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "tests/support/temp_windows_directory.h"
 #include "vfw/icm.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/local_heap.h"
+#include "platform/common/local_heap.h"
 #include "driver/overlay/overlay_window.h"
 
 namespace reliability {

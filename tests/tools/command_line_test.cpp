@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
-#include "session/frame_rate.h"
+#include "cli/encode/fps_option.h"
 #include "media/common/tool_error.h"
 #include "tests/tools/tool_test.h"
 
