@@ -14,7 +14,7 @@
 #include <string>
 
 #include "codec/zyuv_formats.h"
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 #include "driver/module/module_image.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzzed_system.h"

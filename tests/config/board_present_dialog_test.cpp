@@ -2,7 +2,7 @@
 // with the board's resources, the choice of playback and the draw-handler
 // keys that OK stores.
 #include "tests/config/config_fixture.h"
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 #include "machine/machine.h"
 #include "platform/hosted/simulated_pc/machine_bridge.h"
 
@@ -88,7 +88,7 @@ TEST_F(BoardPresentTest, TheMemoryAddressShowsAsMegabytesOrAsASegment) {
 TEST_F(BoardPresentTest, QueriesThatFailShowTheZeroFilledValues) {
   Install();
   machine::Machine& pc = Fit();
-  for (const uint16_t function : {machine::kBoardResources, machine::kBoardMemoryAddress, machine::kBoardInterruptNumber})
+  for (const uint16_t function : {kBoardResources, kBoardMemoryAddress, kBoardInterruptNumber})
     machine::FailBoardFunctionAfter(pc.failures, function, 0);
   ScriptedUser user;
   Resources shown;
@@ -195,7 +195,7 @@ TEST_F(BoardPresentTest, ConfiguringDuringADrawSequenceLeavesItsConnectionAlone)
   ASSERT_NE(module, nullptr);
   ASSERT_EQ(module->DriverProc(0, 0, DRV_LOAD, 0, 0), 1);
   uint32_t running = 0;
-  ASSERT_EQ(machine::BoardDriverCall(pc, 0, machine::kBoardOpen, &running), machine::kBoardOk);
+  ASSERT_EQ(machine::BoardDriverCall(pc, 0, kBoardOpen, &running), kBoardOk);
   auto connection = [&] {
     const DataSegmentScope scope(module->Segment());
     const DriverGlobals& g = Globals();

@@ -4,15 +4,18 @@ includes between top-level folders point down the floors, and that no two
 folders (top-level or within one) include each other.
 
 Usage: include_floors.py PROJECT_ROOT [--graph]
+       include_floors.py --self-test   (the check finds each kind of fault)
 """
 import os
 import re
 import sys
+import tempfile
 
 # Ground first. A folder includes only from its own floor or the floors
 # below it; tests/, bench/ and fuzz/ stand on top and may include anything.
 FLOORS = [
-    ["base", "codec"],
+    ["base", "board"],
+    ["codec"],
     ["machine"],
     ["platform"],
     ["driver"],
@@ -41,8 +44,7 @@ def folder_of(path):
     return os.path.dirname(path)
 
 
-def main():
-    root = sys.argv[1]
+def check(root, graph=False):
     faults = []
     edges = {}  # (from folder, to folder) -> one example include
     for path in sources(root):
@@ -69,9 +71,43 @@ def main():
         if source_folder < target_folder and (target_folder, source_folder) in edges:
             faults.append(f"{source_folder}/ and {target_folder}/ include each other: {example}; "
                           f"{edges[(target_folder, source_folder)]}")
-    if "--graph" in sys.argv:
+    if graph:
         for (source_folder, target_folder) in sorted(edges):
             print(f"{source_folder} -> {target_folder}")
+    return faults
+
+
+# Small trees, each with one fault of a kind, and one without any.
+SELF_TEST_CASES = [
+    ("intact", {"codec/a.h": '#include "base/b.h"', "base/b.h": ""}, None),
+    ("points up", {"codec/a.h": "", "base/b.h": '#include "codec/a.h"'}, "points up"),
+    ("across the floor", {"cli/a.h": '#include "gstreamer/b.h"', "gstreamer/b.h": ""}, "across the floor"),
+    ("folders in a circle", {"driver/x/a.h": '#include "driver/y/b.h"', "driver/y/b.h": '#include "driver/x/c.h"',
+                             "driver/x/c.h": ""}, "include each other"),
+    ("not rooted", {"media/avi/a.h": '#include "b.h"', "media/avi/b.h": ""}, "not written from the project root"),
+]
+
+
+def self_test():
+    failed = 0
+    for name, files, expected in SELF_TEST_CASES:
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w", encoding="utf-8") as file:
+                    file.write(text + "\n")
+            faults = check(root)
+        found = any(expected in fault for fault in faults) if expected else not faults
+        if not found:
+            print(f"self-test '{name}': expected {expected or 'no fault'}, got {faults}")
+            failed += 1
+    return 1 if failed else 0
+
+
+def main():
+    if sys.argv[1] == "--self-test":
+        return self_test()
+    faults = check(sys.argv[1], "--graph" in sys.argv)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

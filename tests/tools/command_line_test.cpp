@@ -9,7 +9,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "cli/command_line.h"
+#include "cli/command_line/command_line.h"
 #include "cli/encode/fps_option.h"
 #include "media/common/tool_error.h"
 #include "tests/tools/tool_test.h"
