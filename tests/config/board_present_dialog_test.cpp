@@ -5,6 +5,7 @@
 #include "driver/state/driver_globals.h"
 #include "machine/machine.h"
 #include "platform/hosted/simulated_pc/machine_bridge.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(BoardPresentTest, TheProbeAsksTheBoardThenClosesIt) {
   EXPECT_EQ(machine::BlockOf<uint16_t>(calls[1]), 0) << "the overlay display off";
   EXPECT_EQ(openWhileShown, 0u);
   EXPECT_EQ(shown, (Resources{"0x2AD", "10", "14 Meg (0xE00000)"}));
-  EXPECT_EQ(version, "Version 3.0.2.0");
+  EXPECT_EQ(version, std::string("Version ") + kVaviraveVersion);
 }
 
 TEST_F(BoardPresentTest, TheMemoryAddressShowsAsMegabytesOrAsASegment) {

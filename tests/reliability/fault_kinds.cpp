@@ -5,6 +5,7 @@
 
 #include "platform/common/local_heap.h"
 #include "driver/overlay/overlay_window.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace reliability {
 namespace {
@@ -19,9 +20,10 @@ const Documented kNothing = [](const StepOutcome&, const StepOutcome&) { return 
 bool VersionUnread(const StepOutcome& clean, const StepOutcome& faulted) {
   if (!IsDialog(faulted) || faulted.result != clean.result) return false;
   std::string expected = clean.detail;
-  const size_t at = expected.find("Version 3.0.2.0");
+  const std::string version = std::string("Version ") + kVaviraveVersion;
+  const size_t at = expected.find(version);
   if (at == std::string::npos) return false;
-  expected.replace(at, 15, "Version 0.0.0.0");
+  expected.replace(at, version.size(), "Version 0.0.0.0");
   return faulted.detail == expected;
 }
 
