@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "codec/compressed_encoder.h"
 #include "codec/frame_decoders.h"
 #include "codec/routine_choice.h"
