@@ -129,7 +129,7 @@ void BM_ParallelDecode(benchmark::State& state) {
       state,
       [&] {
         DecodeFrames(
-            source, Threads(state), 0, kFramesPerRun, [](size_t, DecodeSlot&) {},
+            source, Threads(state), 0, kFramesPerRun, DecodedPicture::Driver16, [](size_t, DecodeSlot&) {},
             [](size_t, DecodeSlot& slot) { benchmark::DoNotOptimize(slot.decoded.pixels.data()); }, silent);
       },
       {copies}, RoundClock::Wall);
