@@ -37,8 +37,7 @@ inline constexpr ByteTable kChannelMax = WordLanes(247);
 inline constexpr ByteTable kGreenFromLuma = WordLanes(853);
 // Byte weights of red and blue for pmaddubsw on (red, blue << 8) lanes.
 inline constexpr ByteTable kRedBlueWhole = WordLanes(31 | 12 << 8);
-inline constexpr ByteTable kRedBlueRest = WordLanes(13 | 2 << 8);
-inline constexpr ByteTable kFifteen = WordLanes(15);
+inline constexpr ByteTable kRedBlueRestNegated = WordLanes((-13 & 0xFF) | (-2 & 0xFF) << 8);
 inline constexpr ByteTable kFiveHundredth = WordLanes(33555);
 inline constexpr ByteTable kGreenField = WordLanes(0xFFE0);
 inline constexpr ByteTable kGreenMax = WordLanes(30 << 5);
@@ -66,16 +65,15 @@ VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i luma, __m256i blueTerm, __m
   // is min(max(N, 0) / 8000, 30) with N the numerator; N needs 32 bits, N / 16
   // does not, and q / 500 for q up to 26443 is (q * 33555) >> 24 exactly.
   // With Y = 8y and 509 R + 194 B = 16 (31 R + 12 B) + 13 R + 2 B,
-  // floor(N / 16) = 853 y - (31 R + 12 B) - ceil((13 R + 2 B) / 16), every
+  // floor(N / 16) = 853 y - (31 R + 12 B) + floor(-(13 R + 2 B) / 16), every
   // term in 16 bits; each bracket is one multiply-add of the byte pair
-  // (red, blue) a lane holds.
+  // (red, blue) a lane holds, the second with negated weights.
   const __m256i redBlue = _mm256_or_si256(red, _mm256_slli_epi16(blue, 8));
   const __m256i whole = _mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueWhole));
-  const __m256i rest = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueRest)), LoadByteTable(kFifteen)), 4);
+  const __m256i rest = _mm256_srai_epi16(_mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueRestNegated)), 4);
   const __m256i luma853 = _mm256_mullo_epi16(_mm256_srli_epi16(y, 3), LoadByteTable(kGreenFromLuma));
   const __m256i sixteenths =
-      _mm256_max_epi16(_mm256_sub_epi16(_mm256_sub_epi16(luma853, whole), rest), _mm256_setzero_si256());
+      _mm256_max_epi16(_mm256_add_epi16(_mm256_sub_epi16(luma853, whole), rest), _mm256_setzero_si256());
   // (q * 33555) >> 24 lands in the green field as (q * 33555) >> 19, its low five bits cleared.
   const __m256i green = _mm256_min_epi16(
       _mm256_and_si256(_mm256_srli_epi16(_mm256_mulhi_epu16(sixteenths, LoadByteTable(kFiveHundredth)), 3),
