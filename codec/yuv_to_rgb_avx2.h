@@ -67,13 +67,14 @@ VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i luma, __m256i blueTerm, __m
   // With Y = 8y and 509 R + 194 B = 16 (31 R + 12 B) + 13 R + 2 B,
   // floor(N / 16) = 853 y - (31 R + 12 B) + floor(-(13 R + 2 B) / 16), every
   // term in 16 bits; each bracket is one multiply-add of the byte pair
-  // (red, blue) a lane holds, the second with negated weights.
+  // (red, blue) a lane holds, the second with negated weights. Both
+  // brackets together are never negative, so that a saturating subtraction
+  // from 853 y also gives max(floor(N / 16), 0).
   const __m256i redBlue = _mm256_or_si256(red, _mm256_slli_epi16(blue, 8));
   const __m256i whole = _mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueWhole));
   const __m256i rest = _mm256_srai_epi16(_mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueRestNegated)), 4);
   const __m256i luma853 = _mm256_mullo_epi16(_mm256_srli_epi16(y, 3), LoadByteTable(kGreenFromLuma));
-  const __m256i sixteenths =
-      _mm256_max_epi16(_mm256_add_epi16(_mm256_sub_epi16(luma853, whole), rest), _mm256_setzero_si256());
+  const __m256i sixteenths = _mm256_subs_epu16(luma853, _mm256_sub_epi16(whole, rest));
   // (q * 33555) >> 24 lands in the green field as (q * 33555) >> 19, its low five bits cleared.
   const __m256i green = _mm256_min_epi16(
       _mm256_and_si256(_mm256_srli_epi16(_mm256_mulhi_epu16(sixteenths, LoadByteTable(kFiveHundredth)), 3),
