@@ -63,9 +63,14 @@ VAVIRAVE_AVX2 inline __m256i BothLanes(const uint8_t* sixteen) {
 // samples (U in bytes 0-3, V in 4-7 of each lane): words 0-3 the blue terms,
 // 4-7 the red ones. A group's four pixels share them, so they are computed
 // once for the group rather than in every pixel's lane.
+// `tops`: bits 7-3 of each sample in bits 15-11 of its word (the bits below
+// are ignored), U in words 0-3 of a lane, V in words 4-7.
+VAVIRAVE_AVX2 inline __m256i TermsOfTops(__m256i tops) {
+  return yuv_to_rgb_avx2::ChromaTerm(yuv_to_rgb_avx2::SignedTop5(tops), yuv_to_rgb_avx2::kBlueRedFromUv);
+}
+
 VAVIRAVE_AVX2 inline __m256i ChromaTerms(__m256i twosComplement) {
-  const __m256i k1024 = yuv_to_rgb_avx2::SignedTop5(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
-  return yuv_to_rgb_avx2::ChromaTerm(k1024, yuv_to_rgb_avx2::kBlueRedFromUv);
+  return TermsOfTops(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
 }
 
 // A group's blue and red terms to its four pixels' lanes (groups 0 and 1
@@ -136,11 +141,42 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
 // the unpacked words: luma from one or two bytes in a pixel's lane, the
 // chroma bits of a group moved to bits 15-11 of its four lanes.
 
+// The chroma of Truncated and Packed groups is computed once per group,
+// two groups to a lane, as the Compressed decoder does it: U of the lane's
+// groups in words 0 and 1, V in words 4 and 5 (TermsOfTops), then spread to
+// their pixels' lanes.
+constexpr ByteTable kSpreadPairBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 0);
+constexpr ByteTable kSpreadPairRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 0);
+
+// Words of the two groups of each lane, `inBytes` apart from `firstGroup`
+// on, in the layout above: word k < 2 takes bytes uLow, uHigh of group k,
+// word 4 + k bytes vLow, vHigh (kNone: 0); the other words are 0.
+constexpr ByteTable GroupChromaWords(int firstGroup, int inBytes, int uLow, int uHigh, int vLow, int vHigh) {
+  ByteTable t{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int word = 0; word < 8; ++word) {
+      const int group = (lane == 0 ? 0 : firstGroup) + word % 4;
+      const bool u = word < 2, v = word >= 4 && word < 6;
+      const int low = u ? uLow : vLow, high = u ? uHigh : vHigh;
+      const auto at = [&](int byte) {
+        return static_cast<int8_t>((u || v) && byte != kNone ? group * inBytes + byte : kShuffleZero);
+      };
+      t.bytes[16 * lane + 2 * word] = at(low);
+      t.bytes[16 * lane + 2 * word + 1] = at(high);
+    }
+  }
+  return t;
+}
+
+VAVIRAVE_AVX2 inline __m256i PixelsOfGroupTerms(__m256i luma, __m256i terms) {
+  return yuv_to_rgb_avx2::Rgb555FromTerms(luma, _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadPairBlue)),
+                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadPairRed)));
+}
+
 // Truncated: Y bits 7-3 in the low five bits of bytes 1, 0, 3, 2; U bits
 // 7-5 in byte 1 and 4-3 in byte 3, V likewise in bytes 0 and 2.
 constexpr ByteTable kTruncatedLuma = GroupMoves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8);
-constexpr ByteTable kTruncatedU = GroupMoves({3, 1, 3, 1, 3, 1, 3, 1}, 4, 8);
-constexpr ByteTable kTruncatedV = GroupMoves({2, 0, 2, 0, 2, 0, 2, 0}, 4, 8);
+constexpr ByteTable kTruncatedChroma = GroupChromaWords(2, 4, 3, 1, 2, 0);
 constexpr unsigned kTruncatedReadBytes = 16;
 
 // Bits of every lane moved left (right when negative), then masked.
@@ -159,9 +195,8 @@ VAVIRAVE_AVX2 inline __m256i TruncatedPixels(const uint8_t* in) {
   const __m256i source =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   const __m256i luma = _mm256_slli_epi16(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedLuma)), 3);
-  return yuv_to_rgb_avx2::Rgb555(
-      luma, TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedU))),
-      TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedV))));
+  return PixelsOfGroupTerms(
+      luma, TermsOfTops(TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedChroma)))));
 }
 
 // Packed (bytes s0-s5): the luma of pixels 0 and 2 is bits 11-4 of s1:s0
