@@ -203,8 +203,26 @@ VAVIRAVE_AVX2 inline __m256i TruncatedPixels(const uint8_t* in) {
 // and s2:s5, of pixels 1 and 3 the bytes s3 and s4. U is s1 bits 7-6, s0
 // bits 3-2, s2 bit 7; V is s1 bits 5-4, s0 bits 1-0, s2 bit 5.
 constexpr ByteTable kPackedLuma = GroupMoves({0, 1, 3, kNone, 5, 2, 4, kNone}, 6, 0);
-constexpr ByteTable kPackedFirstWord = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 6, 0);
-constexpr ByteTable kPackedThirdByte = GroupMoves({kNone, 2, kNone, 2, kNone, 2, kNone, 2}, 6, 0);
+constexpr ByteTable kPackedFirstWord = GroupChromaWords(0, 6, 0, 1, 0, 1);
+constexpr ByteTable kPackedThirdByte = GroupChromaWords(0, 6, kNone, 2, kNone, 2);
+
+// Words 0-3 of each lane `u`, words 4-7 `v`: a constant for each sample.
+constexpr ByteTable UvWords(int u, int v) {
+  ByteTable t{};
+  for (int word = 0; word < 16; ++word) {
+    const auto value = static_cast<uint16_t>(word % 8 < 4 ? u : v);
+    t.bytes[2 * word] = static_cast<int8_t>(value & 0xFF);
+    t.bytes[2 * word + 1] = static_cast<int8_t>(value >> 8);
+  }
+  return t;
+}
+// A multiply moves the s0 bits up to bits 13-12 while the s1 bits stay or
+// move by two (the copies that land elsewhere fall below bit 11 or off the
+// top); a high multiply moves s2's bit to bit 11. Bits below 11 are not read.
+constexpr ByteTable kPackedFirstMask = UvWords(0xC00C, 0x3003);
+constexpr ByteTable kPackedFirstMoves = UvWords(1 + (1 << 10), (1 << 2) + (1 << 12));
+constexpr ByteTable kPackedThirdMoves = UvWords(1 << 12, 1 << 14);
+constexpr ByteTable kPackedThirdMask = UvWords(0xFFFF, 0x0800);
 // Four groups take 24 bytes; the two 16-byte loads read 28.
 constexpr unsigned kPackedReadBytes = 28;
 
@@ -216,18 +234,10 @@ VAVIRAVE_AVX2 inline __m256i PackedPixels(const uint8_t* in) {
   const __m256i luma = _mm256_blend_epi16(_mm256_srli_epi16(pairs, 4), pairs, 0xAA);
   const __m256i first = _mm256_shuffle_epi8(source, LoadByteTable(kPackedFirstWord));
   const __m256i third = _mm256_shuffle_epi8(source, LoadByteTable(kPackedThirdByte));
-  // A multiply moves the s0 bits up to bits 13-12 while the s1 bits stay or
-  // move by two (the copies that land elsewhere fall below bit 11 or off the
-  // top); bits below 11 are not read.
-  const __m256i u = _mm256_or_si256(
-      _mm256_mullo_epi16(_mm256_and_si256(first, _mm256_set1_epi16(static_cast<short>(0xC00C))),
-                         _mm256_set1_epi16(1 + (1 << 10))),
-      _mm256_srli_epi16(third, 4));
-  const __m256i v = _mm256_or_si256(
-      _mm256_mullo_epi16(_mm256_and_si256(first, _mm256_set1_epi16(0x3003)),
-                         _mm256_set1_epi16((1 << 2) + (1 << 12))),
-      Bits<-2, 0x0800>(third));
-  return yuv_to_rgb_avx2::Rgb555(luma, u, v);
+  const __m256i tops = _mm256_or_si256(
+      _mm256_mullo_epi16(_mm256_and_si256(first, LoadByteTable(kPackedFirstMask)), LoadByteTable(kPackedFirstMoves)),
+      _mm256_and_si256(_mm256_mulhi_epu16(third, LoadByteTable(kPackedThirdMoves)), LoadByteTable(kPackedThirdMask)));
+  return PixelsOfGroupTerms(luma, TermsOfTops(tops));
 }
 
 // A Truncated or Packed frame, one row at a time: kPixels gives the 16
