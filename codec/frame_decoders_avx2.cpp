@@ -59,16 +59,17 @@ VAVIRAVE_AVX2 inline __m256i BothLanes(const uint8_t* sixteen) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
 
-// The chroma terms of four groups of each row, from their two's-complement
-// samples (U in bytes 0-3, V in 4-7 of each lane): words 0-3 the blue terms,
-// 4-7 the red ones. A group's four pixels share them, so they are computed
-// once for the group rather than in every pixel's lane.
-// `tops`: bits 7-3 of each sample in bits 15-11 of its word (the bits below
-// are ignored), U in words 0-3 of a lane, V in words 4-7.
+// The blue and red terms of chroma samples whose bits 7-3 are bits 15-11
+// of their words (the bits below are ignored), U in words 0-3 of a lane, V
+// in words 4-7: the blue terms in words 0-3, the red ones in 4-7.
 VAVIRAVE_AVX2 inline __m256i TermsOfTops(__m256i tops) {
   return yuv_to_rgb_avx2::ChromaTerm(yuv_to_rgb_avx2::SignedTop5(tops), yuv_to_rgb_avx2::kBlueRedFromUv);
 }
 
+// The chroma terms of four groups of each row, from their two's-complement
+// samples (U in bytes 0-3, V in 4-7 of each lane): words 0-3 the blue terms,
+// 4-7 the red ones. A group's four pixels share them, so they are computed
+// once for the group rather than in every pixel's lane.
 VAVIRAVE_AVX2 inline __m256i ChromaTerms(__m256i twosComplement) {
   return TermsOfTops(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
 }
@@ -139,7 +140,7 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
 
 // The pixels' luma and chroma come straight from the stored bits, without
 // the unpacked words: luma from one or two bytes in a pixel's lane, the
-// chroma bits of a group moved to bits 15-11 of its four lanes.
+// chroma bits of a group moved to bits 15-11 of words of its own.
 
 // The chroma of Truncated and Packed groups is computed once per group,
 // two groups to a lane, as the Compressed decoder does it: U of the lane's
@@ -148,9 +149,10 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
 constexpr ByteTable kSpreadPairBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 0);
 constexpr ByteTable kSpreadPairRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 0);
 
-// Words of the two groups of each lane, `inBytes` apart from `firstGroup`
-// on, in the layout above: word k < 2 takes bytes uLow, uHigh of group k,
-// word 4 + k bytes vLow, vHigh (kNone: 0); the other words are 0.
+// Words of the two groups of each lane (lane 0's groups 0 and 1, lane 1's
+// firstGroup and the next, groups `inBytes` apart) in the layout above: word
+// k < 2 takes bytes uLow, uHigh of the lane's group k, word 4 + k bytes vLow,
+// vHigh (kNone: 0); the other words are 0.
 constexpr ByteTable GroupChromaWords(int firstGroup, int inBytes, int uLow, int uHigh, int vLow, int vHigh) {
   ByteTable t{};
   for (int lane = 0; lane < 2; ++lane) {
