@@ -74,16 +74,18 @@ VAVIRAVE_AVX2 inline __m256i ChromaTerms(__m256i twosComplement) {
   return TermsOfTops(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
 }
 
-// A group's blue and red terms to its four pixels' lanes (groups 0 and 1
-// in the low lane, 2 and 3 in the high one).
-constexpr ByteTable kSpreadBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 4);
-constexpr ByteTable kSpreadRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 4);
+// Two groups' blue and red terms (words 0-3 blue, 4-7 red, as above) to
+// their pixels' lanes, the lane's groups 0 and 1 or 2 and 3, within each lane.
+constexpr ByteTable kSpreadPairBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 0);
+constexpr ByteTable kSpreadPairRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 0);
+constexpr ByteTable kSpreadLaterPairBlue = GroupMoves({4, 5, 4, 5, 4, 5, 4, 5}, 2, 0);
+constexpr ByteTable kSpreadLaterPairRed = GroupMoves({12, 13, 12, 13, 12, 13, 12, 13}, 2, 0);
 
-// 16 pixels from a lane of running luma and both lanes holding its row's terms.
-VAVIRAVE_AVX2 inline __m256i CompressedPixels(__m128i luma, __m256i terms) {
-  return yuv_to_rgb_avx2::Rgb555FromTerms(_mm256_cvtepu8_epi16(luma),
-                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadBlue)),
-                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadRed)));
+// Eight pixels of each lane's row from their luma in the words' low bytes
+// and the lane's terms spread by `blue` and `red`.
+VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i luma, __m256i terms, const ByteTable& blue, const ByteTable& red) {
+  return yuv_to_rgb_avx2::Rgb555FromTerms(luma, _mm256_shuffle_epi8(terms, LoadByteTable(blue)),
+                                          _mm256_shuffle_epi8(terms, LoadByteTable(red)));
 }
 
 // Four groups of each row (12 bytes at each of `first` and `second`, which
@@ -96,8 +98,13 @@ VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
   // Offset-128 chroma: flipping the top bit gives the two's complement.
   const __m256i terms = ChromaTerms(_mm256_xor_si256(samples.uv, Bytes(-128)));
-  return {CompressedPixels(_mm256_castsi256_si128(samples.y), _mm256_permute2x128_si256(terms, terms, 0x00)),
-          CompressedPixels(_mm256_extracti128_si256(samples.y, 1), _mm256_permute2x128_si256(terms, terms, 0x11))};
+  // Each lane stays its own row until the end: pixels 0-7 of both rows,
+  // then 8-15, swapped into one vector per row.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i early = PixelsOfTerms(_mm256_unpacklo_epi8(samples.y, zero), terms, kSpreadPairBlue, kSpreadPairRed);
+  const __m256i later =
+      PixelsOfTerms(_mm256_unpackhi_epi8(samples.y, zero), terms, kSpreadLaterPairBlue, kSpreadLaterPairRed);
+  return {_mm256_permute2x128_si256(early, later, 0x20), _mm256_permute2x128_si256(early, later, 0x31)};
 }
 
 constexpr unsigned kCompressedReadBytes = 16;
@@ -146,9 +153,6 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
 // two groups to a lane, as the Compressed decoder does it: U of the lane's
 // groups in words 0 and 1, V in words 4 and 5 (TermsOfTops), then spread to
 // their pixels' lanes.
-constexpr ByteTable kSpreadPairBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 0);
-constexpr ByteTable kSpreadPairRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 0);
-
 // Words of the two groups of each lane (lane 0's groups 0 and 1, lane 1's
 // firstGroup and the next, groups `inBytes` apart) in the layout above: word
 // k < 2 takes bytes uLow, uHigh of the lane's group k, word 4 + k bytes vLow,
@@ -171,8 +175,7 @@ constexpr ByteTable GroupChromaWords(int firstGroup, int inBytes, int uLow, int 
 }
 
 VAVIRAVE_AVX2 inline __m256i PixelsOfGroupTerms(__m256i luma, __m256i terms) {
-  return yuv_to_rgb_avx2::Rgb555FromTerms(luma, _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadPairBlue)),
-                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadPairRed)));
+  return PixelsOfTerms(luma, terms, kSpreadPairBlue, kSpreadPairRed);
 }
 
 // Truncated: Y bits 7-3 in the low five bits of bytes 1, 0, 3, 2; U bits
