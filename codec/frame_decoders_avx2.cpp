@@ -89,15 +89,14 @@ VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i luma, __m256i terms, const By
 }
 
 // Four groups of each row (12 bytes at each of `first` and `second`, which
-// must hold 16).
+// must hold 16); `run` holds the chroma as two's complement.
 VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint8_t* second, const Steps& steps,
                                                 Samples& run, bool rowStart) {
   const __m256i codes = _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
-  // Offset-128 chroma: flipping the top bit gives the two's complement.
-  const __m256i terms = ChromaTerms(_mm256_xor_si256(samples.uv, Bytes(-128)));
+  const __m256i terms = ChromaTerms(samples.uv);
   // Each lane stays its own row until the end: pixels 0-7 of both rows,
   // then 8-15, swapped into one vector per row.
   const __m256i zero = _mm256_setzero_si256();
@@ -116,8 +115,11 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
                                         const Steps& steps) {
   using compressed_sums_avx2::RowStartChroma;
   using compressed_sums_avx2::RowStartLuma;
+  // Offset-128 chroma: flipping the top bit gives the two's complement.
+  // Flipped in the rows' start samples, it is carried by the sums, which
+  // add the steps modulo 256.
   Samples run{_mm256_setr_m128i(RowStartLuma(first), RowStartLuma(second)),
-              _mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second))};
+              _mm256_xor_si256(_mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second)), Bytes(-128))};
   const size_t readable = static_cast<size_t>(end - std::max(first, second));
   const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kCompressedGroupBytes, kCompressedReadBytes);
   uint32_t g = 0;
