@@ -52,11 +52,11 @@ VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Sampl
   const __m256i lumaBytes = _mm256_shuffle_epi8(
       codes, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11, 0, 1, 2, 2, 3, 4, 5, 5, 6,
                               7, 8, 8, 9, 10, 11, 11));
-  const __m256i lumaCodes = _mm256_blendv_epi8(
-      _mm256_and_si256(lumaBytes, nibbleMask),
-      _mm256_and_si256(_mm256_srli_epi16(lumaBytes, 4), nibbleMask),
-      _mm256_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0,
-                       0, -1, 0, 0, 0, -1));
+  const __m256i lumaCodes = _mm256_and_si256(
+      _mm256_blendv_epi8(lumaBytes, _mm256_srli_epi16(lumaBytes, 4),
+                         _mm256_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0,
+                                          0, -1, 0, 0, 0, -1, 0, 0, 0, -1)),
+      nibbleMask);
   __m256i y = _mm256_shuffle_epi8(steps.luma, lumaCodes);
   if (rowStart) {
     y = _mm256_and_si256(y, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
