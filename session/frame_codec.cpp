@@ -97,7 +97,7 @@ CodecSession::CodecSession() : driver_(std::make_unique<Driver>()) {
 
 CodecSession::~CodecSession() = default;
 
-void CodecSession::BeginCompression(const Bitmap& picture) {
+void CodecSession::BeginCompression(const PictureShape& picture) {
   Driver& d = *driver_;
   // Another shape, or the same shape at another depth, is a new sequence.
   if (d.compressing && d.pictureWidth == picture.width && d.compressInput.header.biHeight == picture.height &&
@@ -139,7 +139,7 @@ void CodecSession::BeginCompression(const Bitmap& picture) {
   if (width != picture.width) cropped_.resize(input.biSizeImage);
 }
 
-BitmapInfoHeader CodecSession::ProposedFormat(const Bitmap& picture) {
+BitmapInfoHeader CodecSession::ProposedFormat(const PictureShape& picture) {
   BeginCompression(picture);
   return FromDriver(driver_->compressOutput);
 }
@@ -148,7 +148,7 @@ CodedFrameInfo CodecSession::Compress(const Bitmap& picture, std::vector<uint8_t
   if (picture.pixels.size() < DibRowBytes(picture.width, picture.bitCount) * picture.height) {
     throw std::invalid_argument("CodecSession::Compress: the bitmap holds fewer pixels than its size");
   }
-  BeginCompression(picture);
+  BeginCompression(ShapeOf(picture));
   Driver& d = *driver_;
   const uint8_t* pixels = picture.pixels.data();
   const uint16_t width = GroupWidth(picture.width);
@@ -320,6 +320,14 @@ void CodecSession::DecompressWidened(const BitmapInfoHeader& format, std::span<c
     // bands above it.
     uint8_t* out = picture.pixels.data() + (height - top - rows) * pictureStride;
     for (uint32_t r = 0; r < rows; ++r) widen(band_.pixels.data() + r * bandStride, out + r * pictureStride, width);
+  }
+}
+
+BitmapInfoHeader DriverFormatFor(CodecSession& session, const PictureShape& shape, const std::string& file) {
+  try {
+    return session.ProposedFormat(shape);
+  } catch (const FormatError& error) {
+    throw ToolError(file, error.what());
   }
 }
 

@@ -24,7 +24,8 @@ bool EncodedFrameList::ReadFrame(size_t index, std::vector<uint8_t>& bytes) cons
 }
 
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
-                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress) {
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress) {
   const BitmapInfoHeader& format = input.Format();
   const uint64_t pixels = uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
   // A worker's driver holds a 16-bit picture's worth of buffer; a slot the

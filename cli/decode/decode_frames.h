@@ -55,4 +55,5 @@ struct DecodeRun {
 // it is black. Throws ToolError for a format the driver refuses, and
 // DamagedFrame, after the frames before it, for a frame it cannot decode.
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
-                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress);
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress);
