@@ -149,7 +149,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   // A size the driver refuses is the reason to give, before any about space.
   const std::string tooLarge = SizeRefusal(input.Format());
   if (!tooLarge.empty()) throw ToolError(inputPath, tooLarge);
-  CheckFreeSpace(output.path, OutputBytes(output, input, count));
+  // Standard output has no free space to measure.
+  if (output.path != kStandardStream) CheckFreeSpace(output.path, OutputBytes(output, input, count));
 
   const std::string destination = output.path == kStandardStream ? kStandardOutputName : output.path;
   // An AVI output keeps the other streams beside the frames; pictures
