@@ -45,21 +45,34 @@ FileKind KindOf(const std::string& path) {
 class FifoReader {
  public:
   explicit FifoReader(std::string path)
-      : thread_([this, path] {
+      : path_(path), thread_([this, path] {
           const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-          if (fd < 0) return;
+          if (fd < 0) {
+            done_ = true;
+            return;
+          }
           char chunk[65536];
           for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) bytes_.append(chunk, static_cast<size_t>(got));
           ::close(fd);
+          done_ = true;
         }) {}
-  // What the writer sent, once it has closed its end.
+  // What the writer sent, once it has closed its end. A writer of our own
+  // comes and goes first, so that a reader still waiting for one (the run
+  // never opened the FIFO) ends too.
   const std::string& Bytes() {
+    while (!done_) {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     thread_.join();
     return bytes_;
   }
 
  private:
+  std::string path_;
   std::string bytes_;
+  std::atomic<bool> done_ = false;
   std::thread thread_;
 };
 
