@@ -6,8 +6,7 @@
 
 #include <climits>
 
-#include "image/png_file.h"
-#include "tool_test.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <chrono>
 #include <thread>
 
-#include "image/bmp_file.h"
-#include "test_bitmaps.h"
-#include "tool_program.h"
-#include "tool_test.h"
+#include "media/image/bmp_file.h"
+#include "tests/tools/test_bitmaps.h"
+#include "tests/tools/tool_program.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 
