@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -37,23 +38,34 @@ std::string LinkText(const std::string& path, const std::string& link) {
 OutputTarget FindOutputTarget(const std::string& path) {
   OutputTarget target;
   target.name = path;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    // A missing folder on the way is the creation's to report.
+    if (errno == ENOENT || errno == ENOTDIR) return target;
+    throw ToolError(path, std::string("cannot look at it: ") + std::strerror(errno));
+  }
+  target.throughLink = S_ISLNK(info.st_mode);
+  // What the links end at, as open finds it: a link in /proc/self/fd to a
+  // pipe names no path, and is only ever opened.
+  if (!target.throughLink || ::stat(path.c_str(), &info) == 0) {
+    target.kind = KindOf(info.st_mode);
+    target.mode = info.st_mode;
+    if (target.throughLink && target.kind == OutputTargetKind::Regular) {
+      char* resolved = ::realpath(path.c_str(), nullptr);
+      if (resolved == nullptr) throw ToolError(path, std::string("cannot follow its link: ") + std::strerror(errno));
+      target.name = resolved;
+      std::free(resolved);
+    }
+    return target;
+  }
+  if (errno != ENOENT) throw ToolError(path, std::string("cannot follow its link: ") + std::strerror(errno));
+  // A link to nothing: the file to make is the one its last link names.
   for (int links = 0;; ++links) {
-    struct stat info {};
-    if (::lstat(target.name.c_str(), &info) != 0) {
-      // A missing folder on the way is the creation's to report.
-      if (errno == ENOENT || errno == ENOTDIR) return target;
-      throw ToolError(path, std::string("cannot look at it: ") + std::strerror(errno));
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      target.kind = KindOf(info.st_mode);
-      target.mode = info.st_mode;
-      return target;
-    }
+    if (::lstat(target.name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
     if (links == kMostLinks) throw ToolError(path, "its symbolic links go round, or on too far");
     const std::string link = LinkText(path, target.name);
     const size_t slash = target.name.rfind('/');
     target.name = link.starts_with('/') || slash == std::string::npos ? link : target.name.substr(0, slash + 1) + link;
-    target.throughLink = true;
   }
 }
 

@@ -173,6 +173,22 @@ TEST_F(SpecialFilesTest, AFifoTakesAStreamAndRefusesAFileThatGoesBack) {
     EXPECT_EQ(reader.Bytes(), ReadText(File("clip.y4m"))) << CommandText(args);
     EXPECT_TRUE(S_ISFIFO(KindOf(File("fifo")).type)) << CommandText(args);
   }
+  // A link to a pipe in /proc/self/fd, which names no file: opened through.
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), File("to-pipe.y4m"));
+  std::string piped;
+  std::thread reader([&] {
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;) piped.append(chunk, static_cast<size_t>(got));
+  });
+  const ToolRun toPipe = RunWith({"decode", File("clip.avi"), "-o", File("to-pipe.y4m"), "--quiet"});
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_EQ(toPipe.status, 0) << toPipe.err;
+  EXPECT_EQ(piped, ReadText(File("clip.y4m")));
+  EXPECT_TRUE(std::filesystem::is_symlink(File("to-pipe.y4m")));
   // No reader: refused before the FIFO is opened, so nothing waits for one.
   ASSERT_EQ(::mkfifo(File("fifo.avi").c_str(), 0644), 0);
   const struct {
