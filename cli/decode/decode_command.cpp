@@ -145,6 +145,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   if (soundPath) {
     if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
     CheckOutput(*soundPath, inputs, force);
+    // The sound is written after the frames: a FIFO is refused before them.
+    ExpectGoingBack(*soundPath);
   }
   // A size the driver refuses is the reason to give, before any about space.
   const std::string tooLarge = SizeRefusal(input.Format());

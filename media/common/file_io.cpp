@@ -57,7 +57,17 @@ bool PlaceWithoutReplacing(const std::string& temporary, const std::string& path
   return true;
 }
 
+std::string FifoCannotGoBack() {
+  return "is a FIFO: this file is completed by going back to its start, which a stream cannot take; nothing "
+         "written";
+}
+
 }  // namespace
+
+void ExpectGoingBack(const std::string& path) {
+  const OutputTarget target = FindOutputTarget(path);
+  if (target.kind == OutputTargetKind::Stream && S_ISFIFO(target.mode)) throw ToolError(path, FifoCannotGoBack());
+}
 
 void ExpectNewOutput(const std::string& path, bool mustBeNew) {
   const std::lock_guard lock(outputsMutex);
@@ -170,10 +180,7 @@ void OutputFile::CreateTemporary() {
 
 void OutputFile::OpenInPlace(const std::string& name, mode_t mode, OutputAccess access) {
   const std::string kind = FileKindName(mode);
-  if (access == OutputAccess::GoesBack && S_ISFIFO(mode)) {
-    throw ToolError(path_, "is " + kind + ": this file is completed by going back to its start, which a stream "
-                           "cannot take; nothing written");
-  }
+  if (access == OutputAccess::GoesBack && S_ISFIFO(mode)) throw ToolError(path_, FifoCannotGoBack());
   // Opened as `cat >` opens it: a FIFO waits here for its reader.
   const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) Fail("cannot open");

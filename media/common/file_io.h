@@ -32,6 +32,10 @@ std::vector<uint8_t> ReadFileStart(const std::string& path, size_t count);
 // only at the end), which a FIFO or a terminal cannot take.
 enum class OutputAccess { Forward, GoesBack };
 
+// Throws ToolError naming `path` when it is a FIFO (or a link to one): for
+// an output that goes back, refused before anything else is written.
+void ExpectGoingBack(const std::string& path);
+
 // Marks `path` as an output that must be new (the user did not say --force):
 // its commit then never replaces a file, not even one that another program
 // made at that name while this run was writing. `mustBeNew` false lifts it.

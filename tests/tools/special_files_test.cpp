@@ -191,15 +191,19 @@ TEST_F(SpecialFilesTest, AFifoTakesAStreamAndRefusesAFileThatGoesBack) {
   EXPECT_TRUE(std::filesystem::is_symlink(File("to-pipe.y4m")));
   // No reader: refused before the FIFO is opened, so nothing waits for one.
   ASSERT_EQ(::mkfifo(File("fifo.avi").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(File("fifo.wav").c_str(), 0644), 0);
   const struct {
     std::vector<std::string> args;
     std::string output;
   } goBack[] = {
       {{"decode", File("clip.avi"), "-o", File("fifo.avi"), "--force"}, File("fifo.avi")},
       {{"encode", File("rgb.avi"), "-o", File("fifo.avi")}, File("fifo.avi")},
+      // The sound comes after the frames; refused before them.
+      {{"decode", File("clip.avi"), "-o", File("out.avi"), "--audio", File("fifo.wav")}, File("fifo.wav")},
   };
   for (const auto& c : goBack) {
     const ToolRun run = RunWith(c.args);
+    EXPECT_FALSE(std::filesystem::exists(File("out.avi"))) << CommandText(c.args);
     EXPECT_EQ(run.status, 1) << CommandText(c.args);
     EXPECT_EQ(run.err, "vavirave: " + c.output + ": is a FIFO: this file is completed by going back to its start, "
                                                   "which a stream cannot take; nothing written\n");
