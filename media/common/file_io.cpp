@@ -62,6 +62,8 @@ std::string FifoCannotGoBack() {
          "written";
 }
 
+std::string NotRegular(mode_t mode) { return "is " + FileKindName(mode) + ", not a regular file"; }
+
 }  // namespace
 
 void ExpectGoingBack(const std::string& path) {
@@ -91,13 +93,16 @@ std::vector<std::string> AbandonPendingOutputs() {
 }
 
 int OpenRegularFile(const std::string& path, uint64_t& size) {
-  // Non-blocking: a FIFO would wait for a writer in open itself.
+  // Looked at before it is opened: opening a device can have effects of its own.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) throw ToolError(path, NotRegular(info.st_mode));
+  // Non-blocking all the same, should a FIFO take the file's place meanwhile:
+  // it would wait for a writer in open itself.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw ToolError(path, SystemReason("cannot open"));
-  struct stat info {};
+  info = {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const std::string reason =
-        info.st_mode == 0 ? SystemReason("cannot read") : "is " + FileKindName(info.st_mode) + ", not a regular file";
+    const std::string reason = info.st_mode == 0 ? SystemReason("cannot read") : NotRegular(info.st_mode);
     ::close(fd);
     throw ToolError(path, reason);
   }
