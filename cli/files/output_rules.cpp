@@ -46,8 +46,8 @@ void CheckOutput(const std::string& output, const std::vector<std::string>& inpu
     case OutputTargetKind::Device:
       if (!force) throw ToolError(output, "is a block device; --force writes over what it stores");
       break;
-    case OutputTargetKind::Folder: throw ToolError(output, "is a folder");
-    case OutputTargetKind::Socket: throw ToolError(output, "is a socket, which is not written as a file");
+    case OutputTargetKind::Folder:
+    case OutputTargetKind::Socket: throw ToolError(output, NeverWritten(target));
   }
   // The check above only tells the user early: another program may still
   // make the file before this run ends, and the commit must not replace it.

@@ -162,8 +162,8 @@ OutputFile::OutputFile(std::string path, OutputAccess access) : path_(std::move(
       break;
     case OutputTargetKind::Stream:
     case OutputTargetKind::Device: OpenInPlace(target.name, target.mode, access); break;
-    case OutputTargetKind::Folder: throw ToolError(path_, "is a folder");
-    case OutputTargetKind::Socket: throw ToolError(path_, "is a socket, which is not written as a file");
+    case OutputTargetKind::Folder:
+    case OutputTargetKind::Socket: throw ToolError(path_, NeverWritten(target));
   }
 }
 

@@ -69,6 +69,12 @@ OutputTarget FindOutputTarget(const std::string& path) {
   }
 }
 
+std::string NeverWritten(const OutputTarget& target) {
+  if (target.kind == OutputTargetKind::Folder) return "is a folder";
+  if (target.kind == OutputTargetKind::Socket) return "is a socket, which is not written as a file";
+  return "";
+}
+
 std::string FileKindName(mode_t mode) {
   if (S_ISREG(mode)) return "a file";
   if (S_ISDIR(mode)) return "a folder";

@@ -28,5 +28,8 @@ struct OutputTarget {
 // go round.
 OutputTarget FindOutputTarget(const std::string& path);
 
+// Why `target` is never written (a folder, a socket), or "" when it may be.
+std::string NeverWritten(const OutputTarget& target);
+
 // "a FIFO", "a character device", "a folder"... for messages.
 std::string FileKindName(mode_t mode);
