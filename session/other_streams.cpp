@@ -4,6 +4,7 @@
 #include "media/avi/wav_writer.h"
 #include "media/avi/wave_format.h"
 #include "media/common/tool_error.h"
+#include "session/sound_streams.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ bool OtherStreams::ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_
     return true;
   }
   const std::optional<uint8_t>& silence = silence_[chunk.stream];
-  if (!silence || chunk.lostBytes == 0) return false;
-  bytes.assign(chunk.lostBytes, *silence);
+  if (!silence || SoundChunkBytes(chunk) == 0) return false;
+  bytes.assign(SoundChunkBytes(chunk), *silence);
   return true;
 }
 
@@ -71,10 +72,9 @@ void OtherStreams::WriteBefore(size_t frame, AviWriter& writer) {
 void OtherStreams::WriteRest(AviWriter& writer) { WriteBefore(SIZE_MAX, writer); }
 
 std::optional<unsigned> OtherStreams::FirstSound() const {
-  for (const unsigned stream : numbers_) {
-    if (input_.Contents().streams[stream].header.fccType == kAudioStreamType) return stream;
-  }
-  return std::nullopt;
+  const std::vector<unsigned> sound = SoundStreams(input_.Contents());
+  if (sound.empty()) return std::nullopt;
+  return sound.front();
 }
 
 void OtherStreams::WriteSound(const std::string& path) const {

@@ -183,17 +183,17 @@ function bytesText(bytes) {
   return `${bytes} bytes`;
 }
 
-function showInfo(name, info, text) {
+function showInfo(name, info) {
   const list = $('info');
   list.replaceChildren();
-  $('info-text').textContent = text;
   row(list, 'File', name);
+  $('damage').hidden = true;
   if (info === null) return;
   if (info.bytes !== undefined) row(list, 'Size', bytesText(info.bytes));
   if (info.video) {
     const v = info.video;
     row(list, 'Video', `'${v.fourcc}' ${v.width}×${v.height}, ${v.variant ?? 'no zyuv'} variant (biBitCount ${v.bitCount})`);
-    row(list, 'Frames', `${v.frames} at ${v.fps} frames/s (${v.rate}/${v.scale}), ${timeText(v.frames * v.scale / v.rate)}`);
+    row(list, 'Frames', `${v.frames} at ${Number((v.rate / v.scale).toFixed(3))} frames/s (${v.rate}/${v.scale}), ${timeText(v.frames * v.scale / v.rate)}`);
     row(list, 'Of them', `${v.keyFrames} key, ${v.droppedFrames} dropped, ${v.lostFrames} lost`);
   }
   if (info.index) row(list, 'Index', info.index);
@@ -209,8 +209,7 @@ function showInfo(name, info, text) {
     }
     row(list, `Stream ${s.index}`, what);
   }
-  if (info.driver) row(list, 'Driver', info.driver.decodes ? 'decodes it' : info.driver.accepts ? 'accepts the format but cannot decode it' : 'refuses the format');
-  if (info.error) row(list, 'Error', info.error);
+  if (info.driver) row(list, 'Driver', info.driver.accepts ? 'decodes it' : 'refuses the format');
   const damage = info.damage ?? [];
   $('damage').hidden = damage.length === 0;
   const items = damage.map((d) => {
@@ -218,6 +217,11 @@ function showInfo(name, info, text) {
     li.textContent = `offset ${d.offset}: ${d.reason}`;
     return li;
   });
+  if (info.damageSummary) {
+    const li = document.createElement('li');
+    li.textContent = `In short: ${info.damageSummary}`;
+    items.unshift(li);
+  }
   if (info.damageCount > damage.length) {
     const li = document.createElement('li');
     li.textContent = `and ${info.damageCount - damage.length} more`;
@@ -227,7 +231,7 @@ function showInfo(name, info, text) {
 }
 
 function opened(message) {
-  showInfo(message.name, message.info, message.infoText);
+  showInfo(message.name, message.info);
   if (message.error) {
     file = null;
     sound = null;

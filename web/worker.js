@@ -25,8 +25,7 @@ function load() {
     api = {
       module,
       error: c('vv_error', 'string', []),
-      info: c('vv_info', 'number', ['string', 'number']),
-      text: c('vv_text', 'string', []),
+      facts: c('vv_facts', 'string', []),
       open: c('vv_open', 'number', ['string']),
       close: c('vv_close', null, []),
       show: c('vv_show', 'number', ['number']),
@@ -62,23 +61,11 @@ function open(file) {
   const path = mount(file);
   // Messages name the file as the person knows it, not where it is mounted.
   const named = (text) => text.split(path).join(file.name);
-  const infoStatus = api.info(path, 1);
-  const infoJson = named(api.text());
-  api.info(path, 0);
-  const infoText = named(api.text());
-  let info = null;
-  try {
-    info = JSON.parse(infoJson);
-  } catch (e) {
-    info = null;
-  }
   const failed = api.open(path) !== 0;
   const reply = {
     type: 'opened',
     name: file.name,
-    info,
-    infoText,
-    infoStatus,
+    info: failed ? null : JSON.parse(named(api.facts())),
     error: failed ? named(api.error()) : '',
     sound: failed ? null : JSON.parse(api.soundFormat()),
   };

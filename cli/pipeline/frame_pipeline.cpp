@@ -120,3 +120,9 @@ void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions
   for (std::thread& worker : workers) worker.join();
   if (error) std::rethrow_exception(error);
 }
+
+std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count) {
+  std::vector<std::unique_ptr<CodecSession>> sessions;
+  for (unsigned i = 0; i < count; ++i) sessions.push_back(std::make_unique<CodecSession>());
+  return sessions;
+}

@@ -22,8 +22,7 @@ const module = await createModule({
 const c = (name, result, args) => module.cwrap(name, result, args);
 const api = {
   error: c('vv_error', 'string', []),
-  info: c('vv_info', 'number', ['string', 'number']),
-  text: c('vv_text', 'string', []),
+  facts: c('vv_facts', 'string', []),
   open: c('vv_open', 'number', ['string']),
   saveBegin: c('vv_save_begin', 'number', ['number', 'string']),
   saveStep: c('vv_save_step', 'number', ['number']),
@@ -38,6 +37,20 @@ function check(condition, what) {
     failures++;
     console.error(`FAIL: ${what}`);
   }
+}
+
+// The panel's facts say what info says of the same file.
+function checkFacts(name, facts, info) {
+  const same = (what, a, b) => check(JSON.stringify(a) === JSON.stringify(b),
+    `${name}: ${what} as info says (${JSON.stringify(a)} against ${JSON.stringify(b)})`);
+  for (const key of ['bytes', 'riffParts', 'index']) same(key, facts[key], info[key]);
+  const video = ({ fps, ...rest }) => rest;
+  same('the video', facts.video, video(info.video));
+  same('the driver', facts.driver.accepts, info.driver.accepts);
+  same('the streams', facts.streams.map((s) => [s.index, s.type, s.handler, s.audio?.formatTag, s.audio?.channels]),
+    info.streams.map((s) => [s.index, s.type, s.handler, s.audio?.formatTag, s.audio?.channels]));
+  // info lists the reader's damage first, then what it finds of the frames.
+  same('the damage', facts.damage, info.damage.slice(0, facts.damage.length));
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'vavirave-wasm-'));
@@ -62,16 +75,14 @@ try {
   for (const path of files) {
     const name = basename(path);
     const inside = `/files/${name}`;
-    api.info(inside, 1);
-    const pageInfo = JSON.parse(api.text().replaceAll(inside, path));
     const toolInfo = tool.info(path);
-    check(JSON.stringify(pageInfo) === JSON.stringify(toolInfo), `${name}: info says what the native tool says`);
     if (toolInfo.error) {
       check(api.open(inside) !== 0 && api.error().replaceAll(inside, path) === toolInfo.error,
         `${name}: refused with the tool's reason (${api.error()})`);
       continue;
     }
     check(api.open(inside) === 0, `${name}: opens (${api.error()})`);
+    checkFacts(name, JSON.parse(api.facts()), toolInfo);
     const outputs = [
       [0, ['--depth', '16'], 'avi', '16-bit AVI'],
       [1, [], 'avi', '24-bit AVI'],

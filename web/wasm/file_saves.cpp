@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "media/avi/riff_ids.h"
-#include "cli/damage/long_frames.h"
 #include "codec/dib_pixels.h"
 #include "media/common/counted.h"
 #include "media/common/tool_error.h"
@@ -104,10 +103,7 @@ bool FileSave::Step(size_t count) {
   if (done_ < total_) return false;
   if (avi_) others_.WriteRest(*avi_);
   Finish();
-  const std::string damage = file_.Input().DamageSummary();
-  if (!damage.empty()) problem_ = damage;
-  const LongFrames longFrames = FindLongFrames(file_.Input().Contents());
-  if (problem_.empty() && longFrames.count > 0) problem_ = DescribeLongFrames(longFrames);
+  problem_ = file_.Input().DamageSummary();
   return true;
 }
 

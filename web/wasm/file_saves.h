@@ -33,8 +33,8 @@ class FileSave {
   bool Step(size_t count);
   size_t Done() const { return done_; }
   size_t Total() const { return total_; }
-  // What the tool would report for the same save, after the last step:
-  // damage, frames the driver refused; empty when nothing went wrong.
+  // After the last step, what went wrong as the tool says it: the damage
+  // found, or the frame the driver refused; empty when nothing did.
   const std::string& Problem() const { return problem_; }
 
  private:

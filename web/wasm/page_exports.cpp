@@ -1,18 +1,15 @@
 // What the page's worker calls: plain C functions over one open file, their
 // texts and buffers owned here until the next call. Every error is caught
-// and kept for Error(); nothing escapes into JavaScript.
+// and kept for vv_error(); nothing escapes into JavaScript.
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
-#include "cli/command_line.h"
+#include "web/wasm/file_facts.h"
 #include "web/wasm/file_saves.h"
 #include "web/wasm/opened_file.h"
 #include "web/wasm/sound_track.h"
@@ -47,21 +44,6 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* vv_error() { return error.c_str(); }
 
-// `vavirave info` of the file, as text or with `json` as its JSON object;
-// the exit status is what the tool's would be (1 for a damaged header).
-EMSCRIPTEN_KEEPALIVE int vv_info(const char* path, int json) {
-  std::ostringstream out, err;
-  ToolStreams streams{out, err};
-  std::vector<std::string> args = {path};
-  if (json != 0) args.emplace_back("--json");
-  const int status = Guarded([&] {
-    const CommandLine line = ParseCommandLine(args, kInfoCommand.valuedOptions, kInfoCommand.flagOptions);
-    kInfoCommand.run(line, streams);
-  });
-  text = out.str();
-  return status;
-}
-EMSCRIPTEN_KEEPALIVE const char* vv_text() { return text.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE int vv_open(const char* path) {
   save.reset();
@@ -71,6 +53,16 @@ EMSCRIPTEN_KEEPALIVE int vv_open(const char* path) {
     opened = std::make_unique<OpenedFile>(path);
     sound = std::make_unique<SoundTrack>(opened->Input());
   });
+}
+
+// What the panel shows of the open file, as JSON (file_facts.h).
+EMSCRIPTEN_KEEPALIVE const char* vv_facts() {
+  text.clear();
+  Guarded([&] {
+    if (!opened) throw std::logic_error("no file is open");
+    text = FileFactsJson(*opened);
+  });
+  return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void vv_close() {

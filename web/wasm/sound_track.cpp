@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-#include "media/avi/riff_ids.h"
+#include "session/sound_streams.h"
 
 SoundTrack::SoundTrack(const AviInput& input) : input_(input) {
   const AviContents& contents = input.Contents();
-  for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
-    if (stream != *contents.videoStream && contents.streams[stream].header.fccType == kAudioStreamType) {
-      stream_ = stream;
-      break;
-    }
-  }
-  if (!stream_) return;
+  const std::vector<unsigned> sounds = SoundStreams(contents);
+  if (sounds.empty()) return;
+  stream_ = sounds.front();
   format_ = ParseWaveFormat(contents.streams[*stream_].format);
   const bool pcm = format_ && format_->formatTag == kWaveFormatPcm;
   // 8-bit samples are unsigned, wider ones signed.
@@ -20,7 +16,8 @@ SoundTrack::SoundTrack(const AviInput& input) : input_(input) {
   starts_.push_back(0);
   for (const AviFrameChunk& chunk : contents.chunks) {
     if (chunk.stream != *stream_) continue;
-    const uint64_t size = chunk.lost ? (pcm ? chunk.lostBytes : 0) : chunk.size;
+    // Lost PCM keeps its time as silence; lost bytes of another format cannot.
+    const uint64_t size = chunk.lost && !pcm ? 0 : SoundChunkBytes(chunk);
     if (size == 0) continue;
     chunks_.push_back(&chunk);
     starts_.push_back(starts_.back() + size);
