@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "avi/avi_headers.h"
+#include "avi/avi_problem.h"
 #include "avi/byte_source.h"
 
 struct AviFrameChunk {
@@ -38,11 +39,6 @@ enum class AviIndexKind {
   Idx1FromMovi,  // 'idx1', offsets counted from the 'movi' list type
   Idx1Absolute,  // 'idx1', offsets counted from the start of the file
   OpenDml,       // 'indx' super index with 'ix##' standard indexes
-};
-
-struct AviProblem {
-  uint64_t offset = 0;
-  std::string reason;
 };
 
 // One stream of the 'hdrl' list, its chunks kept as found so that a writer
