@@ -46,6 +46,7 @@ class HeaderWalker {
     uint32_t type;
     uint64_t position;
     uint32_t size;
+    int stream;  // of a 'strl'
   };
 
   uint32_t Load32(uint64_t offset) const {
@@ -127,11 +128,23 @@ bool HeaderWalker::Resync(uint64_t& position, uint64_t from) {
 }
 
 void HeaderWalker::CheckListClaims() {
-  // Every list should end where one of the chunks the walk found begins.
+  // Every list should end where one of the chunks the walk found begins,
+  // and after the last of its own: the stream lists for 'hdrl', the
+  // stream's chunks for 'strl'.
   std::sort(boundaries_.begin(), boundaries_.end());
+  const auto lastInside = [&](const ListClaim& list) {
+    uint64_t last = list.position;
+    for (const ListClaim& inner : lists_) {
+      if (list.type == kHdrlList && inner.type != kHdrlList) last = std::max(last, inner.position);
+    }
+    for (const HeaderChunk& chunk : walk_.chunks) {
+      if (list.type == kStrlList && chunk.stream == list.stream) last = std::max(last, chunk.position);
+    }
+    return last;
+  };
   for (const ListClaim& list : lists_) {
     const uint64_t end = list.position + kChunkHeaderBytes + list.size + (list.size & 1);
-    if (!std::binary_search(boundaries_.begin(), boundaries_.end(), end)) {
+    if (!std::binary_search(boundaries_.begin(), boundaries_.end(), end) || end <= lastInside(list)) {
       walk_.problems.push_back({list.position, QuotedFourCC(list.type) + " list of " + Counted(list.size, "byte") +
                                                    " does not end where its chunks do; read by its chunks"});
     }
@@ -161,11 +174,11 @@ HeaderWalk HeaderWalker::Walk(uint64_t start) {
       return std::move(walk_);
     }
     if (id == kListId && Contains(kEnteredLists, type)) {
-      lists_.push_back({type, position, size});
       if (type == kStrlList) {
         ++walk_.streams;
         streamHasHeader_ = false;
       }
+      lists_.push_back({type, position, size, static_cast<int>(walk_.streams) - 1});
       position += kListHeaderBytes;
       continue;
     }
