@@ -3,10 +3,10 @@
 // the damage is reported.
 #include <gtest/gtest.h>
 
-#include "avi/avi_reader.h"
-#include "avi_test_files.h"
-#include "header_damage.h"
-#include "tools/temp_folder.h"
+#include "media/avi/avi_reader.h"
+#include "tests/avi/avi_test_files.h"
+#include "tests/avi/header_damage.h"
+#include "tests/tools/temp_folder.h"
 
 namespace {
 

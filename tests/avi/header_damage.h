@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "avi/riff_ids.h"
-#include "common/little_endian.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/little_endian.h"
 
 // Where the chunks of an intact file lie (positions of chunk headers).
 struct AviLayout {
