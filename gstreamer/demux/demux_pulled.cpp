@@ -23,13 +23,14 @@ bool ReadHeaderPulled(ZyuvDemux* demux) {
   try {
     state.contents = ReadAviContents(*state.source);
   } catch (const FormatError& error) {
-    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", error.what()), (nullptr));
-    return false;
+    state.readError = error.what();
   } catch (const ToolError& error) {
+    // A flush while the pad is activated is the pipeline going down.
+    if (state.source->LastFlow() == GST_FLOW_FLUSHING) return false;
     GST_ELEMENT_ERROR(demux, RESOURCE, READ, ("%s", error.what()), (nullptr));
     return false;
   }
-  return CheckContents(demux, state.contents.problems);
+  return true;
 }
 
 namespace {
@@ -109,7 +110,16 @@ gint64 FrameTime(DemuxState& state, gint64 frame) {
 
 void PullLoop(gpointer data) {
   ZyuvDemux* demux = static_cast<ZyuvDemux*>(data);
-  if (!demux->state->headerRead) SetUpStreams(demux, demux->state->contents.problems);
+  DemuxState& state = *demux->state;
+  if (!state.headerRead && !state.readError.empty()) {
+    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", state.readError.c_str()), (nullptr));
+    Pause(demux, GST_FLOW_ERROR);
+    return;
+  }
+  if (!state.headerRead && !SetUpStreams(demux, state.contents.problems)) {
+    Pause(demux, GST_FLOW_ERROR);
+    return;
+  }
   const GstFlowReturn flow = PushNextPulled(demux);
   if (flow != GST_FLOW_OK) Pause(demux, flow);
 }

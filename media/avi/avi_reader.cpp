@@ -49,7 +49,8 @@ bool OffsetLess(const AviFrameChunk& chunk, uint64_t offset) { return chunk.offs
 
 class AviParser {
  public:
-  AviParser(const ByteSource& source, AviContents& out) : source_(source), out_(out), fileSize_(source.Size()) {}
+  AviParser(const ByteSource& source, AviContents& out, bool headersOnly = false)
+      : source_(source), out_(out), fileSize_(source.Size()), headersOnly_(headersOnly) {}
 
   void Parse();
 
@@ -120,6 +121,7 @@ class AviParser {
   const ByteSource& source_;
   AviContents& out_;
   const uint64_t fileSize_;
+  const bool headersOnly_;  // the headers of data still arriving: no 'movi', no indexes
   bool stopped_ = false;
   uint64_t firstMoviType_ = 0;  // where idx1 offsets count from
   std::optional<ChunkLocation> idx1_;
@@ -190,6 +192,7 @@ void AviParser::Parse() {
     position = stoppedAt == part.DataEnd() ? part.Next() : stoppedAt;
   }
   if (!out_.videoStream) Problem(0, "no video stream");
+  if (headersOnly_) return;
   // The other streams are read all the same: their sound may be all a
   // player can give of the file.
   ApplyIndexes();
@@ -217,7 +220,8 @@ uint64_t AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
   if (first) {
     const HeaderWalk walk = WalkHeader(source_, start, end);
     ParseHeader(walk);
-    if (!walk.movi) return end;
+    if (headersOnly_) stopped_ = true;
+    if (!walk.movi || headersOnly_) return end;
     position = *walk.movi;
   }
   ChunkHeader chunk;
@@ -586,6 +590,12 @@ void AviParser::EstimateLostInGaps() {
 AviContents ReadAviContents(const ByteSource& source) {
   AviContents contents;
   AviParser(source, contents).Parse();
+  return contents;
+}
+
+AviContents ReadAviHeaders(const ByteSource& source) {
+  AviContents contents;
+  AviParser(source, contents, true).Parse();
   return contents;
 }
 

@@ -69,6 +69,10 @@ struct AviContents {
 // Throws FormatError when the bytes do not begin as a RIFF AVI file at all;
 // any later damage is reported in `problems`.
 AviContents ReadAviContents(const ByteSource& source);
+// The same for the headers alone, up to the 'movi' list (`source` may end
+// there): for data read as it arrives, whose chunks and indexes are yet to
+// come and cannot be judged against it.
+AviContents ReadAviHeaders(const ByteSource& source);
 
 // The frames the headers announce: the video stream's length, or the OpenDML
 // total where that is larger; 0 when there is no video stream.

@@ -196,11 +196,11 @@ HeaderWalk HeaderWalker::Walk(uint64_t start) {
     const uint64_t data = position + kChunkHeaderBytes;
     uint64_t next = data + size + (size & 1);
     uint32_t taken = size;
-    if (data + size > end_ && moreMayCome_ && !SizeRuledOut(id, size)) {
-      walk_.outOfBytes = true;
-      return std::move(walk_);
-    }
-    if (data + size > end_ || SizeRuledOut(id, size) || !PlausibleAt(next)) {
+    // Pushed data still arriving: the chunk as far as it is there.
+    const bool arriving = data + size > end_ && moreMayCome_ && !SizeRuledOut(id, size);
+    if (arriving) {
+      taken = static_cast<uint32_t>(end_ - data);
+    } else if (data + size > end_ || SizeRuledOut(id, size) || !PlausibleAt(next)) {
       // The size is damaged: the chunk ends where the next one begins.
       if (!Resync(position, data)) return std::move(walk_);
       next = position;
@@ -216,6 +216,10 @@ HeaderWalk HeaderWalker::Walk(uint64_t start) {
       if (id == kStrhId) streamHasHeader_ = true;
       const bool ofStream = id != kAvihId && id != kDmlhId && walk_.streams > 0;
       walk_.chunks.push_back({id, chunkAt, taken, ofStream ? static_cast<int>(walk_.streams) - 1 : -1});
+    }
+    if (arriving) {
+      walk_.outOfBytes = true;
+      return std::move(walk_);
     }
     position = next;
   }

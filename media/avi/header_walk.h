@@ -21,7 +21,9 @@
 struct HeaderChunk {
   uint32_t id = 0;        // 'avih', 'strh', 'strf', 'strn', 'strd', 'indx' or 'dmlh'
   uint64_t position = 0;  // of its chunk header
-  uint32_t size = 0;      // its data bytes: its own size, or up to the next chunk where that is damaged
+  // Its data bytes: its own size, or up to the next chunk where that is
+  // damaged; for pushed data, as far as it has arrived.
+  uint32_t size = 0;
   int stream = -1;        // the stream list it belongs to; -1 for 'avih' and 'dmlh'
 };
 

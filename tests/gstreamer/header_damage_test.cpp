@@ -1,0 +1,193 @@
+// The header damage table against GStreamer's own AVI demuxer: for every
+// row, the frames and the sound our plugin (pulled and piped) and the tool's
+// decode give of the zyuv file are at least what avidemux gives of its
+// uncompressed twin with the same edit, and the sound at least what
+// avidemux gives of the zyuv file itself (what GStreamer played of it
+// before the plugin was installed).
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "tests/avi/header_damage.h"
+#include "tests/gstreamer/gst_test.h"
+
+namespace {
+
+constexpr uint16_t kWidth = 32;
+constexpr uint16_t kHeight = 16;
+constexpr uint32_t kFrames = 24;
+constexpr uint32_t kFrameRate = 10;
+constexpr uint32_t kSampleRate = 8000;
+constexpr uint16_t kChannels = 2;
+
+// What came out of a demuxer's pads (or decodebin's) before the end.
+struct StreamCounts {
+  size_t frames = 0;
+  size_t soundBytes = 0;
+  std::vector<std::string> errors;
+};
+
+GstPadProbeReturn CountBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  auto& counts = *static_cast<StreamCounts*>(data);
+  GstCaps* caps = gst_pad_get_current_caps(pad);
+  if (caps == nullptr) return GST_PAD_PROBE_OK;
+  const std::string media = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+  gst_caps_unref(caps);
+  if (media.starts_with("video/")) ++counts.frames;
+  if (media.starts_with("audio/")) counts.soundBytes += gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info));
+  return GST_PAD_PROBE_OK;
+}
+
+void LinkToFakesink(GstElement* element, GstPad* pad, gpointer data) {
+  GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(element));
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "sync", FALSE, nullptr);
+  gst_bin_add(GST_BIN(pipeline), sink);
+  gst_element_sync_state_with_parent(sink);
+  GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+  gst_pad_link(pad, sinkPad);
+  gst_object_unref(sinkPad);
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, CountBuffer, data, nullptr);
+  gst_object_unref(pipeline);
+}
+
+// filesrc ! [queue !] `element`, each pad it makes counted into a fakesink.
+StreamCounts Count(const std::string& path, const std::string& element, bool piped = false) {
+  StreamCounts counts;
+  const std::string description =
+      "filesrc location=" + path + (piped ? " ! queue" : "") + " ! " + element + " name=d";
+  GError* error = nullptr;
+  GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+  g_clear_error(&error);
+  if (pipeline == nullptr) return counts;
+  GstElement* demuxer = gst_bin_get_by_name(GST_BIN(pipeline), "d");
+  g_signal_connect(demuxer, "pad-added", G_CALLBACK(LinkToFakesink), &counts);
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  PipelineRun run;
+  WaitFor(pipeline, GST_MESSAGE_EOS, run, 20);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  counts.errors = run.errors;
+  if (run.timedOut) counts.errors.push_back("timed out");
+  gst_object_unref(demuxer);
+  gst_object_unref(pipeline);
+  return counts;
+}
+
+class GstHeaderDamageTest : public GstTest {
+ protected:
+  // The uncompressed clip with 16-bit stereo sound in two uneven chunks a
+  // frame, and its zyuv encoding by the tool (which keeps the sound).
+  void MakeTwins() {
+    const std::vector<Bitmap> clip = TestClip(kWidth, kHeight, kFrames);
+    AviWriterSettings settings;
+    settings.format.header.biWidth = kWidth;
+    settings.format.header.biHeight = kHeight;
+    settings.format.header.biBitCount = 24;
+    settings.rate = kFrameRate;
+    AviStream sound;
+    sound.header.fccType = kAudioStreamType;
+    sound.header.rate = kSampleRate;
+    sound.header.sampleSize = 2 * kChannels;
+    sound.header.length = kSampleRate * kFrames / kFrameRate;
+    sound.format = {1, 0, kChannels, 0, 0x40, 0x1F, 0, 0, 0x00, 0x7D, 0, 0, 2 * kChannels, 0, 16, 0, 0, 0};
+    settings.otherStreams = {sound};
+    twin_ = File("twin.avi");
+    {
+      AviWriter writer(twin_, settings);
+      const size_t bytesPerFrame = 2 * kChannels * kSampleRate / kFrameRate;
+      for (size_t i = 0; i < clip.size(); ++i) {
+        for (const size_t part : {bytesPerFrame / 4, bytesPerFrame - bytesPerFrame / 4}) {
+          writer.WriteChunk(std::vector<uint8_t>(part, static_cast<uint8_t>(i * 9 + part)),
+                            StreamChunkId(1, 'w', 'b'), true);
+        }
+        writer.WriteFrame(clip[i].pixels, StreamChunkId(0, 'd', 'b'), true);
+      }
+      writer.Finish();
+    }
+    zyuv_ = File("zyuv.avi");
+    ASSERT_EQ(RunWith({"encode", twin_, "-o", zyuv_, "--quiet"}).status, 0);
+    // The same two files in small OpenDML parts.
+    twinOpenDml_ = RewriteInParts(twin_, 40000);
+    zyuvOpenDml_ = RewriteInParts(zyuv_, 6000);
+  }
+
+  std::string RewriteInParts(const std::string& path, uint64_t riffLimit) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const MemorySource source(bytes);
+    const AviContents contents = ReadAviContents(source);
+    AviWriterSettings settings;
+    settings.format = contents.videoFormat;
+    const AviStreamHeader& video = contents.streams[0].header;
+    settings.fccHandler = video.fccHandler;
+    settings.rate = video.rate;
+    settings.scale = video.scale;
+    settings.otherStreams = {contents.streams[1]};
+    settings.riffLimit = riffLimit;
+    const std::string out = path + "-odml.avi";
+    AviWriter writer(out, settings);
+    std::vector<uint8_t> chunk;
+    for (const AviFrameChunk& c : contents.chunks) {
+      ReadFrameBytes(source, c, chunk);
+      if (c.stream == 0) writer.WriteFrame(chunk, c.chunkId, c.keyframe);
+      else writer.WriteChunk(chunk, c.chunkId, c.keyframe);
+    }
+    writer.Finish();
+    EXPECT_GE(LayoutOf(ReadFileBytes(out)).parts.size(), 3u) << out;
+    return out;
+  }
+
+  std::string Damaged(const std::string& path, const HeaderDamage& damage, int row) {
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    damage.edit(bytes);
+    const std::string out = File("row" + std::to_string(row) + "-" + std::filesystem::path(path).filename().string());
+    WriteFileAtomically(out, bytes);
+    return out;
+  }
+
+  // The tool's decode: its frames, and the bytes of its sound stream.
+  StreamCounts ToolCounts(const std::string& path) {
+    const std::string decoded = path + "-decoded.avi";
+    const ToolRun run = RunWith({"decode", path, "-o", decoded, "--quiet"});
+    StreamCounts counts;
+    if (!std::filesystem::exists(decoded)) {
+      counts.errors.push_back(run.err);
+      return counts;
+    }
+    const AviContents contents = ReadAvi(decoded).contents;
+    counts.frames = contents.frames.size();
+    for (const AviFrameChunk& chunk : contents.chunks) {
+      if (contents.videoStream && chunk.stream != *contents.videoStream && !chunk.lost) counts.soundBytes += chunk.size;
+    }
+    return counts;
+  }
+
+  std::string twin_, zyuv_, twinOpenDml_, zyuvOpenDml_;
+};
+
+TEST_F(GstHeaderDamageTest, ThePluginAndTheToolRecoverAtLeastWhatAvidemuxDoes) {
+  MakeTwins();
+  int row = 0;
+  for (const HeaderDamage& damage : HeaderDamages()) {
+    SCOPED_TRACE(damage.name);
+    ++row;
+    const std::string twin = Damaged(damage.openDml ? twinOpenDml_ : twin_, damage, row);
+    const std::string zyuv = Damaged(damage.openDml ? zyuvOpenDml_ : zyuv_, damage, row);
+    const StreamCounts stock = Count(twin, "avidemux");
+    const StreamCounts stockSound = Count(zyuv, "avidemux");
+    const StreamCounts pulled = Count(zyuv, "decodebin");
+    const StreamCounts piped = Count(zyuv, "decodebin", true);
+    const StreamCounts tool = ToolCounts(zyuv);
+    const size_t sound = std::max(stock.soundBytes, stockSound.soundBytes);
+    for (const auto& [what, ours] : {std::pair{"pulled", &pulled}, {"piped", &piped}, {"tool", &tool}}) {
+      EXPECT_GE(ours->frames, stock.frames) << what;
+      EXPECT_GE(ours->soundBytes, sound) << what;
+      EXPECT_TRUE(ours->errors.empty()) << what << ": " << ours->errors.front();
+    }
+    // The README's table.
+    std::cout << "| " << damage.name << " | " << stock.frames << " / " << sound << " | " << pulled.frames << " / "
+              << pulled.soundBytes << " | " << piped.frames << " / " << piped.soundBytes << " | " << tool.frames
+              << " / " << tool.soundBytes << " |\n";
+  }
+}
+
+}  // namespace
