@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "media/avi/avi_reader.h"
 #include "media/avi/byte_source.h"
 #include "media/avi/header_walk.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
 #include "gstreamer/caps/zyuv_caps.h"
 
 namespace {
@@ -15,6 +17,21 @@ constexpr guint kPeekBytes[] = {16384, 4096, 2048, 1024, 512};
 constexpr uint32_t kStrhTypeOffset = 0;
 constexpr uint32_t kBiCompressionOffset = 16;
 
+// Whether the reader makes a video stream of the headers, where they all
+// lie in `head`. What it cannot read is left to GStreamer's own demuxer,
+// which plays the sound at least: with this plugin installed no file plays
+// worse than without it.
+bool ReaderTakesVideo(std::span<const uint8_t> head) {
+  const MemorySource source(head);
+  const HeaderWalk walk = WalkHeader(source, kListHeaderBytes, head.size(), true);
+  if (!walk.movi) return true;
+  try {
+    return ReadAviHeaders(MemorySource(head.first(*walk.movi + kListHeaderBytes))).videoStream.has_value();
+  } catch (const FormatError&) {
+    return false;
+  }
+}
+
 void FindZyuvAvi(GstTypeFind* find, gpointer) {
   const guint64 length = gst_type_find_get_length(find);
   for (guint bytes : kPeekBytes) {
@@ -22,7 +39,7 @@ void FindZyuvAvi(GstTypeFind* find, gpointer) {
     const guint8* head = gst_type_find_peek(find, 0, bytes);
     if (head == nullptr) continue;
     const std::optional<uint32_t> compression = VideoCompression({head, bytes});
-    if (compression && IsZyuvFourcc(*compression)) {
+    if (compression && IsZyuvFourcc(*compression) && ReaderTakesVideo({head, bytes})) {
       GstCaps* caps = gst_caps_new_empty_simple(kZyuvAviMediaType);
       gst_type_find_suggest(find, GST_TYPE_FIND_MAXIMUM, caps);
       gst_caps_unref(caps);

@@ -190,4 +190,61 @@ TEST_F(GstHeaderDamageTest, ThePluginAndTheToolRecoverAtLeastWhatAvidemuxDoes) {
   }
 }
 
+// Files whose video cannot be played: the sound plays where there is sound
+// (through our demuxer, or GStreamer's own where the reader refuses the
+// video's format and the typefinder leaves the file to it); where there is
+// nothing to play the run ends with an error that says why, and never with
+// one saying that a plug-in is missing.
+TEST_F(GstHeaderDamageTest, WhatCannotBeReadIsAnErrorWithTheReasonAndTheSoundStillPlays) {
+  MakeTwins();
+  const auto biSizeTooLarge = [](std::vector<uint8_t>& b) {
+    StoreLe32(b.data() + LayoutOf(b).strfs[0] + kChunkHeaderBytes, 5000);
+  };
+  const auto noSound = [](std::vector<uint8_t>& b) {
+    // The sound stream's type and chunks become another stream's.
+    const AviLayout layout = LayoutOf(b);
+    StoreLe32(b.data() + layout.strhs[1] + kChunkHeaderBytes, MakeFourCC('t', 'x', 't', 's'));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> edit;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"bitmap header size past its chunk", biSizeTooLarge, true},
+      {"the same without sound",
+       [&](std::vector<uint8_t>& b) {
+         biSizeTooLarge(b);
+         noSound(b);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = ReadFileBytes(zyuv_);
+    c.edit(bytes);
+    const std::string path = File(std::string("unplayable-") + std::to_string(&c - cases) + ".avi");
+    WriteFileAtomically(path, bytes);
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    const std::string player = std::string("playbin uri=") + uri + " video-sink=fakesink audio-sink=fakesink";
+    g_free(uri);
+    const std::string decoded = " ! decodebin ! audioconvert ! appsink name=sound sync=false";
+    for (const std::string& description :
+         {player, "filesrc location=" + path + decoded, "filesrc location=" + path + " ! queue" + decoded}) {
+      SCOPED_TRACE(description);
+      const PipelineRun run = RunPipeline(description);
+      EXPECT_FALSE(run.timedOut);
+      for (const std::string& error : run.errors) EXPECT_EQ(error.find("missing a plug-in"), std::string::npos) << error;
+      // playbin's sinks are its own: only its messages are looked at.
+      if (description == player) continue;
+      if (c.sound) {
+        EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+        EXPECT_EQ(run.sound.size(), 76800u);
+      } else {
+        EXPECT_FALSE(run.errors.empty());
+      }
+    }
+  }
+}
+
 }  // namespace
