@@ -112,6 +112,7 @@ void PullLoop(gpointer data) {
   ZyuvDemux* demux = static_cast<ZyuvDemux*>(data);
   DemuxState& state = *demux->state;
   if (!state.headerRead && !state.readError.empty()) {
+    AwaitPlugging(demux);
     GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", state.readError.c_str()), (nullptr));
     Pause(demux, GST_FLOW_ERROR);
     return;

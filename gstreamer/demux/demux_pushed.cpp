@@ -22,6 +22,7 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux, bool final) {
   const bool avi = LoadLe32(head) == kRiffId && LoadLe32(head + kChunkHeaderBytes) == kAviForm;
   gst_adapter_unmap(state.adapter);
   if (!avi) {
+    AwaitPlugging(demux);
     GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("not an AVI file (no RIFF 'AVI ' header)"), (nullptr));
     return GST_FLOW_ERROR;
   }
@@ -34,6 +35,7 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux, bool final) {
   if (!walk.movi) {
     gst_adapter_unmap(state.adapter);
     if (walk.outOfBytes) return GST_FLOW_OK;
+    AwaitPlugging(demux);
     GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("No 'movi' list in the first %u MB of the stream.",
                                              static_cast<unsigned>(walked >> 20)),
                       ("%s", walk.problems.empty() ? "" : DescribeProblem(walk.problems.back()).c_str()));
@@ -44,6 +46,7 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux, bool final) {
     state.contents = ReadAviHeaders(MemorySource({bytes, static_cast<size_t>(headerEnd)}));
   } catch (const FormatError& error) {
     gst_adapter_unmap(state.adapter);
+    AwaitPlugging(demux);
     GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", error.what()), (nullptr));
     return GST_FLOW_ERROR;
   }
@@ -169,9 +172,11 @@ gboolean DemuxSinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
       const bool failed = state.phase == PushPhase::Header && ReadHeaderPushed(demux, true) != GST_FLOW_OK;
       if (state.phase == PushPhase::Chunks) PushChunksPushed(demux);
       if (state.phase == PushPhase::Header && !failed) {
+        AwaitPlugging(demux);
         GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The stream ends before the frames of an AVI file begin."),
                           (nullptr));
       } else if (state.phase != PushPhase::Header && !state.pushedAny) {
+        AwaitPlugging(demux);
         GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("%s.", NothingToPlay(state).c_str()), (nullptr));
       } else if (state.phase == PushPhase::Chunks && gst_adapter_available(state.adapter) > state.skip) {
         WarnOfDamage(demux, {{state.position, "the stream ends inside a chunk (truncated)"}});

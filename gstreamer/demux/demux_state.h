@@ -99,6 +99,11 @@ gboolean DemuxSourceEvent(GstPad* pad, GstObject* parent, GstEvent* event);
 void PushToAll(DemuxState& state, GstEvent* event);
 void WarnOfDamage(ZyuvDemux* demux, const std::vector<AviProblem>& problems);
 bool SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems);
+// Waits (at most a few seconds) while decodebin is still plugging this
+// element: it holds the element's state locked until then, and drops the
+// errors the element posts before (taking them for a failed try). Every
+// error posted from a streaming thread waits for it first.
+void AwaitPlugging(ZyuvDemux* demux);
 // Why nothing of the file plays, for the error that says so.
 std::string NothingToPlay(const DemuxState& state);
 GstFlowReturn PushChunk(ZyuvDemux* demux, Output& output, size_t index, GstBuffer* buffer);

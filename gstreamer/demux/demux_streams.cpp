@@ -138,13 +138,16 @@ bool SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
     if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);
   }
-  // Pushed data with nothing to play is an error at its end. Pulled data
-  // with only lost frames still ends with the warning: an error posted while
-  // decodebin is still plugging this element is dropped, and the run would
-  // never end.
-  const bool nothing = state.outputs.empty();
+  // Pulled data: every chunk is known now. Pushed data is judged at its end.
+  const bool nothing =
+      state.outputs.empty() ||
+      (state.pullMode && std::none_of(state.outputs.begin(), state.outputs.end(), [](const auto& output) {
+         return std::any_of(output->track.chunks.begin(), output->track.chunks.end(),
+                            [](const TrackChunk& chunk) { return !chunk.lost && chunk.size != 0; });
+       }));
   gst_element_no_more_pads(GST_ELEMENT(demux));
   if (nothing) {
+    AwaitPlugging(demux);
     GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("%s.", NothingToPlay(state).c_str()), (nullptr));
     return false;
   }
@@ -156,6 +159,11 @@ bool SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   state.segment.duration = state.pullMode ? duration : GST_CLOCK_TIME_NONE;
   state.headerRead = true;
   return true;
+}
+
+void AwaitPlugging(ZyuvDemux* demux) {
+  constexpr int kWaits = 2000;
+  for (int i = 0; i < kWaits && gst_element_is_locked_state(GST_ELEMENT(demux)); ++i) g_usleep(1000);
 }
 
 std::string NothingToPlay(const DemuxState& state) {

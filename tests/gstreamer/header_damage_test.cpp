@@ -209,15 +209,24 @@ TEST_F(GstHeaderDamageTest, WhatCannotBeReadIsAnErrorWithTheReasonAndTheSoundSti
     const char* name;
     std::function<void(std::vector<uint8_t>&)> edit;
     bool sound;
+    const char* reason;  // of the error where there is no sound; "" for any
   };
   const Case cases[] = {
-      {"bitmap header size past its chunk", biSizeTooLarge, true},
+      {"bitmap header size past its chunk", biSizeTooLarge, true, ""},
       {"the same without sound",
        [&](std::vector<uint8_t>& b) {
          biSizeTooLarge(b);
          noSound(b);
        },
-       false},
+       false, ""},
+      {"every frame chunk's id destroyed, no sound",
+       [&](std::vector<uint8_t>& b) {
+         noSound(b);
+         const AviLayout layout = LayoutOf(b);
+         for (size_t chunk : layout.chunks) StoreLe32(b.data() + chunk, 0x04030201);
+         StoreLe32(b.data() + layout.idx1, kJunkId);
+       },
+       false, "No frame of the file can be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +237,9 @@ TEST_F(GstHeaderDamageTest, WhatCannotBeReadIsAnErrorWithTheReasonAndTheSoundSti
     gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
     const std::string player = std::string("playbin uri=") + uri + " video-sink=fakesink audio-sink=fakesink";
     g_free(uri);
-    const std::string decoded = " ! decodebin ! audioconvert ! appsink name=sound sync=false";
+    // The sound appsink only where there is sound: an unlinked one never ends.
+    const std::string decoded =
+        c.sound ? " ! decodebin ! audioconvert ! appsink name=sound sync=false" : " ! decodebin ! fakesink";
     for (const std::string& description :
          {player, "filesrc location=" + path + decoded, "filesrc location=" + path + " ! queue" + decoded}) {
       SCOPED_TRACE(description);
@@ -241,7 +252,8 @@ TEST_F(GstHeaderDamageTest, WhatCannotBeReadIsAnErrorWithTheReasonAndTheSoundSti
         EXPECT_TRUE(run.errors.empty()) << run.errors.front();
         EXPECT_EQ(run.sound.size(), 76800u);
       } else {
-        EXPECT_FALSE(run.errors.empty());
+        ASSERT_FALSE(run.errors.empty());
+        EXPECT_NE(run.errors.front().find(c.reason), std::string::npos) << run.errors.front();
       }
     }
   }
