@@ -162,7 +162,14 @@ gboolean SeekPulled(ZyuvDemux* demux, GstEvent* event) {
   Output& video = *state.Video();
   const size_t key = KeyChunkAtOrBefore(video.track, ChunkAtTime(video.track, segment.position));
   const GstClockTime keyTime = video.track.chunks.empty() ? 0 : ChunkTime(video.track, key);
-  if ((flags & GST_SEEK_FLAG_KEY_UNIT) != 0) segment.start = segment.position = segment.time = keyTime;
+  if ((flags & GST_SEEK_FLAG_KEY_UNIT) != 0) {
+    segment.start = segment.position = segment.time = keyTime;
+  } else if (!video.track.chunks.empty() && segment.start < ChunkTime(video.track, video.track.chunks.size())) {
+    // The segment begins with the frame showing at the position sought, so
+    // that the first picture carries that frame's own time (a decoder
+    // clips what begins before the segment to its start).
+    segment.start = segment.time = ChunkTime(video.track, ChunkAtTime(video.track, segment.start));
+  }
   for (const auto& output : state.outputs) {
     output->track.next = output->track.video ? key : ChunkAtTime(output->track, keyTime);
     output->track.done = false;

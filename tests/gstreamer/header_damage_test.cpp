@@ -259,4 +259,16 @@ TEST_F(GstHeaderDamageTest, WhatCannotBeReadIsAnErrorWithTheReasonAndTheSoundSti
   }
 }
 
+// Piped data is judged only against the bytes that have come: the super
+// indexes of an intact OpenDML file point past the headers, and are no
+// damage.
+TEST_F(GstHeaderDamageTest, AnIntactOpenDmlFilePipedPlaysWithoutAWarning) {
+  MakeTwins();
+  const PipelineRun run = RunPipeline("filesrc location=" + zyuvOpenDml_ +
+                                      " ! queue ! decodebin ! videoconvert ! appsink name=sink sync=false");
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
+  EXPECT_EQ(run.frames.size(), kFrames);
+}
+
 }  // namespace
