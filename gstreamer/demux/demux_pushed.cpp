@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "media/avi/header_walk.h"
+#include "media/avi/movi_walk.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
 #include "gstreamer/demux/demux_state.h"
@@ -88,32 +89,31 @@ GstFlowReturn PushChunksPushed(ZyuvDemux* demux) {
       if (state.skip > 0) return GST_FLOW_OK;
       available -= passed;
     }
-    if (available < kChunkHeaderBytes) return GST_FLOW_OK;
-    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kChunkHeaderBytes));
-    const uint32_t id = LoadLe32(bytes);
-    const uint32_t size = LoadLe32(bytes + 4);
+    // The reader's own walk of 'movi', on the bytes that have come: the
+    // sizes of the lists are not trusted (a capture that died leaves them
+    // as they were at its start), their chunks are walked into.
+    if (available == 0) return GST_FLOW_OK;
+    const auto peek = static_cast<gsize>(std::min<gsize>(available, kListHeaderBytes));
+    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, peek));
+    const MoviStep step = LookAtMoviChunk(state.position, {bytes, peek}, MoviLevel{UINT64_MAX, false, true, false});
     gst_adapter_unmap(state.adapter);
+    const uint32_t id = step.id;
+    const uint32_t size = step.size;
     const uint64_t whole = kChunkHeaderBytes + uint64_t{size} + (size & 1);
-    const bool list = id == kRiffId || id == kListId;
-    if (list && available < kListHeaderBytes) return GST_FLOW_OK;
-    uint32_t type = 0;
-    if (list) {
-      const auto* header = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes));
-      type = LoadLe32(header + kChunkHeaderBytes);
-      gst_adapter_unmap(state.adapter);
+    if (step.kind == MoviStepKind::More) return GST_FLOW_OK;
+    if (step.kind == MoviStepKind::Damage) {
+      StopPushed(demux, step.reason);
+      return GST_FLOW_OK;
     }
     // The frames of OpenDML parts and interleaved records lie inside these.
-    if ((id == kRiffId && type == kAvixForm) || (id == kListId && (type == kMoviList || type == kRecList))) {
+    if (step.kind == MoviStepKind::EnterList ||
+        (step.kind == MoviStepKind::NextPart && step.listType == kAvixForm)) {
       gst_adapter_flush(state.adapter, kListHeaderBytes);
       state.position += kListHeaderBytes;
       continue;
     }
-    Output* output = OutputOfChunk(state, id);
+    Output* output = step.kind == MoviStepKind::Chunk ? OutputOfChunk(state, id) : nullptr;
     if (output == nullptr) {
-      if (FourCCText(id).find('?') != std::string::npos) {
-        StopPushed(demux, "unreadable chunk id inside 'movi'");
-        return GST_FLOW_OK;
-      }
       state.skip = whole;
       continue;
     }

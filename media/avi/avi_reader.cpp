@@ -8,6 +8,7 @@
 #include "media/avi/avi_index.h"
 #include "media/avi/chunk_scan.h"
 #include "media/avi/header_walk.h"
+#include "media/avi/movi_walk.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
@@ -83,7 +84,6 @@ class AviParser {
   // there is none: header cut short, or (unless `mayBeCut`) data that runs
   // past `end`.
   bool NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, bool mayBeCut = false);
-  std::string CutReason(const ChunkHeader& chunk, uint64_t end) const;
 
   // The part's end as far as its size can be trusted: a size of 0, or one
   // that ends inside its chunks, is what a writer that never closed the
@@ -99,12 +99,10 @@ class AviParser {
   uint64_t MoviEnd(const ChunkHeader& movi, uint64_t end);
   // Where the walk ended: `end`, or a RIFF part that begins before it.
   uint64_t WalkMovi(uint64_t start, uint64_t end, bool insideRec);
-  // Why the chunk at `position` of [position, end) cannot be walked, or ""
-  // when it can; `chunk` is its header where there is room for one.
-  std::string MoviDamage(uint64_t position, uint64_t end, ChunkHeader& chunk) const;
   // Goes on after damage at `position`; the position to walk on from, or
   // `end` when no chunk follows.
-  uint64_t Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, AviFrameChunk* previous);
+  uint64_t Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, bool headerFits,
+                  AviFrameChunk* previous);
 
   void ApplyIndexes();
   // Places the chunks the entries name: confirms walked ones, finds those
@@ -143,18 +141,12 @@ bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, b
   }
   chunk = HeaderAt(position);
   if (chunk.DataEnd() > end && !mayBeCut) {
-    Stop(chunk.position, CutReason(chunk, end));
+    Stop(chunk.position, ChunkCutReason(chunk.id, chunk.size, end == fileSize_));
     return false;
   }
   return true;
 }
 
-std::string AviParser::CutReason(const ChunkHeader& chunk, uint64_t end) const {
-  std::string reason = QuotedFourCC(chunk.id);
-  reason += " chunk of " + Counted(chunk.size, "byte") + " runs past ";
-  reason += end == fileSize_ ? "the end of the file (truncated)" : "the end of its list";
-  return reason;
-}
 
 
 void AviParser::Parse() {
@@ -248,7 +240,7 @@ uint64_t AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
     if (cut) {
       // A cut index still holds the entries before the cut.
       if (chunk.id == kIdx1Id && first) idx1_ = ChunkLocation{chunk.position, static_cast<uint32_t>(end - chunk.DataStart())};
-      Stop(chunk.position, CutReason(chunk, end));
+      Stop(chunk.position, ChunkCutReason(chunk.id, chunk.size, end == fileSize_));
       return end;
     }
     if (chunk.id == kIdx1Id && first) idx1_ = ChunkLocation{chunk.position, chunk.size};
@@ -348,52 +340,46 @@ uint64_t AviParser::MoviEnd(const ChunkHeader& movi, uint64_t end) {
   return end;
 }
 
-std::string AviParser::MoviDamage(uint64_t position, uint64_t end, ChunkHeader& chunk) const {
-  if (end - position < kChunkHeaderBytes) {
-    return end == fileSize_ ? "file ends inside a chunk header (truncated)"
-                            : "chunk header cut short by the end of its list";
-  }
-  chunk = HeaderAt(position);
-  if (chunk.DataEnd() > end) return CutReason(chunk, end);
-  if (chunk.id == kListId && chunk.size < 4) return "LIST of " + Counted(chunk.size, "byte") + " has no list type";
-  if (!IsPrintableFourCC(chunk.id)) return "unreadable chunk id inside 'movi'";
-  return "";
-}
-
 uint64_t AviParser::WalkMovi(uint64_t start, uint64_t end, bool insideRec) {
+  const MoviLevel level{end, end == fileSize_, false, insideRec};
   std::optional<size_t> previous;  // the last stream chunk of this list
   uint64_t position = start;
-  // A 'movi' list whose size runs on over the end of its part ends where
-  // the next part begins.
-  const auto nextPart = [&] { return !insideRec && end - position >= 4 && Load32(position) == kRiffId; };
-  while (position < end && !nextPart()) {
-    ChunkHeader chunk;
-    const std::string damage = MoviDamage(position, end, chunk);
-    if (!damage.empty()) {
-      Problem(position, damage);
-      position = Resync(position, end, chunk, previous ? &out_.chunks[*previous] : nullptr);
-      previous.reset();
-      continue;
+  std::array<uint8_t, kListHeaderBytes> head{};
+  while (true) {
+    const auto available = static_cast<size_t>(std::min<uint64_t>(head.size(), end - std::min(position, end)));
+    if (available > 0) source_.Read(position, std::span(head).first(available));
+    const MoviStep step = LookAtMoviChunk(position, std::span(head).first(available), level);
+    switch (step.kind) {
+      case MoviStepKind::End:
+      case MoviStepKind::More: return std::min(position, end);
+      case MoviStepKind::NextPart: return position;
+      case MoviStepKind::Damage: {
+        Problem(position, step.reason);
+        const ChunkHeader damaged{position, step.id, step.size};
+        position = Resync(position, end, damaged, step.hasHeader, previous ? &out_.chunks[*previous] : nullptr);
+        previous.reset();
+        continue;
+      }
+      case MoviStepKind::EnterList: WalkMovi(step.Next(), step.DataStart() + step.size, true); break;
+      case MoviStepKind::Index: idx1_ = ChunkLocation{position, step.size}; break;
+      case MoviStepKind::Chunk:
+        if (static_cast<size_t>(step.stream) < out_.streams.size()) {
+          const auto stream = static_cast<unsigned>(step.stream);
+          out_.chunks.push_back({step.DataStart(), step.size, step.id, stream, true, false});
+          knownIds_.Add(stream, step.id);
+          if (step.size != 0) lastSize_[stream] = step.size;
+          previous = out_.chunks.size() - 1;
+        }
+        break;
+      case MoviStepKind::Skip: break;
     }
-    const int stream = StreamOfChunk(chunk.id);
-    if (chunk.id == kListId) {
-      // Interleaved files group one frame's chunks in 'rec ' lists.
-      if (Load32(chunk.DataStart()) == kRecList && !insideRec) WalkMovi(chunk.DataStart() + 4, chunk.DataEnd(), true);
-    } else if (chunk.id == kIdx1Id && !insideRec) {
-      // A 'movi' list whose size runs on over the index.
-      idx1_ = ChunkLocation{chunk.position, chunk.size};
-    } else if (stream >= 0 && static_cast<size_t>(stream) < out_.streams.size()) {
-      out_.chunks.push_back({chunk.DataStart(), chunk.size, chunk.id, static_cast<unsigned>(stream), true, false});
-      knownIds_.Add(static_cast<unsigned>(stream), chunk.id);
-      if (chunk.size != 0) lastSize_[static_cast<size_t>(stream)] = chunk.size;
-      previous = out_.chunks.size() - 1;
-    }
-    position = chunk.Next();
+    // A list walked on its own goes on past its end.
+    position = step.kind == MoviStepKind::EnterList ? ChunkHeader{position, step.id, step.size}.Next() : step.Next();
   }
-  return std::min(position, end);
 }
 
-uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, AviFrameChunk* previous) {
+uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, bool headerFits,
+                           AviFrameChunk* previous) {
   // A chunk given too few bytes puts the damage inside its data: the search
   // starts in the chunk before, whose size is then the suspect.
   const uint64_t from = previous != nullptr ? previous->offset : position + 2;
@@ -411,7 +397,6 @@ uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& d
     resized_.push_back(chunk.offset);
     return *found;
   }
-  const bool headerFits = end - position >= kChunkHeaderBytes;
   if (headerFits && *found >= position + kChunkHeaderBytes && knownIds_.IsStreamChunk(damaged.id)) {
     // Only the size was damaged: the chunk ends where the next one begins.
     const auto stream = static_cast<unsigned>(StreamOfChunk(damaged.id));
