@@ -289,8 +289,16 @@ void AviParser::ParseHeader(const HeaderWalk& walk) {
   }
   for (unsigned stream = 0; stream < walk.streams; ++stream) {
     if (!haveHeader[stream]) Problem(0, "stream list " + std::to_string(stream) + " without a 'strh' header");
-    knownIds_.AddStream(out_.streams[stream].header.fccType);
   }
+  // Stream lists cut off before their header are no streams; those before
+  // others keep their places, which the chunk ids number.
+  while (!out_.streams.empty() && !haveHeader[out_.streams.size() - 1]) {
+    out_.streams.pop_back();
+    haveHeader.pop_back();
+  }
+  superIndexes_.resize(out_.streams.size());
+  lastSize_.resize(out_.streams.size());
+  for (const AviStream& stream : out_.streams) knownIds_.AddStream(stream.header.fccType);
 }
 
 bool AviParser::CopyStreamChunk(const HeaderChunk& chunk, std::vector<uint8_t>& into) {
