@@ -78,32 +78,8 @@ class GstHeaderDamageTest : public GstTest {
   // The uncompressed clip with 16-bit stereo sound in two uneven chunks a
   // frame, and its zyuv encoding by the tool (which keeps the sound).
   void MakeTwins() {
-    const std::vector<Bitmap> clip = TestClip(kWidth, kHeight, kFrames);
-    AviWriterSettings settings;
-    settings.format.header.biWidth = kWidth;
-    settings.format.header.biHeight = kHeight;
-    settings.format.header.biBitCount = 24;
-    settings.rate = kFrameRate;
-    AviStream sound;
-    sound.header.fccType = kAudioStreamType;
-    sound.header.rate = kSampleRate;
-    sound.header.sampleSize = 2 * kChannels;
-    sound.header.length = kSampleRate * kFrames / kFrameRate;
-    sound.format = {1, 0, kChannels, 0, 0x40, 0x1F, 0, 0, 0x00, 0x7D, 0, 0, 2 * kChannels, 0, 16, 0, 0, 0};
-    settings.otherStreams = {sound};
     twin_ = File("twin.avi");
-    {
-      AviWriter writer(twin_, settings);
-      const size_t bytesPerFrame = 2 * kChannels * kSampleRate / kFrameRate;
-      for (size_t i = 0; i < clip.size(); ++i) {
-        for (const size_t part : {bytesPerFrame / 4, bytesPerFrame - bytesPerFrame / 4}) {
-          writer.WriteChunk(std::vector<uint8_t>(part, static_cast<uint8_t>(i * 9 + part)),
-                            StreamChunkId(1, 'w', 'b'), true);
-        }
-        writer.WriteFrame(clip[i].pixels, StreamChunkId(0, 'd', 'b'), true);
-      }
-      writer.Finish();
-    }
+    WriteRgbAviWithSound(twin_, kWidth, kHeight, kFrameRate, kFrames, kSampleRate, kChannels);
     zyuv_ = File("zyuv.avi");
     ASSERT_EQ(RunWith({"encode", twin_, "-o", zyuv_, "--quiet"}).status, 0);
     // The same two files in small OpenDML parts.
