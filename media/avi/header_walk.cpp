@@ -82,6 +82,8 @@ bool HeaderWalker::IsHeaderChunk(const uint8_t* at, uint64_t available) const {
 }
 
 bool HeaderWalker::PlausibleAt(uint64_t position) const {
+  // A pad byte past the end is no damage.
+  if (position >= end_) return true;
   if (end_ - position < kChunkHeaderBytes) return end_ - position == 0 || moreMayCome_;
   std::array<uint8_t, kListHeaderBytes> head{};
   const uint64_t available = std::min<uint64_t>(head.size(), end_ - position);
@@ -132,15 +134,20 @@ void HeaderWalker::CheckListClaims() {
   // and after the last of its own: the stream lists for 'hdrl', the
   // stream's chunks for 'strl'.
   std::sort(boundaries_.begin(), boundaries_.end());
+  uint64_t lastList = 0;
+  for (const ListClaim& list : lists_) {
+    if (list.type != kHdrlList) lastList = std::max(lastList, list.position);
+  }
+  std::vector<uint64_t> lastOfStream(walk_.streams, 0);
+  for (const HeaderChunk& chunk : walk_.chunks) {
+    if (chunk.stream >= 0) lastOfStream[static_cast<size_t>(chunk.stream)] = chunk.position;
+  }
   const auto lastInside = [&](const ListClaim& list) {
-    uint64_t last = list.position;
-    for (const ListClaim& inner : lists_) {
-      if (list.type == kHdrlList && inner.type != kHdrlList) last = std::max(last, inner.position);
+    if (list.type == kHdrlList) return std::max(list.position, lastList);
+    if (list.type == kStrlList && list.stream >= 0) {
+      return std::max(list.position, lastOfStream[static_cast<size_t>(list.stream)]);
     }
-    for (const HeaderChunk& chunk : walk_.chunks) {
-      if (list.type == kStrlList && chunk.stream == list.stream) last = std::max(last, chunk.position);
-    }
-    return last;
+    return list.position;
   };
   for (const ListClaim& list : lists_) {
     const uint64_t end = list.position + kChunkHeaderBytes + list.size + (list.size & 1);
@@ -156,7 +163,7 @@ void HeaderWalker::CheckListClaims() {
 HeaderWalk HeaderWalker::Walk(uint64_t start) {
   uint64_t position = start;
   while (true) {
-    if (end_ - position < kListHeaderBytes) {
+    if (position >= end_ || end_ - position < kListHeaderBytes) {
       // A file this short has no frames; pushed data may bring more.
       if (moreMayCome_) walk_.outOfBytes = true;
       else walk_.problems.push_back({position, "the headers end before a 'movi' list begins"});

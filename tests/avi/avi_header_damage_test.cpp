@@ -66,4 +66,16 @@ TEST(AviHeaderDamage, EveryChunkStillInTheFileIsRead) {
   }
 }
 
+// A file that ends in the headers, its last chunk of an odd size without
+// its pad byte: the walk ends there, inside the file.
+TEST(AviHeaderDamage, HeadersEndingInAnOddChunkWithoutItsPadByteAreReadInsideTheFile) {
+  for (const uint32_t inner : {kHdrlList, kStrlList}) {
+    std::vector<uint8_t> file = List(kRiffId, kAviForm, {List(kListId, inner, {Chunk(kJunkId, {1, 2, 3})})});
+    file.pop_back();
+    const AviContents read = ReadAviContents(MemorySource(file));
+    EXPECT_FALSE(read.videoStream.has_value());
+    EXPECT_FALSE(read.problems.empty());
+  }
+}
+
 }  // namespace
