@@ -70,7 +70,7 @@ TEST(AviHeaderDamage, EveryChunkStillInTheFileIsRead) {
 // its pad byte: the walk ends there, inside the file.
 TEST(AviHeaderDamage, HeadersEndingInAnOddChunkWithoutItsPadByteAreReadInsideTheFile) {
   for (const uint32_t inner : {kHdrlList, kStrlList}) {
-    std::vector<uint8_t> file = List(kRiffId, kAviForm, {List(kListId, inner, {Chunk(kJunkId, {1, 2, 3})})});
+    std::vector<uint8_t> file = List(kRiffId, kAviForm, {List(kListId, inner, {Chunk(kJunkId, {1, 2, 3, 4, 5})})});
     file.pop_back();
     const AviContents read = ReadAviContents(MemorySource(file));
     EXPECT_FALSE(read.videoStream.has_value());
