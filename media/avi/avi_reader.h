@@ -7,8 +7,12 @@
 // chunk header of a known stream and goes on from there, and the indexes
 // ('idx1', OpenDML 'indx'/'ix##') place the chunks of the damaged stretch
 // and of parts the walk never reached. A frame known to have been there but
-// not found is listed as lost, so that timing can be kept. `problems` says
-// where and what the damage was.
+// not found is listed as lost, so that timing can be kept. Every size in
+// the headers is a claim checked against what follows it (a capture program
+// that died leaves them as they were at its start): the headers are walked
+// by their chunks (header_walk.h), and a RIFF part or 'movi' list whose
+// size ends inside its chunks goes on to the end of the file or part.
+// `problems` says where and what the damage was.
 #pragma once
 
 #include <cstdint>
