@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "media/common/counted.h"
 #include "media/common/tool_error.h"
 
 namespace {
 
-constexpr uint32_t kMicrosecondsPerSecond = 1000000;
-
-AviContents ReadContents(const ByteSource& source) {
+AviContents ReadContents(const ByteSource& source, const AviReadOptions& options) {
   try {
-    return ReadAviContents(source);
+    return ReadAviContents(source, options);
   } catch (const FormatError& error) {
     throw ToolError(source.Name(), error.what());
   }
@@ -18,29 +17,20 @@ AviContents ReadContents(const ByteSource& source) {
 
 }  // namespace
 
-AviInput::AviInput(const std::string& path) : path_(path), source_(path), contents_(ReadContents(source_)) {
+AviInput::AviInput(const std::string& path, const AviReadOptions& options)
+    : path_(path), source_(path), contents_(ReadContents(source_, options)) {
   if (!contents_.videoStream) {
     throw ToolError(path_, contents_.problems.empty() ? "no video stream" : DamageSummary());
   }
-  std::optional<size_t> last;
-  pictureOf_.reserve(contents_.frames.size());
-  for (size_t i = 0; i < contents_.frames.size(); ++i) {
-    if (contents_.frames[i].size != 0) last = i;
-    pictureOf_.push_back(last);
-  }
+  pictures_.Reserve(contents_.frames.size());
+  for (const AviFrameChunk& frame : contents_.frames) pictures_.Add(frame.size, frame.lost);
 }
 
-FrameRate AviInput::Rate() const {
-  const AviStreamHeader& stream = VideoStream();
-  if (stream.rate != 0 && stream.scale != 0) return {stream.rate, stream.scale};
-  if (contents_.mainHeader.microSecPerFrame != 0)
-    return {kMicrosecondsPerSecond, contents_.mainHeader.microSecPerFrame};
-  return {};
-}
+FrameRate AviInput::Rate() const { return VideoRate(VideoStream(), contents_.mainHeader); }
 
 const AviFrameChunk* AviInput::PictureOf(size_t index) const {
-  const std::optional<size_t>& chunk = pictureOf_.at(index);
-  return chunk ? &contents_.frames[*chunk] : nullptr;
+  const std::optional<size_t> frame = pictures_.Of(index);
+  return frame ? &contents_.frames[*frame] : nullptr;
 }
 
 bool AviInput::ReadFrame(size_t index, std::vector<uint8_t>& bytes) const {
@@ -84,6 +74,9 @@ std::string AviInput::DamageSummary() const {
   if (announced > frames.size()) {
     text += "; the last " + std::to_string(announced - frames.size()) + " of the " + std::to_string(announced) +
             " frames the headers announce are missing";
+  }
+  if (contents_.unlistedFrames > 0 && !contents_.unlistedTaken) {
+    text += "; --keep-unlisted takes the frame chunks left out";
   }
   return text;
 }

@@ -2,8 +2,8 @@
 
 #include "codec/dib_pixels.h"
 #include "codec/zyuv_formats.h"
-#include "driver/module/driver_globals.h"
-#include "driver/module/low_word.h"
+#include "driver/state/driver_globals.h"
+#include "driver/state/low_word.h"
 #include "driver/overlay/rgb_upload_rows.h"
 #include "driver/overlay/upload_format.h"
 #include "driver/overlay/zyuv_upload_rows.h"
@@ -45,7 +45,7 @@ void UploadFrame(const BITMAPINFOHEADER* format, const void* data) {
 
 void UploadFrameWith(const CodecRoutines& routines, uint16_t uploadFormat, const UploadTarget& target,
                      const BITMAPINFOHEADER* format, const void* data) {
-  if (format == nullptr) return;
+  if (format == nullptr || !FrameSizeUploadable(*format)) return;
   const FarAddress window = target.window;
   const uint16_t width = Low16(format->biWidth);
   const uint16_t height = Low16(format->biHeight);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "session/sound_streams.h"
 #include "session/variant_names.h"
 #include "codec/zyuv_formats.h"
 #include "gstreamer/demux/demux_state.h"
@@ -55,7 +56,7 @@ void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
   const AviStreamHeader& header = sound.header;
   // Constant-rate sound is timed by its bytes; blocks of varying size
   // (sample size 0) each take one scale / rate.
-  StreamRate rate{header.rate, header.scale};
+  FrameRate rate{header.rate, header.scale};
   uint32_t sampleSize = header.sampleSize;
   if (sampleSize != 0 && caps.bytesPerSecond != 0) {
     rate = {caps.bytesPerSecond, 1};
@@ -75,7 +76,7 @@ void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
   output.track.sampleSize = sampleSize;
   for (const AviFrameChunk& chunk : state.contents.chunks) {
     if (chunk.stream == stream) {
-      AddChunk(output.track, {chunk.offset, chunk.lost ? chunk.lostBytes : chunk.size, chunk.keyframe, chunk.lost});
+      AddChunk(output.track, {chunk.offset, SoundChunkBytes(chunk), chunk.keyframe, chunk.lost});
     }
   }
   AddOutputPad(demux, output, &kDemuxAudioTemplate, "audio_" + std::to_string(pad), caps.caps,
@@ -155,9 +156,7 @@ bool SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
     GST_ELEMENT_WARNING(demux, STREAM, DEMUX, ("%s; only the sound plays.", videoProblem.c_str()), (nullptr));
   }
   unsigned soundPads = 0;
-  for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
-    if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);
-  }
+  for (const unsigned stream : SoundStreams(contents)) AddSoundStream(demux, stream, soundPads++);
   // Pulled data: every chunk is known now. Pushed data is judged at its end.
   const bool nothing =
       state.outputs.empty() ||

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "media/avi/avi_index.h"
 #include "media/avi/chunk_scan.h"
@@ -50,8 +51,8 @@ bool OffsetLess(const AviFrameChunk& chunk, uint64_t offset) { return chunk.offs
 
 class AviParser {
  public:
-  AviParser(const ByteSource& source, AviContents& out, bool headersOnly = false)
-      : source_(source), out_(out), fileSize_(source.Size()), headersOnly_(headersOnly) {}
+  AviParser(const ByteSource& source, const AviReadOptions& options, AviContents& out, bool headersOnly = false)
+      : source_(source), options_(options), out_(out), fileSize_(source.Size()), headersOnly_(headersOnly) {}
 
   void Parse();
 
@@ -115,13 +116,19 @@ class AviParser {
   void MergeGaps();
   bool DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64_t& base);
   void EstimateLostInGaps();
+  // Reports, and unless asked leaves out, the frame chunks that neither a
+  // whole index nor the stream header lists.
+  void LeaveOutUnlisted(bool indexWhole);
 
   const ByteSource& source_;
+  const AviReadOptions& options_;
   AviContents& out_;
   const uint64_t fileSize_;
   const bool headersOnly_;  // the headers of data still arriving: no 'movi', no indexes
   bool stopped_ = false;
+  bool idx1Cut_ = false;
   uint64_t firstMoviType_ = 0;  // where idx1 offsets count from
+  uint64_t firstPartEnd_ = 0;   // and where its entries end: the first RIFF part's end
   std::optional<ChunkLocation> idx1_;
   std::vector<std::optional<ChunkLocation>> superIndexes_;  // per stream
   KnownChunkIds knownIds_;
@@ -177,6 +184,7 @@ void AviParser::Parse() {
     }
     ++out_.riffCount;
     const uint64_t end = PartEnd(part);
+    if (first) firstPartEnd_ = end;
     const uint64_t stoppedAt = ParseRiffPart(position + kListHeaderBytes, end, first);
     if (!stopped_ && part.DataEnd() > fileSize_ && stoppedAt == end) {
       Stop(fileSize_, "file ends before its RIFF part does (truncated)");
@@ -187,8 +195,10 @@ void AviParser::Parse() {
   if (headersOnly_) return;
   // The other streams are read all the same: their sound may be all a
   // player can give of the file.
+  const size_t walkProblems = out_.problems.size();
   ApplyIndexes();
   if (!out_.videoStream) return;
+  LeaveOutUnlisted(out_.problems.size() == walkProblems && !idx1Cut_);
   for (const AviFrameChunk& chunk : out_.chunks) {
     if (chunk.stream == *out_.videoStream && !IsPaletteChangeChunk(chunk.chunkId)) out_.frames.push_back(chunk);
   }
@@ -239,7 +249,10 @@ uint64_t AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
     }
     if (cut) {
       // A cut index still holds the entries before the cut.
-      if (chunk.id == kIdx1Id && first) idx1_ = ChunkLocation{chunk.position, static_cast<uint32_t>(end - chunk.DataStart())};
+      if (chunk.id == kIdx1Id && first) {
+        idx1_ = ChunkLocation{chunk.position, static_cast<uint32_t>(end - chunk.DataStart())};
+        idx1Cut_ = true;
+      }
       Stop(chunk.position, ChunkCutReason(chunk.id, chunk.size, end == fileSize_));
       return end;
     }
@@ -251,10 +264,12 @@ uint64_t AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
 
 void AviParser::ParseHeader(const HeaderWalk& walk) {
   out_.problems.insert(out_.problems.end(), walk.problems.begin(), walk.problems.end());
-  out_.streams.resize(walk.streams);
-  superIndexes_.resize(walk.streams);
-  lastSize_.resize(walk.streams);
-  std::vector<bool> haveHeader(walk.streams, false);
+  const unsigned streams = std::min(walk.streams, kMaxNamedStreams);
+  out_.streams.resize(streams);
+  superIndexes_.resize(streams);
+  lastSize_.resize(streams);
+  std::vector<bool> haveHeader(streams, false);
+  bool unnamedReported = false;
   for (const HeaderChunk& chunk : walk.chunks) {
     if (chunk.id == kAvihId) {
       if (chunk.size < kAviMainHeaderBytes) {
@@ -267,6 +282,14 @@ void AviParser::ParseHeader(const HeaderWalk& walk) {
     }
     if (chunk.stream < 0) continue;
     const auto stream = static_cast<unsigned>(chunk.stream);
+    if (stream >= streams) {
+      // No chunk id can name a stream past these: a damaged header.
+      if (!std::exchange(unnamedReported, true)) {
+        Problem(chunk.position, "stream list past the " + std::to_string(kMaxNamedStreams) +
+                                    " that chunk ids can name; it and those after it are ignored");
+      }
+      continue;
+    }
     AviStream& found = out_.streams[stream];
     if (chunk.id == kStrhId) {
       if (chunk.size < kAviStreamHeaderMinBytes) {
@@ -287,7 +310,7 @@ void AviParser::ParseHeader(const HeaderWalk& walk) {
       superIndexes_[stream] = ChunkLocation{chunk.position, chunk.size};
     }
   }
-  for (unsigned stream = 0; stream < walk.streams; ++stream) {
+  for (unsigned stream = 0; stream < streams; ++stream) {
     if (!haveHeader[stream]) Problem(0, "stream list " + std::to_string(stream) + " without a 'strh' header");
   }
   // Stream lists cut off before their header are no streams; those before
@@ -468,6 +491,7 @@ void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool ope
     const auto walked = std::lower_bound(chunks.begin(), chunks.end(), entry.offset, OffsetLess);
     if (walked != chunks.end() && walked->offset == entry.offset && walked->stream == entry.stream) {
       walked->keyframe = entry.keyframe;
+      walked->listed = true;
       if (entry.size != walked->size && std::binary_search(resized_.begin(), resized_.end(), walked->offset)) {
         walked->size = entry.size;
       }
@@ -483,7 +507,7 @@ void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool ope
     const ChunkHeader header = HeaderAt(entry.offset - kChunkHeaderBytes);
     const bool there = header.id == entry.chunkId || header.size == entry.size;
     placed_.push_back({entry.offset, there ? entry.size : 0, entry.chunkId, entry.stream, entry.keyframe, !there,
-                       there ? 0 : entry.size});
+                       there ? 0 : entry.size, true});
   }
 }
 
@@ -578,17 +602,70 @@ void AviParser::EstimateLostInGaps() {
   }
 }
 
+void AviParser::LeaveOutUnlisted(bool indexWhole) {
+  const unsigned video = *out_.videoStream;
+  const auto isFrame = [&](const AviFrameChunk& chunk) {
+    return chunk.stream == video && !IsPaletteChangeChunk(chunk.chunkId);
+  };
+  std::vector<AviFrameChunk>& chunks = out_.chunks;
+  const bool indexed =
+      std::any_of(chunks.begin(), chunks.end(), [&](const AviFrameChunk& c) { return isFrame(c) && c.listed; });
+  std::vector<bool> unlisted(chunks.size(), false);
+  std::string where;
+  if (indexed) {
+    // An index that ran whole lists every frame of its reach (for 'idx1',
+    // the first RIFF part); one damaged may not. An empty chunk (a dropped
+    // frame, which some writers leave out of the index) only keeps time,
+    // and the frames the stream header counts are the file's even where
+    // the index stops early (a capture that died while writing it).
+    if (!indexWhole) return;
+    const uint64_t reach = out_.index == AviIndexKind::OpenDml ? fileSize_ : firstPartEnd_;
+    const uint64_t announced = AnnouncedFrames(out_);
+    uint64_t frames = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      const AviFrameChunk& chunk = chunks[i];
+      if (!isFrame(chunk)) continue;
+      const bool counted = frames++ < announced;
+      unlisted[i] = !chunk.listed && chunk.size != 0 && chunk.offset < reach && !counted;
+    }
+    where = "in no index entry";
+  } else {
+    // Without an index, the stream header's count, where the walk met no
+    // damage whose lost frames could be miscounted.
+    const uint64_t announced = AnnouncedFrames(out_);
+    if (announced == 0 || !out_.problems.empty()) return;
+    uint64_t frames = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) unlisted[i] = isFrame(chunks[i]) && ++frames > announced;
+    where = "past the " + Counted(announced, "frame") + " the stream header gives";
+  }
+  const auto first = std::find(unlisted.begin(), unlisted.end(), true);
+  if (first == unlisted.end()) return;
+  out_.unlistedFrames = static_cast<size_t>(std::count(unlisted.begin(), unlisted.end(), true));
+  out_.unlistedTaken = options_.takeUnlisted;
+  const uint64_t offset = chunks[static_cast<size_t>(first - unlisted.begin())].offset;
+  Problem(offset - kChunkHeaderBytes, Counted(out_.unlistedFrames, "frame chunk") + " in 'movi' from here " +
+                                          (out_.unlistedFrames == 1 ? "is " : "are ") + where +
+                                          (options_.takeUnlisted ? "; taken as found" : "; left out"));
+  if (options_.takeUnlisted) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (!unlisted[i]) chunks[kept++] = chunks[i];
+  }
+  chunks.resize(kept);
+}
+
 }  // namespace
 
-AviContents ReadAviContents(const ByteSource& source) {
+AviContents ReadAviContents(const ByteSource& source, const AviReadOptions& options) {
   AviContents contents;
-  AviParser(source, contents).Parse();
+  AviParser(source, options, contents).Parse();
   return contents;
 }
 
 AviContents ReadAviHeaders(const ByteSource& source) {
   AviContents contents;
-  AviParser(source, contents, true).Parse();
+  const AviReadOptions options;
+  AviParser(source, options, contents, true).Parse();
   return contents;
 }
 

@@ -6,7 +6,7 @@
 #include "media/avi/avi_reader.h"
 #include "tests/avi/avi_test_files.h"
 #include "tests/avi/header_damage.h"
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
