@@ -31,7 +31,7 @@ std::vector<uint8_t> WriteFileWithSound(const std::string& path, uint64_t riffLi
 }
 
 TEST(AviHeaderDamage, EveryChunkStillInTheFileIsRead) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const std::vector<uint8_t> avi10 = WriteFileWithSound(folder.File("a.avi"), kDefaultRiffLimit);
   const std::vector<uint8_t> openDml = WriteFileWithSound(folder.File("b.avi"), 1500);
   ASSERT_NE(LayoutOf(avi10).hdrlJunk, 0u);
