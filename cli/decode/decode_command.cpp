@@ -22,7 +22,6 @@
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
-#include "media/image/rgb24.h"
 
 namespace {
 
@@ -145,11 +144,14 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   if (soundPath) {
     if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
     CheckOutput(*soundPath, inputs, force);
+    // The sound is written after the frames: a FIFO is refused before them.
+    ExpectGoingBack(*soundPath);
   }
   // A size the driver refuses is the reason to give, before any about space.
   const std::string tooLarge = SizeRefusal(input.Format());
   if (!tooLarge.empty()) throw ToolError(inputPath, tooLarge);
-  CheckFreeSpace(output.path, OutputBytes(output, input, count));
+  // Standard output has no free space to measure.
+  if (output.path != kStandardStream) CheckFreeSpace(output.path, OutputBytes(output, input, count));
 
   const std::string destination = output.path == kStandardStream ? kStandardOutputName : output.path;
   // An AVI output keeps the other streams beside the frames; pictures
@@ -180,7 +182,6 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   // files are written in frame order, so that damage leaves exactly the
   // frames before it.
   const auto finish = [&](size_t frame, DecodeSlot& slot) {
-    if (Widens(output)) ToRgb24(slot.decoded, slot.widened);
     if (output.kind == OutputKind::Pattern) {
       slot.file = PictureFileBytes(PatternFileName(*output.pattern, frame), StoredPicture(output, slot));
     }
@@ -201,7 +202,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   };
   ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "decoding " + inputPath, count);
   try {
-    DecodeFrames(input, threads, first, count, finish, onFrame, progress);
+    DecodeFrames(input, threads, first, count, Widens(output) ? DecodedPicture::Widened24 : DecodedPicture::Driver16,
+                 finish, onFrame, progress);
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
