@@ -29,9 +29,10 @@ GstStaticPadTemplate sourceTemplate = GST_STATIC_PAD_TEMPLATE(
 // memory budget the tool's workers keep to as well: a worker's driver copy
 // holds a 16-bit buffer of the frame and its own 16-bit picture; a slot
 // holds the frame's input (at most 2 bytes a pixel, a Truncated frame) and
-// its output buffer.
+// its output buffer (BGR or RGB, the largest).
 constexpr uint64_t kWorkerBytesPerPixel = 2 + 2;
 constexpr uint64_t kInputBytesPerPixel = 2;
+constexpr uint64_t kOutputBytesPerPixel = 3;
 constexpr guint kMaxThreads = 256;
 
 enum { kPropThreads = 1 };
@@ -41,6 +42,9 @@ struct DecoderState {
   std::vector<std::unique_ptr<CodecSession>> sessions;  // the first made at start
   std::unique_ptr<FrameWorkers> workers;
   BitmapInfoHeader format;
+  // A frame the driver refused ended the stream: the frames after it are
+  // dropped, at the end of the stream too, until a flush.
+  bool failed = false;
 };
 
 }  // namespace
@@ -62,8 +66,9 @@ namespace {
 
 DecoderState& StateOf(GstVideoDecoder* decoder) { return *reinterpret_cast<ZyuvDec*>(decoder)->state; }
 
-// The oldest frame in flight once decoded, its buffers unmapped and its
-// slot free; `error` says why the driver refused it (empty when it did not).
+// The oldest frame in flight once decoded, its buffers unmapped; `error`
+// says why the driver refused it (empty when it did not). Its slot stays
+// taken until Pop, so that a negotiation while it is pushed keeps its format.
 GstVideoCodecFrame* TakeOldest(FrameWorkers& workers, std::string& error, guint64& number) {
   FrameJob& job = workers.Oldest();
   gst_video_frame_unmap(&job.output);
@@ -72,7 +77,6 @@ GstVideoCodecFrame* TakeOldest(FrameWorkers& workers, std::string& error, guint6
   job.frame = nullptr;
   error.swap(job.error);
   number = job.number;
-  workers.Pop();
   return frame;
 }
 
@@ -82,16 +86,27 @@ GstFlowReturn FinishOldest(GstVideoDecoder* decoder, FrameWorkers& workers) {
   std::string error;
   guint64 number = 0;
   GstVideoCodecFrame* frame = TakeOldest(workers, error, number);
-  if (error.empty()) return gst_video_decoder_finish_frame(decoder, frame);
-  gst_video_decoder_release_frame(decoder, frame);
-  GST_ELEMENT_ERROR(decoder, STREAM, DECODE, ("Frame %" G_GUINT64_FORMAT ": %s", number, error.c_str()), (nullptr));
-  return GST_FLOW_ERROR;
+  DecoderState& state = StateOf(decoder);
+  GstFlowReturn flow = GST_FLOW_ERROR;
+  if (state.failed) {
+    gst_video_decoder_release_frame(decoder, frame);
+  } else if (error.empty()) {
+    flow = gst_video_decoder_finish_frame(decoder, frame);
+  } else {
+    state.failed = true;
+    gst_video_decoder_release_frame(decoder, frame);
+    GST_ELEMENT_ERROR(decoder, STREAM, DECODE, ("Frame %" G_GUINT64_FORMAT ": %s", number, error.c_str()),
+                      (nullptr));
+  }
+  workers.Pop();
+  return flow;
 }
 
 void DropOldest(GstVideoDecoder* decoder, FrameWorkers& workers) {
   std::string error;
   guint64 number = 0;
   gst_video_decoder_release_frame(decoder, TakeOldest(workers, error, number));
+  workers.Pop();
 }
 
 // Every frame in flight, in order; after a failure, which is answered, the
@@ -130,6 +145,7 @@ gboolean Start(GstVideoDecoder* decoder) {
 gboolean Stop(GstVideoDecoder* decoder) {
   DiscardAll(decoder);
   DecoderState& state = StateOf(decoder);
+  state.failed = false;
   // Ends the decompression sequences and closes the driver copies.
   state.workers.reset();
   state.sessions.clear();
@@ -138,6 +154,7 @@ gboolean Stop(GstVideoDecoder* decoder) {
 
 gboolean Flush(GstVideoDecoder* decoder) {
   DiscardAll(decoder);
+  StateOf(decoder).failed = false;
   return TRUE;
 }
 
@@ -157,16 +174,16 @@ GstVideoFormat OutputFormat(GstVideoDecoder* decoder) {
   return format;
 }
 
-// The workers for frames of this format and output, within the tool's
-// memory budget: fewer of them, and fewer frames in flight, for large
-// frames. Throws ToolError when a driver copy cannot be opened.
-void ShapeWorkers(DecoderState& state, GstVideoFormat output) {
+// The workers for frames of this format, within the tool's memory budget:
+// fewer of them, and fewer frames in flight, for large frames. The output
+// is counted at 24 bits whatever it is, so that a new format downstream
+// needs no new shape. Throws ToolError when a driver copy cannot be opened.
+void ShapeWorkers(DecoderState& state) {
   const uint64_t pixels = uint64_t{static_cast<uint32_t>(state.format.biWidth)} *
                           static_cast<uint32_t>(state.format.biHeight);
-  const uint64_t outputBytes = output == GST_VIDEO_FORMAT_RGB15 ? 2 : 3;
   // The stream's length is not known: as the tool shapes a long run.
   const PipelineShape shape = ShapeFor(state.threads, SIZE_MAX, kWorkerBytesPerPixel * pixels,
-                                       (kInputBytesPerPixel + outputBytes) * pixels);
+                                       (kInputBytesPerPixel + kOutputBytesPerPixel) * pixels);
   const size_t slots = shape.workers == 1 && state.threads == 1 ? 1 : shape.slots;
   if (state.workers && state.workers->Workers() == shape.workers && state.workers->Slots() == slots) return;
   state.workers.reset();
@@ -191,7 +208,7 @@ gboolean SetFormat(GstVideoDecoder* decoder, GstVideoCodecState* input) {
   }
   const GstVideoFormat format = OutputFormat(decoder);
   try {
-    ShapeWorkers(state, format);
+    ShapeWorkers(state);
   } catch (const ToolError& error) {
     GST_ELEMENT_ERROR(decoder, LIBRARY, INIT, ("%s", error.what()), (nullptr));
     return FALSE;
@@ -201,6 +218,27 @@ gboolean SetFormat(GstVideoDecoder* decoder, GstVideoCodecState* input) {
                                          static_cast<guint>(state.format.biHeight), input);
   gst_video_codec_state_unref(output);
   return gst_video_decoder_negotiate(decoder);
+}
+
+// Downstream may take another format than when the caps came (decodebin
+// links its pad only once the caps are out): the output follows, once no
+// frame is in flight in the old one; until then it is asked again.
+gboolean Negotiate(GstVideoDecoder* decoder) {
+  DecoderState& state = StateOf(decoder);
+  GstVideoCodecState* current = gst_video_decoder_get_output_state(decoder);
+  if (current != nullptr) {
+    const GstVideoFormat wanted = OutputFormat(decoder);
+    if (wanted != GST_VIDEO_INFO_FORMAT(&current->info)) {
+      if (state.workers && state.workers->InFlight() > 0) {
+        gst_pad_mark_reconfigure(GST_VIDEO_DECODER_SRC_PAD(decoder));
+      } else {
+        gst_video_codec_state_unref(gst_video_decoder_set_output_state(
+            decoder, wanted, GST_VIDEO_INFO_WIDTH(&current->info), GST_VIDEO_INFO_HEIGHT(&current->info), current));
+      }
+    }
+    gst_video_codec_state_unref(current);
+  }
+  return GST_VIDEO_DECODER_CLASS(zyuv_dec_parent_class)->negotiate(decoder);
 }
 
 // Room in the buffer pool for every frame in flight besides what
@@ -227,12 +265,18 @@ GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
     gst_video_decoder_release_frame(decoder, frame);
     return GST_FLOW_NOT_NEGOTIATED;
   }
+  if (state.failed) {
+    gst_video_decoder_release_frame(decoder, frame);
+    return GST_FLOW_ERROR;
+  }
+  // The workers stay while frames are in flight: only new caps reshape them.
   FrameWorkers& workers = *state.workers;
   // The demuxer numbers video buffers by frame.
   const guint64 number = GST_BUFFER_OFFSET_IS_VALID(frame->input_buffer) ? GST_BUFFER_OFFSET(frame->input_buffer)
                                                                           : frame->system_frame_number;
+  // A new format downstream waits for the frames in flight (Negotiate).
+  GstFlowReturn flow = GST_PAD_NEEDS_RECONFIGURE(GST_VIDEO_DECODER_SRC_PAD(decoder)) ? FinishAll(decoder) : GST_FLOW_OK;
   // A slot for it: the oldest frame goes first when all are in flight.
-  GstFlowReturn flow = GST_FLOW_OK;
   while (flow == GST_FLOW_OK && workers.InFlight() >= workers.Slots()) flow = FinishOldest(decoder, workers);
   if (flow != GST_FLOW_OK) {
     gst_video_decoder_release_frame(decoder, frame);
@@ -321,6 +365,7 @@ static void zyuv_dec_class_init(ZyuvDecClass* klass) {
   video->stop = Stop;
   video->set_format = SetFormat;
   video->flush = Flush;
+  video->negotiate = Negotiate;
   video->decide_allocation = DecideAllocation;
   video->handle_frame = HandleFrame;
   // The frames in flight go on at the end of the stream and before a

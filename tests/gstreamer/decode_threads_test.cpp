@@ -1,0 +1,175 @@
+// zyuvdec on several driver copies at once: the same buffers, timestamps
+// and order as on the streaming thread alone; a seek while frames are in
+// flight shows the frames from there on; a frame the driver refuses ends
+// the run with its error after the frames before it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/gstreamer/gst_test.h"
+
+namespace {
+
+struct TimedFrame {
+  std::vector<uint8_t> bytes;
+  GstClockTime pts = GST_CLOCK_TIME_NONE;
+  GstClockTime duration = GST_CLOCK_TIME_NONE;
+
+  bool operator==(const TimedFrame&) const = default;
+};
+
+// The elements from the demuxer on, into an appsink named "sink" that
+// holds one buffer, so that the decoder keeps frames in flight behind it.
+std::string Decoding(const std::string& path, unsigned threads, const std::string& format) {
+  return "filesrc location=" + path + " ! zyuvdemux ! zyuvdec threads=" + std::to_string(threads) +
+         " ! video/x-raw,format=" + format + " ! appsink name=sink sync=false max-buffers=1";
+}
+
+TimedFrame Pull(GstElement* sink, GstClockTime timeout = 10 * GST_SECOND) {
+  TimedFrame frame;
+  GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), timeout);
+  if (sample == nullptr) return frame;
+  frame.bytes = SampleBytes(sample);
+  frame.pts = GST_BUFFER_PTS(gst_sample_get_buffer(sample));
+  frame.duration = GST_BUFFER_DURATION(gst_sample_get_buffer(sample));
+  gst_sample_unref(sample);
+  return frame;
+}
+
+// A pipeline of Decoding's, playing.
+class Playing {
+ public:
+  explicit Playing(const std::string& description) {
+    GError* error = nullptr;
+    pipeline_ = gst_parse_launch(description.c_str(), &error);
+    if (error != nullptr) run.errors.push_back(error->message);
+    g_clear_error(&error);
+    sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
+    gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+  }
+  ~Playing() {
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_object_unref(sink_);
+    gst_object_unref(pipeline_);
+  }
+  Playing(const Playing&) = delete;
+  Playing& operator=(const Playing&) = delete;
+
+  // The next buffer; empty at the end of the stream or after an error.
+  TimedFrame Next() { return Pull(sink_); }
+  // Every buffer to the end, and the messages of the end.
+  std::vector<TimedFrame> Rest() {
+    std::vector<TimedFrame> frames;
+    const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+    bool ended = false;
+    while (g_get_monotonic_time() < deadline) {
+      TimedFrame frame = Pull(sink_, 20 * GST_MSECOND);
+      if (!frame.bytes.empty()) {
+        frames.push_back(std::move(frame));
+      } else if (ended) {
+        break;
+      } else {
+        // One more look once the end is seen: a buffer may have come between.
+        ended = Drain(pipeline_, run) ||
+                (gst_app_sink_is_eos(GST_APP_SINK(sink_)) && WaitFor(pipeline_, GST_MESSAGE_EOS, run, 10));
+      }
+    }
+    if (!ended) run.timedOut = true;
+    return frames;
+  }
+  bool SeekToFrame(gint64 frame) {
+    return gst_element_seek_simple(pipeline_, GST_FORMAT_DEFAULT,
+                                   static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), frame);
+  }
+
+  PipelineRun run;
+
+ private:
+  GstElement* pipeline_ = nullptr;
+  GstElement* sink_ = nullptr;
+};
+
+class GstDecodeThreadsTest : public GstTest {};
+
+TEST_F(GstDecodeThreadsTest, SeveralThreadsGiveTheBuffersOfOneForEveryVariant) {
+  using enum FormatVariant;
+  struct Case {
+    FormatVariant variant;
+    const char* format;
+  };
+  const Case cases[] = {{Truncated, "BGR"}, {Packed, "RGB"}, {Compressed, "RGB15"}, {Compressed, "BGR"}};
+  for (const Case& c : cases) {
+    const std::string path = MakeZyuvFile("clip", c.variant, 96, 40, 30);
+    std::vector<TimedFrame> one;
+    {
+      Playing playing(Decoding(path, 1, c.format));
+      one = playing.Rest();
+      EXPECT_TRUE(playing.run.eos);
+    }
+    ASSERT_EQ(one.size(), 30u);
+    for (unsigned threads : {2u, 3u, 8u}) {
+      SCOPED_TRACE(std::string(VariantName(c.variant)) + " " + c.format + ", " + std::to_string(threads) + " threads");
+      Playing playing(Decoding(path, threads, c.format));
+      const std::vector<TimedFrame> several = playing.Rest();
+      EXPECT_TRUE(playing.run.errors.empty()) << playing.run.errors.front();
+      EXPECT_TRUE(playing.run.eos);
+      ASSERT_EQ(several.size(), one.size());
+      for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(several[i] == one[i]) << "frame " << i;
+    }
+  }
+}
+
+TEST_F(GstDecodeThreadsTest, ASeekWithFramesInFlightShowsTheFramesFromThere) {
+  constexpr uint32_t kFrames = 40;
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Compressed, 160, 96, kFrames);
+  std::vector<TimedFrame> expected;
+  {
+    Playing playing(Decoding(path, 1, "BGR"));
+    expected = playing.Rest();
+  }
+  ASSERT_EQ(expected.size(), kFrames);
+  Playing playing(Decoding(path, 4, "BGR"));
+  // The sink holds one buffer and nothing pulls: the decoder's slots fill.
+  ASSERT_TRUE(playing.Next() == expected[0]);
+  g_usleep(50 * 1000);
+  // Backwards, forwards, and to the last frame, each with frames in flight.
+  for (const size_t target : {25u, 3u, 30u, kFrames - 1}) {
+    SCOPED_TRACE("seek to frame " + std::to_string(target));
+    ASSERT_TRUE(playing.SeekToFrame(static_cast<gint64>(target)));
+    EXPECT_TRUE(playing.Next() == expected[target]);
+    if (target + 1 < kFrames) {
+      EXPECT_TRUE(playing.Next() == expected[target + 1]);
+    }
+    g_usleep(20 * 1000);
+  }
+  EXPECT_TRUE(playing.Rest().empty());
+  EXPECT_TRUE(playing.run.eos);
+  EXPECT_TRUE(playing.run.errors.empty()) << playing.run.errors.front();
+}
+
+TEST_F(GstDecodeThreadsTest, AFrameTheDriverRefusesEndsTheRunAfterTheFramesBeforeIt) {
+  constexpr size_t kBad = 9;
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Packed, 64, 32, 24);
+  std::vector<TimedFrame> expected;
+  {
+    Playing playing(Decoding(path, 1, "BGR"));
+    expected = playing.Rest();
+  }
+  AviFile file = ReadAvi(path);
+  file.frames[kBad].resize(file.frames[kBad].size() / 2);
+  const std::string shortened = File("short.avi");
+  WriteAvi(shortened, file.contents.videoFormat, file.frames);
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Playing playing(Decoding(shortened, threads, "BGR"));
+    const std::vector<TimedFrame> frames = playing.Rest();
+    ASSERT_FALSE(playing.run.errors.empty());
+    EXPECT_NE(playing.run.errors[0].find("Frame 9: frame of"), std::string::npos) << playing.run.errors[0];
+    // Those before it, in order, as far as they got before the error.
+    ASSERT_LE(frames.size(), kBad);
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(frames[i] == expected[i]) << "frame " << i;
+  }
+}
+
+}  // namespace
