@@ -69,6 +69,20 @@ void FrameWorkers::Pop() {
   ++taken_;
 }
 
+bool FrameWorkers::WaitForOldest() {
+  std::unique_lock lock(mutex_);
+  doneOne_.wait(lock, [&] { return interrupted_ || (InFlight() > 0 && done_[taken_ % jobs_.size()] != 0); });
+  return !interrupted_;
+}
+
+void FrameWorkers::Interrupt() {
+  {
+    std::lock_guard lock(mutex_);
+    interrupted_ = true;
+  }
+  doneOne_.notify_all();
+}
+
 void FrameWorkers::Work(CodecSession& session) {
   Bitmap picture;  // this worker's driver output, kept from frame to frame
   for (;;) {
@@ -86,6 +100,6 @@ void FrameWorkers::Work(CodecSession& session) {
       std::lock_guard lock(mutex_);
       done_[slot] = 1;
     }
-    doneOne_.notify_one();
+    doneOne_.notify_all();
   }
 }

@@ -1,8 +1,10 @@
 // The decoder's frames in flight: decoded on worker threads, each with its
 // own driver session, and handed back in the order they came. The
 // streaming thread fills a slot (the frame's input and its output buffer,
-// both mapped), submits it, and takes the oldest back once it is done. With
-// one session and one slot there is no thread: Submit decodes at once.
+// both mapped), submits it, and the oldest is taken back once it is done,
+// by the streaming thread or by the one that pushes frames downstream
+// (whoever holds the decoder's stream lock). With one session and one slot
+// there is no thread: Submit decodes at once.
 #pragma once
 
 #include <gst/video/gstvideodecoder.h>
@@ -41,6 +43,8 @@ class FrameWorkers {
   unsigned Workers() const { return static_cast<unsigned>(sessions_.size()); }
   size_t Slots() const { return jobs_.size(); }
   size_t InFlight() const { return submitted_ - taken_; }
+  // Whether frames are decoded on threads of their own (else in Submit).
+  bool Threaded() const { return !threads_.empty(); }
 
   // The slot of the next frame, while InFlight() < Slots(); Submit starts
   // its decode.
@@ -51,6 +55,10 @@ class FrameWorkers {
   FrameJob& Oldest();
   // Frees the oldest slot, once its frame is taken back.
   void Pop();
+  // Waits until the oldest frame in flight is decoded: true, or false once
+  // Interrupt is called (from then on at once).
+  bool WaitForOldest();
+  void Interrupt();
 
  private:
   void Work(CodecSession& session);
@@ -64,9 +72,10 @@ class FrameWorkers {
   size_t begun_ = 0;
   size_t taken_ = 0;
   bool stop_ = false;
+  bool interrupted_ = false;
   std::mutex mutex_;
   std::condition_variable submittedOne_;  // workers wait here
-  std::condition_variable doneOne_;       // the streaming thread waits here
+  std::condition_variable doneOne_;       // those that take frames back wait here
   std::vector<std::thread> threads_;
 };
 

@@ -40,7 +40,12 @@ enum { kPropThreads = 1 };
 struct DecoderState {
   guint threads = 1;  // the property; read when the caps arrive
   std::vector<std::unique_ptr<CodecSession>> sessions;  // the first made at start
-  std::unique_ptr<FrameWorkers> workers;
+  // Shared with the push task while it waits for a frame, so that new
+  // caps can replace them under it.
+  std::shared_ptr<FrameWorkers> workers;
+  // What the push task's last push answered; the streaming thread hands it
+  // upstream (guarded by the stream lock).
+  GstFlowReturn pushFlow = GST_FLOW_OK;
   BitmapInfoHeader format;
   // A frame the driver refused ended the stream: the frames after it are
   // dropped, at the end of the stream too, until a flush.
@@ -113,7 +118,7 @@ void DropOldest(GstVideoDecoder* decoder, FrameWorkers& workers) {
 // rest are dropped.
 GstFlowReturn FinishAll(GstVideoDecoder* decoder) {
   FrameWorkers* workers = StateOf(decoder).workers.get();
-  GstFlowReturn flow = GST_FLOW_OK;
+  GstFlowReturn flow = StateOf(decoder).pushFlow;
   while (workers != nullptr && workers->InFlight() > 0) {
     if (flow == GST_FLOW_OK) {
       flow = FinishOldest(decoder, *workers);
@@ -142,10 +147,22 @@ gboolean Start(GstVideoDecoder* decoder) {
   return TRUE;
 }
 
+// Ends the push task, which may wait for a frame (the pads stop only the
+// frames it pushes).
+void StopPushing(GstVideoDecoder* decoder) {
+  GST_VIDEO_DECODER_STREAM_LOCK(decoder);
+  const std::shared_ptr<FrameWorkers> workers = StateOf(decoder).workers;
+  GST_VIDEO_DECODER_STREAM_UNLOCK(decoder);
+  if (workers) workers->Interrupt();
+  gst_pad_stop_task(GST_VIDEO_DECODER_SRC_PAD(decoder));
+}
+
 gboolean Stop(GstVideoDecoder* decoder) {
+  StopPushing(decoder);
   DiscardAll(decoder);
   DecoderState& state = StateOf(decoder);
   state.failed = false;
+  state.pushFlow = GST_FLOW_OK;
   // Ends the decompression sequences and closes the driver copies.
   state.workers.reset();
   state.sessions.clear();
@@ -155,6 +172,8 @@ gboolean Stop(GstVideoDecoder* decoder) {
 gboolean Flush(GstVideoDecoder* decoder) {
   DiscardAll(decoder);
   StateOf(decoder).failed = false;
+  // The push task paused at the flush; the next frame starts it again.
+  StateOf(decoder).pushFlow = GST_FLOW_OK;
   return TRUE;
 }
 
@@ -186,9 +205,11 @@ void ShapeWorkers(DecoderState& state) {
                                        (kInputBytesPerPixel + kOutputBytesPerPixel) * pixels);
   const size_t slots = shape.workers == 1 && state.threads == 1 ? 1 : shape.slots;
   if (state.workers && state.workers->Workers() == shape.workers && state.workers->Slots() == slots) return;
+  // The push task lets go of the old ones when it wakes.
+  if (state.workers) state.workers->Interrupt();
   state.workers.reset();
   while (state.sessions.size() < shape.workers) state.sessions.push_back(std::make_unique<CodecSession>());
-  state.workers = std::make_unique<FrameWorkers>(state.sessions, shape.workers, slots);
+  state.workers = std::make_shared<FrameWorkers>(state.sessions, shape.workers, slots);
 }
 
 gboolean SetFormat(GstVideoDecoder* decoder, GstVideoCodecState* input) {
@@ -259,15 +280,47 @@ gboolean DecideAllocation(GstVideoDecoder* decoder, GstQuery* query) {
   return GST_VIDEO_DECODER_CLASS(zyuv_dec_parent_class)->decide_allocation(decoder, query);
 }
 
+// The push task: each frame once decoded, pushed downstream while the
+// streaming thread reads the next ones upstream. The streaming thread pushes
+// too when every slot is taken, and at the end of the stream; whoever holds
+// the stream lock pushes the oldest.
+void PushLoop(gpointer data) {
+  auto* decoder = static_cast<GstVideoDecoder*>(data);
+  DecoderState& state = StateOf(decoder);
+  GST_VIDEO_DECODER_STREAM_LOCK(decoder);
+  const std::shared_ptr<FrameWorkers> workers = state.workers;
+  GST_VIDEO_DECODER_STREAM_UNLOCK(decoder);
+  if (!workers || !workers->WaitForOldest()) {
+    gst_pad_pause_task(GST_VIDEO_DECODER_SRC_PAD(decoder));
+    return;
+  }
+  GST_VIDEO_DECODER_STREAM_LOCK(decoder);
+  GstFlowReturn flow = GST_FLOW_OK;
+  // The streaming thread may have pushed it meanwhile, or a flush dropped it.
+  if (state.workers == workers && state.pushFlow == GST_FLOW_OK && workers->OldestDone()) {
+    flow = FinishOldest(decoder, *workers);
+    state.pushFlow = flow;
+  }
+  GST_VIDEO_DECODER_STREAM_UNLOCK(decoder);
+  if (flow != GST_FLOW_OK) gst_pad_pause_task(GST_VIDEO_DECODER_SRC_PAD(decoder));
+}
+
+void StartPushing(GstVideoDecoder* decoder) {
+  GstPad* pad = GST_VIDEO_DECODER_SRC_PAD(decoder);
+  if (gst_pad_get_task_state(pad) != GST_TASK_STARTED && !GST_PAD_IS_FLUSHING(pad)) {
+    gst_pad_start_task(pad, PushLoop, decoder, nullptr);
+  }
+}
+
 GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
   DecoderState& state = StateOf(decoder);
   if (!state.workers) {
     gst_video_decoder_release_frame(decoder, frame);
     return GST_FLOW_NOT_NEGOTIATED;
   }
-  if (state.failed) {
+  if (state.failed || state.pushFlow != GST_FLOW_OK) {
     gst_video_decoder_release_frame(decoder, frame);
-    return GST_FLOW_ERROR;
+    return state.failed ? GST_FLOW_ERROR : state.pushFlow;
   }
   // The workers stay while frames are in flight: only new caps reshape them.
   FrameWorkers& workers = *state.workers;
@@ -306,8 +359,11 @@ GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
   job.number = number;
   job.format = state.format;
   workers.Submit();
-  // What is already decoded goes on at once, in order.
-  while (flow == GST_FLOW_OK && workers.InFlight() > 0 && workers.OldestDone()) flow = FinishOldest(decoder, workers);
+  if (workers.Threaded()) {
+    StartPushing(decoder);
+  } else {
+    flow = FinishOldest(decoder, workers);
+  }
   return flow;
 }
 
@@ -331,6 +387,12 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
 
 unsigned DefaultThreads() { return std::clamp(UsableProcessors(), 1u, kMaxThreads); }
 
+// The push task ends before the pads stop: it may be waiting for a frame.
+GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition) {
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) StopPushing(GST_VIDEO_DECODER(element));
+  return GST_ELEMENT_CLASS(zyuv_dec_parent_class)->change_state(element, transition);
+}
+
 void Finalize(GObject* object) {
   delete reinterpret_cast<ZyuvDec*>(object)->state;
   G_OBJECT_CLASS(zyuv_dec_parent_class)->finalize(object);
@@ -353,6 +415,7 @@ static void zyuv_dec_class_init(ZyuvDecClass* klass) {
                         1, kMaxThreads, DefaultThreads(),
                         static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY)));
   GstElementClass* element = GST_ELEMENT_CLASS(klass);
+  element->change_state = ChangeState;
   gst_element_class_add_static_pad_template(element, &sinkTemplate);
   gst_element_class_add_static_pad_template(element, &sourceTemplate);
   gst_element_class_set_static_metadata(
