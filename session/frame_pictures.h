@@ -16,7 +16,6 @@ class FramePictures {
   void Reserve(size_t frames) { pictureOf_.reserve(frames); }
   // The next frame, by its chunk's size and whether the chunk was lost.
   void Add(uint32_t size, bool lost);
-  size_t Count() const { return pictureOf_.size(); }
   // The frame whose chunk frame `index` shows (`index` itself when its own
   // chunk holds a picture); none before the first picture.
   std::optional<size_t> Of(size_t index) const;

@@ -52,8 +52,7 @@ EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional
 // streams of an AVI input, which take less than the whole input.
 uint64_t OutputBytesAtMost(const FrameSource& source) {
   if (source.Count() == 0) return 0;
-  Bitmap first;
-  source.Read(0, first);
+  const PictureShape first = source.FirstShape();
   uint64_t frameBytes = 0;
   for (const FormatVariant variant : kAllVariants)
     frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
@@ -87,6 +86,7 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   PictureOptions pictures;
   if (background) pictures.background = ParseBackground(*background);
   pictures.allowGaps = line.Flag("allow-gaps");
+  pictures.avi.takeUnlisted = line.Flag("keep-unlisted");
 
   EncodeRun run;
   bool translucent = false;
@@ -113,14 +113,14 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
 }
 
 constexpr std::array<std::string_view, 5> kOptions = {"output", "variant", "fps", "threads", "background"};
-constexpr std::array<std::string_view, 3> kFlags = {"force", "quiet", "allow-gaps"};
+constexpr std::array<std::string_view, 4> kFlags = {"force", "quiet", "allow-gaps", "keep-unlisted"};
 
 }  // namespace
 
 const Command kEncodeCommand = {
     "encode",
     "encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N] [--background RRGGBB] [--allow-gaps] "
-    "[-t|--threads N] [-f|--force] [-q|--quiet]",
+    "[--keep-unlisted] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Compress pictures or an uncompressed AVI file into a zyuv AVI file.",
     "IN is an uncompressed AVI file (8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS), a\n"
     "BMP picture (1, 4, 8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS) or PNG picture,\n"
@@ -156,7 +156,11 @@ const Command kEncodeCommand = {
     "\n"
     "A damaged AVI input is recovered as far as its indexes and a search for the next\n"
     "chunk allow: a lost frame repeats the frame before it, and the error says where\n"
-    "the damage is and how many frames were lost (exit status 1).\n"
+    "the damage is and how many frames were lost (exit status 1). Frame chunks in\n"
+    "'movi' that neither the index (nor, without one, the stream header's count)\n"
+    "lists are reported the same way and left out, unless --keep-unlisted takes\n"
+    "every frame found; frames longer than their format are encoded as the header\n"
+    "says and reported the same way.\n"
     "An output that could pass the free space of its file system is refused before\n"
     "anything is written, with or without --force. Interrupted (Ctrl-C, SIGTERM,\n"
     "SIGHUP), the run removes the output it was writing and exits with 128 + the\n"
