@@ -1,12 +1,15 @@
 // zyuvdec on several driver copies at once: the same buffers, timestamps
-// and order as on the streaming thread alone; a seek while frames are in
-// flight shows the frames from there on; a frame the driver refuses ends
-// the run with its error after the frames before it.
+// and order as on the streaming thread alone, across new caps too; a seek
+// while frames are in flight shows the frames from there on; a frame the
+// driver refuses ends the run with its error after the frames before it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <gst/app/gstappsrc.h>
+
+#include "gstreamer/caps/zyuv_caps.h"
 #include "tests/gstreamer/gst_test.h"
 
 namespace {
@@ -78,6 +81,7 @@ class Playing {
     if (!ended) run.timedOut = true;
     return frames;
   }
+  GstElement* Named(const char* name) { return gst_bin_get_by_name(GST_BIN(pipeline_), name); }
   bool SeekToFrame(gint64 frame) {
     return gst_element_seek_simple(pipeline_, GST_FORMAT_DEFAULT,
                                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), frame);
@@ -117,6 +121,48 @@ TEST_F(GstDecodeThreadsTest, SeveralThreadsGiveTheBuffersOfOneForEveryVariant) {
       ASSERT_EQ(several.size(), one.size());
       for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(several[i] == one[i]) << "frame " << i;
     }
+  }
+}
+
+TEST_F(GstDecodeThreadsTest, NewCapsComeAfterTheFramesInFlightOfTheOld) {
+  // Another size and variant half-way: the frames in flight of the first
+  // go out in it before the decoder takes the second.
+  const std::string paths[] = {MakeZyuvFile("small", FormatVariant::Packed, 64, 32, 10),
+                               MakeZyuvFile("large", FormatVariant::Compressed, 96, 40, 10)};
+  const auto decode = [&](unsigned threads) {
+    Playing playing("appsrc name=src format=time ! zyuvdec threads=" + std::to_string(threads) +
+                    " ! video/x-raw,format=BGR ! appsink name=sink sync=false max-buffers=1");
+    GstElement* source = playing.Named("src");
+    GstClockTime time = 0;
+    for (const std::string& path : paths) {
+      const AviFile file = ReadAvi(path);
+      GstCaps* caps = ZyuvStreamCaps(file.contents.videoFormat, FrameRate{15, 1});
+      g_object_set(source, "caps", caps, nullptr);
+      gst_caps_unref(caps);
+      for (const std::vector<uint8_t>& frame : file.frames) {
+        GstBuffer* buffer = gst_buffer_new_memdup(frame.data(), frame.size());
+        GST_BUFFER_PTS(buffer) = time;
+        GST_BUFFER_DURATION(buffer) = GST_SECOND / 15;
+        time += GST_SECOND / 15;
+        gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+      }
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(source));
+    gst_object_unref(source);
+    std::vector<TimedFrame> frames = playing.Rest();
+    EXPECT_TRUE(playing.run.errors.empty()) << playing.run.errors.front();
+    EXPECT_TRUE(playing.run.eos);
+    return frames;
+  };
+  const std::vector<TimedFrame> one = decode(1);
+  ASSERT_EQ(one.size(), 20u);
+  EXPECT_EQ(one[0].bytes.size(), 64u * 32 * 3);
+  EXPECT_EQ(one[10].bytes.size(), 96u * 40 * 3);
+  for (unsigned threads : {2u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const std::vector<TimedFrame> several = decode(threads);
+    ASSERT_EQ(several.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(several[i] == one[i]) << "frame " << i;
   }
 }
 
