@@ -6,6 +6,7 @@
 // allocation per frame. One session serves one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,6 +38,16 @@ inline BitmapInfoHeader ZyuvFrameFormat(FormatVariant variant, uint16_t width, u
 // size is the reason (their picture would not fit a bitmap's 32-bit size);
 // empty otherwise.
 std::string SizeRefusal(const BitmapInfoHeader& format);
+
+// Where DecompressRows puts a frame's picture: its top row at `top`, each
+// row below `stride` bytes further on (negative for a bottom-up bitmap),
+// each made by `store` from `width` pixels of the driver's 16-bit 5-5-5 row.
+struct PictureRows {
+  using Store = void (*)(const uint8_t* rgb555, uint8_t* out, uint32_t width);
+  uint8_t* top = nullptr;
+  ptrdiff_t stride = 0;
+  Store store = nullptr;
+};
 
 class CodecSession {
  public:
@@ -73,12 +84,24 @@ class CodecSession {
   // for its format. Throws FormatError.
   void Decompress(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
 
+  // The same frame straight into the caller's rows, without a whole 16-bit
+  // picture between: the driver decodes a band of rows at a time into a
+  // small 16-bit bitmap of the session's own (a frame's rows are coded each
+  // on its own), and each band's rows go to their place, copied or widened
+  // by `rows.store`, while they are still in the cache. Columns past the
+  // last group of four are black. Throws FormatError as Decompress does.
+  void DecompressRows(const BitmapInfoHeader& format, std::span<const uint8_t> frame, const PictureRows& rows);
+
  private:
   struct Driver;
   void BeginCompression(const PictureShape& picture);
+  // BeginDecompression, then the check that `frame` is long enough.
+  void BeginFrame(const BitmapInfoHeader& format, std::span<const uint8_t> frame);
 
   std::unique_ptr<Driver> driver_;
-  std::vector<uint8_t> cropped_;  // rows cut to a multiple of 4 pixels
+  std::vector<uint8_t> cropped_;    // rows cut to a multiple of 4 pixels
+  Bitmap band_;                     // DecompressRows's 16-bit rows
+  std::vector<uint8_t> bandFrame_;  // a Compressed band: the header, then its rows
 };
 
 // session.ProposedFormat(shape), asked before any picture of that shape is

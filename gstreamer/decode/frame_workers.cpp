@@ -6,10 +6,9 @@
 #include "gstreamer/decode/picture_rows.h"
 #include "media/common/tool_error.h"
 
-void DecodeJob(CodecSession& session, Bitmap& picture, FrameJob& job) {
+void DecodeJob(CodecSession& session, FrameJob& job) {
   try {
-    session.Decompress(job.format, std::span<const uint8_t>(job.input.data, job.input.size), picture);
-    StorePicture(picture, job.output);
+    session.DecompressRows(job.format, std::span<const uint8_t>(job.input.data, job.input.size), RowsOf(job.output));
     job.error.clear();
   } catch (const FormatError& error) {
     job.error = error.what();
@@ -39,7 +38,7 @@ FrameWorkers::~FrameWorkers() {
 void FrameWorkers::Submit() {
   const size_t slot = submitted_ % jobs_.size();
   if (threads_.empty()) {
-    DecodeJob(*sessions_.front(), picture_, jobs_[slot]);
+    DecodeJob(*sessions_.front(), jobs_[slot]);
     done_[slot] = 1;
     ++submitted_;
     return;
@@ -84,7 +83,6 @@ void FrameWorkers::Interrupt() {
 }
 
 void FrameWorkers::Work(CodecSession& session) {
-  Bitmap picture;  // this worker's driver output, kept from frame to frame
   for (;;) {
     size_t slot = 0;
     {
@@ -95,7 +93,7 @@ void FrameWorkers::Work(CodecSession& session) {
       if (begun_ == submitted_) return;
       slot = begun_++ % jobs_.size();
     }
-    DecodeJob(session, picture, jobs_[slot]);
+    DecodeJob(session, jobs_[slot]);
     {
       std::lock_guard lock(mutex_);
       done_[slot] = 1;

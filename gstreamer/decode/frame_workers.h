@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "media/common/bitmap_info_header.h"
-#include "media/image/bitmap.h"
 #include "session/frame_codec.h"
 
 struct FrameJob {
@@ -66,7 +65,6 @@ class FrameWorkers {
   std::vector<CodecSession*> sessions_;
   std::vector<FrameJob> jobs_;
   std::vector<char> done_;  // per slot
-  Bitmap picture_;          // the driver's output when Submit decodes
   // Counted from the start: frames submitted, begun by a worker, taken back.
   size_t submitted_ = 0;
   size_t begun_ = 0;
@@ -79,6 +77,5 @@ class FrameWorkers {
   std::vector<std::thread> threads_;
 };
 
-// Decodes the job's input into its output with `session`; `picture` is the
-// driver's 16-bit output, kept from frame to frame.
-void DecodeJob(CodecSession& session, Bitmap& picture, FrameJob& job);
+// Decodes the job's input with `session` straight into its output buffer.
+void DecodeJob(CodecSession& session, FrameJob& job);

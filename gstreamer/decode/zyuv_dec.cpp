@@ -27,10 +27,10 @@ GstStaticPadTemplate sourceTemplate = GST_STATIC_PAD_TEMPLATE(
 
 // How many bytes a pixel takes in each of the decoder's buffers, for the
 // memory budget the tool's workers keep to as well: a worker's driver copy
-// holds a 16-bit buffer of the frame and its own 16-bit picture; a slot
+// holds a 16-bit buffer of the frame (its session's band is small); a slot
 // holds the frame's input (at most 2 bytes a pixel, a Truncated frame) and
 // its output buffer (BGR or RGB, the largest).
-constexpr uint64_t kWorkerBytesPerPixel = 2 + 2;
+constexpr uint64_t kWorkerBytesPerPixel = 2;
 constexpr uint64_t kInputBytesPerPixel = 2;
 constexpr uint64_t kOutputBytesPerPixel = 3;
 constexpr guint kMaxThreads = 256;
