@@ -41,16 +41,13 @@ constexpr uint32_t kPictures = 8;  // the clip the frames go round
 
 using Clock = std::chrono::steady_clock;
 
-// A folder for the files, removed at exit: in memory (/dev/shm) where there
-// is one, so that neither side waits on the disk for the other's writes.
+// A folder for the files in the run's own (in memory where there is
+// /dev/shm, so that neither side waits on the disk for the other's writes),
+// which is removed at the end.
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    std::error_code ignored;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "vavirave-gst-bench-XXXXXX").string();
-    std::filesystem::path made = ::mkdtemp(pattern.data());
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
+    std::filesystem::path made = RunFolder() / "gstreamer";
+    std::filesystem::create_directories(made);
     return made;
   }();
   return folder;

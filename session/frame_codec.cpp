@@ -9,6 +9,7 @@
 #include <string>
 
 #include "media/avi/avi_reader.h"
+#include "media/image/widen_rows.h"
 #include "session/driver_header.h"
 #include "session/variant_names.h"
 #include "media/common/tool_error.h"
@@ -319,6 +320,20 @@ void CodecSession::DecompressRows(const BitmapInfoHeader& format, std::span<cons
                  rows.top + static_cast<ptrdiff_t>(top + row) * rows.stride, width);
     }
   }
+}
+
+void CodecSession::DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame,
+                                     Bitmap& picture) {
+  // The format and the frame's length are checked before the picture takes memory.
+  BeginFrame(format, frame);
+  const auto width = static_cast<uint16_t>(format.biWidth);
+  const auto height = static_cast<uint16_t>(format.biHeight);
+  if (picture.width != width || picture.height != height || picture.bitCount != 24) {
+    picture = MakeBitmap(width, height, 24);
+  }
+  // A bitmap runs bottom-up: its last row is the picture's top one.
+  const auto stride = static_cast<ptrdiff_t>(DibRowBytes(width, 24));
+  DecompressRows(format, frame, {picture.pixels.data() + (height - 1) * stride, -stride, Widening().widenRgb555Row});
 }
 
 BitmapInfoHeader DriverFormatFor(CodecSession& session, const PictureShape& shape, const std::string& file) {

@@ -92,6 +92,12 @@ class CodecSession {
   // last group of four are black. Throws FormatError as Decompress does.
   void DecompressRows(const BitmapInfoHeader& format, std::span<const uint8_t> frame, const PictureRows& rows);
 
+  // The same frame into `picture` at 24 bits: the bytes of Decompress
+  // followed by ToRgb24, without a second pass over the whole picture
+  // (DecompressRows into the bitmap, each band widened). Throws FormatError
+  // as Decompress does.
+  void DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
+
  private:
   struct Driver;
   void BeginCompression(const PictureShape& picture);

@@ -22,7 +22,6 @@
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
-#include "media/image/rgb24.h"
 
 namespace {
 
@@ -180,7 +179,6 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   // files are written in frame order, so that damage leaves exactly the
   // frames before it.
   const auto finish = [&](size_t frame, DecodeSlot& slot) {
-    if (Widens(output)) ToRgb24(slot.decoded, slot.widened);
     if (output.kind == OutputKind::Pattern) {
       slot.file = PictureFileBytes(PatternFileName(*output.pattern, frame), StoredPicture(output, slot));
     }
@@ -201,7 +199,8 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   };
   ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "decoding " + inputPath, count);
   try {
-    DecodeFrames(input, threads, first, count, finish, onFrame, progress);
+    DecodeFrames(input, threads, first, count, Widens(output) ? DecodedPicture::Widened24 : DecodedPicture::Driver16,
+                 finish, onFrame, progress);
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
