@@ -3,6 +3,7 @@
 #include <gst/video/gstvideodecoder.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ constexpr guint kMaxThreads = 256;
 enum { kPropThreads = 1 };
 
 struct DecoderState {
-  guint threads = 1;  // the property; read when the caps arrive
+  std::atomic<guint> threads = 1;  // the property; read when the caps arrive
   std::vector<std::unique_ptr<CodecSession>> sessions;  // the first made at start
   // Shared with the push task while it waits for a frame, so that new
   // caps can replace them under it.
@@ -201,9 +202,10 @@ void ShapeWorkers(DecoderState& state) {
   const uint64_t pixels = uint64_t{static_cast<uint32_t>(state.format.biWidth)} *
                           static_cast<uint32_t>(state.format.biHeight);
   // The stream's length is not known: as the tool shapes a long run.
-  const PipelineShape shape = ShapeFor(state.threads, SIZE_MAX, kWorkerBytesPerPixel * pixels,
+  const guint threads = state.threads;
+  const PipelineShape shape = ShapeFor(threads, SIZE_MAX, kWorkerBytesPerPixel * pixels,
                                        (kInputBytesPerPixel + kOutputBytesPerPixel) * pixels);
-  const size_t slots = shape.workers == 1 && state.threads == 1 ? 1 : shape.slots;
+  const size_t slots = shape.workers == 1 && threads == 1 ? 1 : shape.slots;
   if (state.workers && state.workers->Workers() == shape.workers && state.workers->Slots() == slots) return;
   // The push task lets go of the old ones when it wakes.
   if (state.workers) state.workers->Interrupt();
