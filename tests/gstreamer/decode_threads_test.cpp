@@ -1,13 +1,17 @@
 // zyuvdec on several driver copies at once: the same buffers, timestamps
-// and order as on the streaming thread alone, across new caps too; a seek
+// and order as on the streaming thread alone, across new caps too and into
+// a sink's pool of two buffers (which must grow for the frames in flight,
+// or the decoder would wait for a buffer it holds itself); a seek
 // while frames are in flight shows the frames from there on; a frame the
 // driver refuses ends the run with its error after the frames before it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gst/app/gstappsrc.h>
+#include <gst/video/gstvideopool.h>
 
 #include "gstreamer/caps/zyuv_caps.h"
 #include "tests/gstreamer/gst_test.h"
@@ -43,12 +47,14 @@ TimedFrame Pull(GstElement* sink, GstClockTime timeout = 10 * GST_SECOND) {
 // A pipeline of Decoding's, playing.
 class Playing {
  public:
-  explicit Playing(const std::string& description) {
+  // `prepare` sees the pipeline before it plays.
+  explicit Playing(const std::string& description, const std::function<void(GstElement*)>& prepare = {}) {
     GError* error = nullptr;
     pipeline_ = gst_parse_launch(description.c_str(), &error);
     if (error != nullptr) run.errors.push_back(error->message);
     g_clear_error(&error);
     sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
+    if (prepare) prepare(pipeline_);
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
   }
   ~Playing() {
@@ -94,6 +100,24 @@ class Playing {
   GstElement* sink_ = nullptr;
 };
 
+// The sink offers a pool of at most two buffers, as sinks with buffers of
+// their own do.
+GstPadProbeReturn OfferSmallPool(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+  if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION) return GST_PAD_PROBE_OK;
+  GstCaps* caps = nullptr;
+  gst_query_parse_allocation(query, &caps, nullptr);
+  GstVideoInfo video;
+  if (caps == nullptr || !gst_video_info_from_caps(&video, caps)) return GST_PAD_PROBE_OK;
+  GstBufferPool* pool = gst_video_buffer_pool_new();
+  GstStructure* config = gst_buffer_pool_get_config(pool);
+  gst_buffer_pool_config_set_params(config, caps, static_cast<guint>(video.size), 1, 2);
+  gst_buffer_pool_set_config(pool, config);
+  gst_query_add_allocation_pool(query, pool, static_cast<guint>(video.size), 1, 2);
+  gst_object_unref(pool);
+  return GST_PAD_PROBE_HANDLED;
+}
+
 class GstDecodeThreadsTest : public GstTest {};
 
 TEST_F(GstDecodeThreadsTest, SeveralThreadsGiveTheBuffersOfOneForEveryVariant) {
@@ -122,6 +146,28 @@ TEST_F(GstDecodeThreadsTest, SeveralThreadsGiveTheBuffersOfOneForEveryVariant) {
       for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(several[i] == one[i]) << "frame " << i;
     }
   }
+}
+
+TEST_F(GstDecodeThreadsTest, ASmallPoolDownstreamGrowsForTheFramesInFlight) {
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Truncated, 64, 32, 20);
+  std::vector<TimedFrame> one;
+  {
+    Playing playing(Decoding(path, 1, "BGR"));
+    one = playing.Rest();
+  }
+  ASSERT_EQ(one.size(), 20u);
+  Playing playing(Decoding(path, 4, "BGR"), [](GstElement* pipeline) {
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, OfferSmallPool, nullptr, nullptr);
+    gst_object_unref(pad);
+    gst_object_unref(sink);
+  });
+  const std::vector<TimedFrame> several = playing.Rest();
+  EXPECT_FALSE(playing.run.timedOut);
+  EXPECT_TRUE(playing.run.errors.empty()) << playing.run.errors.front();
+  ASSERT_EQ(several.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(several[i] == one[i]) << "frame " << i;
 }
 
 TEST_F(GstDecodeThreadsTest, NewCapsComeAfterTheFramesInFlightOfTheOld) {
