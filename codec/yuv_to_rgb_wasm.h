@@ -27,8 +27,9 @@ inline v128_t SignedTop5(v128_t bytes) {
 // RoundedMulDiv(8k, n, 256), kn / 32 rounded with halves away from zero,
 // from k1024 = k << 10: the rounding multiply (|k| 2^10 n + 2^14) >> 15
 // gives |k| n / 32 rounded, then the sign goes back on.
-inline v128_t ChromaTerm(v128_t k1024, int16_t n) {
-  const v128_t magnitude = wasm_i16x8_q15mulr_sat(wasm_i16x8_abs(k1024), wasm_i16x8_splat(n));
+// `n` holds each lane's factor.
+inline v128_t ChromaTerm(v128_t k1024, v128_t n) {
+  const v128_t magnitude = wasm_i16x8_q15mulr_sat(wasm_i16x8_abs(k1024), n);
   const v128_t sign = wasm_i16x8_shr(k1024, 15);
   return wasm_i16x8_sub(wasm_v128_xor(magnitude, sign), sign);
 }
@@ -73,7 +74,8 @@ inline v128_t Rgb555FromTerms(v128_t luma, v128_t blueTerm, v128_t redTerm) {
 // `luma` and the two's-complement chroma bytes in the low bytes of `u` and
 // `v` (only their bits 7-3 are read).
 inline v128_t Rgb555(v128_t luma, v128_t u, v128_t v) {
-  return Rgb555FromTerms(luma, ChromaTerm(SignedTop5(u), kBlueFactor), ChromaTerm(SignedTop5(v), kRedFactor));
+  return Rgb555FromTerms(luma, ChromaTerm(SignedTop5(u), wasm_i16x8_splat(kBlueFactor)),
+                         ChromaTerm(SignedTop5(v), wasm_i16x8_splat(kRedFactor)));
 }
 
 }  // namespace yuv_to_rgb_wasm
