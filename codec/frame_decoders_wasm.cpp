@@ -96,15 +96,15 @@ struct Run {
 inline Pixels CompressedFour(const uint8_t* in, v128_t lumaSteps, v128_t chromaSteps, Run& run, bool rowStart) {
   const v128_t codes = wasm_v128_load(in);
   const v128_t zero = wasm_i8x16_splat(0);
+  const v128_t low = wasm_v128_and(codes, Bytes(15));
+  const v128_t high = wasm_u8x16_shr(codes, 4);
   // Pixel k's luma code: the low nibbles of group bytes 0, 1, 2, then the
-  // high nibble of byte 2.
-  const v128_t lumaBytes = wasm_i8x16_shuffle(codes, codes, 0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11);
-  const v128_t highLanes = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-  const v128_t lumaCodes = wasm_v128_bitselect(wasm_u8x16_shr(lumaBytes, 4), wasm_v128_and(lumaBytes, Bytes(15)), highLanes);
-  v128_t luma = wasm_i8x16_swizzle(lumaSteps, lumaCodes);
-  // U codes in the high nibbles of the groups' bytes 0, V of bytes 1.
-  const v128_t chromaBytes = wasm_i8x16_shuffle(codes, codes, 0, 3, 6, 9, 1, 4, 7, 10, 0, 0, 0, 0, 0, 0, 0, 0);
-  v128_t chroma = wasm_i8x16_swizzle(chromaSteps, wasm_u8x16_shr(chromaBytes, 4));
+  // high nibble of byte 2; U codes in the high nibbles of the groups' bytes
+  // 0, V of bytes 1.
+  v128_t luma = wasm_i8x16_swizzle(
+      lumaSteps, wasm_i8x16_shuffle(low, high, 0, 1, 2, 18, 3, 4, 5, 21, 6, 7, 8, 24, 9, 10, 11, 27));
+  v128_t chroma =
+      wasm_i8x16_swizzle(chromaSteps, wasm_i8x16_shuffle(high, high, 0, 3, 6, 9, 1, 4, 7, 10, 0, 3, 6, 9, 1, 4, 7, 10));
   if (rowStart) {
     // Y0, U and V as absolute top nibbles; the offset-128 chroma turned
     // two's complement by flipping its top bit (the sums, modulo 256,
@@ -114,15 +114,15 @@ inline Pixels CompressedFour(const uint8_t* in, v128_t lumaSteps, v128_t chromaS
     chroma = wasm_u8x16_replace_lane(chroma, 4, static_cast<uint8_t>((in[1] & 0xF0) ^ 0x80));
     run = {zero, zero};
   }
-  // Prefix sums, modulo 256: luma over all sixteen pixels, chroma over the
-  // four groups of U and of V apart.
+  // Prefix sums, modulo 256, from where the row has got to: luma over all
+  // sixteen pixels, chroma over the four groups of U and of V apart (each
+  // in a 32-bit lane, within which shifts move bytes up).
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(luma, zero, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(luma, zero, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13));
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(luma, zero, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(luma, zero, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7));
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(run.luma, run.luma, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
                                                  15, 15, 15, 15));
-  // U and V each fill a 32-bit lane: shifts within it move bytes up to their next ones.
   chroma = wasm_i8x16_add(chroma, wasm_i32x4_shl(chroma, 8));
   chroma = wasm_i8x16_add(chroma, wasm_i32x4_shl(chroma, 16));
   chroma = wasm_i8x16_add(chroma, wasm_i8x16_shuffle(run.chroma, run.chroma, 3, 3, 3, 3, 7, 7, 7, 7, 3, 3, 3, 3, 7, 7, 7, 7));
