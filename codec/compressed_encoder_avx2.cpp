@@ -176,7 +176,7 @@ VAVIRAVE_AVX2 void EncodeBlocks(const Frame& f, const QuantiserVectors& q, unsig
     const bool more = next < f.groups;
     const unsigned nextGroups = more ? stripGroups(next) : 0;
     for (unsigned b = 0; b < kBlocks; ++b) Columns(samples.row + kLanes * b, columns[b]);
-    const auto convertNext = [&](unsigned g) {
+    const auto convertNext = [&](unsigned g) VAVIRAVE_AVX2 {
       if (more) {
         ConvertLanes(f, input, firstRow, rowCount, next, nextGroups, kLanesPerGroup * g,
                      kLanesPerGroup * (g + 1), samples.row);
