@@ -144,11 +144,14 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   if (soundPath) {
     if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
     CheckOutput(*soundPath, inputs, force);
+    // The sound is written after the frames: a FIFO is refused before them.
+    ExpectGoingBack(*soundPath);
   }
   // A size the driver refuses is the reason to give, before any about space.
   const std::string tooLarge = SizeRefusal(input.Format());
   if (!tooLarge.empty()) throw ToolError(inputPath, tooLarge);
-  CheckFreeSpace(output.path, OutputBytes(output, input, count));
+  // Standard output has no free space to measure.
+  if (output.path != kStandardStream) CheckFreeSpace(output.path, OutputBytes(output, input, count));
 
   const std::string destination = output.path == kStandardStream ? kStandardOutputName : output.path;
   // An AVI output keeps the other streams beside the frames; pictures
