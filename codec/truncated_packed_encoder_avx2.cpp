@@ -294,15 +294,7 @@ constexpr ByteTable PackedChromaWords(int chunk) {
   return t;
 }
 constexpr ByteTable kPackedChromaWords[2] = {PackedChromaWords(0), PackedChromaWords(1)};
-constexpr ByteTable kPackedSpreads = [] {
-  ByteTable t{};
-  for (int i = 0; i < 16; ++i) {
-    const int word = i % 2 == 0 ? 1 + (1 << 10) : (1 << 4) + (1 << 14);
-    t.bytes[2 * i] = static_cast<int8_t>(word & 0xFF);
-    t.bytes[2 * i + 1] = static_cast<int8_t>(word >> 8);
-  }
-  return t;
-}();
+constexpr ByteTable kPackedSpreads = WordLanes(1 + (1 << 10), (1 << 4) + (1 << 14));
 // F's masks, in the words of the U terms; byte 5 keeps U bit 1 and V bit 1.
 constexpr ByteTable kPackedUMask = WordLanes(0xC0C0, 0x80C0);
 constexpr ByteTable kPackedVMask = WordLanes(0x3030, 0x2030);
