@@ -16,9 +16,9 @@ constexpr int kExitBadInput = 1;
 constexpr int kExitBadUsage = 2;
 constexpr int kExitCancelled = 3;
 
-const std::array<const Command*, 10> kCommands = {
-    &kEncodeCommand, &kDecodeCommand, &kInfoCommand,      &kFrameEncodeCommand, &kFrameDecodeCommand,
-    &kPlayCommand,   &kSetupCommand,  &kConfigureCommand, &kAboutCommand,       &kDemoCommand};
+const std::array<const Command*, 11> kCommands = {
+    &kEncodeCommand, &kDecodeCommand, &kInfoCommand,      &kRepairCommand, &kFrameEncodeCommand, &kFrameDecodeCommand,
+    &kPlayCommand,   &kSetupCommand,  &kConfigureCommand, &kAboutCommand,  &kDemoCommand};
 
 // The command whose one or two words begin the arguments; `words` says how many.
 const Command* FindCommand(std::span<const std::string> args, size_t& words) {
@@ -118,7 +118,7 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
       PrintCommandHelp(out, *command);
       return 0;
     }
-    ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in, outIsTerminal};
+    ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in, outIsTerminal, ""};
     NoteUnusableSettingsFile(err);
     command->run(line, streams);
     return 0;
