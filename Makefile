@@ -11,9 +11,10 @@ SOUND_TEST_PACKAGES := gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0
 GSTREAMER_PACKAGES := libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps gstreamer1.0-x libx11-dev xvfb
 # The tool's tests: man renders the manual page; GStreamer reads and writes
-# Y4M on the other end of the pipes (y4menc in -good, y4mdec in -bad).
+# Y4M on the other end of the pipes (y4menc in -good, y4mdec in -bad);
+# vpxenc encodes our Y4M from a pipe.
 TEST_PACKAGES := man-db gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-	gstreamer1.0-plugins-bad
+	gstreamer1.0-plugins-bad vpx-tools
 # Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.
 FUZZ_SECONDS ?= 12
 FUZZ_LONG_SECONDS ?= 600

@@ -265,9 +265,13 @@ TEST_F(AviCommandsTest, DamagedInputsAreReportedAndReadAsFarAsTheyAreIntact) {
       }
     }
   }
-  // info describes the damage instead of refusing the file.
+  // info describes the damage instead of refusing the file, and its status
+  // says there is damage.
   const ToolRun info = RunWith({"info", File("short.avi")});
-  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(info.err, "vavirave: " + File("short.avi") + ": damaged: offset " +
+                          std::to_string(ReadAvi(File("short.avi")).contents.frames[3].offset) +
+                          ": frame 3 holds 1919 bytes, fewer than the 1920 of its format\n");
   EXPECT_NE(info.out.find("frame 3 holds 1919 bytes, fewer than the 1920 of its format"), std::string::npos)
       << info.out;
 }

@@ -241,7 +241,7 @@ constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 const Command kDecodeCommand = {
     "decode",
-    "decode IN.avi -o OUT [--format y4m|bgr24|rgb24] [--chroma 444|420] [--depth 16|24] [--frame N] "
+    "decode IN.avi -o OUT [--format y4m|bgr24|rgb24] [--chroma 420|444] [--depth 16|24] [--frame N] "
     "[--audio OUT.wav] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
@@ -251,9 +251,10 @@ const Command kDecodeCommand = {
     "                with --depth 16 16-bit; OUT.png: the same as a PNG picture\n"
     "  NAME%d.png    every frame, numbered from 0 (%04d pads to four digits); .bmp too\n"
     "  OUT.y4m, -    a Y4M stream of every frame, to a file or with - to standard\n"
-    "                output, for the next program of a pipeline: 4:4:4, or 4:2:0 with\n"
-    "                --chroma 420; BT.601 in video range (XCOLORRANGE=LIMITED), the\n"
-    "                frame rate of the file, square pixels\n"
+    "                output, for the next program of a pipeline: 4:2:0 (C420jpeg), which\n"
+    "                every encoder takes, or with --chroma 444 the exact colour; BT.601\n"
+    "                in video range (XCOLORRANGE=LIMITED), the frame rate of the file,\n"
+    "                square pixels\n"
     "  --format F    y4m (the default), or raw frames: bgr24 or rgb24 (3 bytes a pixel,\n"
     "                top row first; .bgr and .rgb names choose them too)\n"
     "5-bit channels widen to 8 bits by repeating their top bits (v << 3 | v >> 2).\n"

@@ -13,6 +13,7 @@
 #include "avi/wave_format.h"
 #include "cli/command.h"
 #include "cli/shared/avi_input.h"
+#include "cli/shared/batch.h"
 #include "cli/shared/frame_codec.h"
 #include "cli/shared/long_frames.h"
 #include "cli/shared/variant_names.h"
@@ -307,9 +308,20 @@ void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
   row("error") << file.error << "\n";
 }
 
-// One file's description, as text or as one JSON object; false when the
-// file could not be described as an AVI file, whose error it shows instead.
-bool Describe(std::ostream& out, const std::string& path, bool json, std::optional<ToolError>& error) {
+// The damage of a described file, for the error that ends its run: the
+// first place, and how many more.
+std::string DamageError(const VideoFacts& facts) {
+  std::string text = "damaged: offset " + std::to_string(facts.damage.front().offset) + ": " +
+                     facts.damage.front().reason;
+  if (facts.damageCount > 1) text += " (and " + std::to_string(facts.damageCount - 1) + " more)";
+  return text;
+}
+
+// One file's description, as text or as one JSON object. Throws ToolError
+// once it is shown when the file is damaged or could not be described as an
+// AVI file (its error is then shown instead).
+void Describe(std::ostream& out, const std::string& path, bool json) {
+  std::optional<ToolError> error;
   try {
     const AviInput input(path);
     const VideoFacts facts = Examine(input);
@@ -318,18 +330,17 @@ bool Describe(std::ostream& out, const std::string& path, bool json, std::option
     } else {
       PrintText(out, input, facts);
     }
-    return true;
+    if (facts.damageCount > 0) error = ToolError(path, DamageError(facts));
   } catch (const ToolError& failure) {
-    error = failure;
+    const UnreadableFile file = ReadWhatThereIs(path, failure.what());
+    error = ToolError(path, file.reason);
+    if (json) {
+      PrintUnreadableJson(out, file);
+    } else {
+      PrintUnreadableText(out, file);
+    }
   }
-  const UnreadableFile file = ReadWhatThereIs(path, error->what());
-  error = ToolError(path, file.reason);
-  if (json) {
-    PrintUnreadableJson(out, file);
-  } else {
-    PrintUnreadableText(out, file);
-  }
-  return false;
+  if (error) throw *error;
 }
 
 void RunInfo(const CommandLine& line, ToolStreams& streams) {
@@ -337,22 +348,25 @@ void RunInfo(const CommandLine& line, ToolStreams& streams) {
   const bool json = line.Flag("json");
   // Several files: a blank line between their texts, or one JSON array.
   const bool array = json && line.operands.size() > 1;
-  std::optional<ToolError> lastError;
   if (array) streams.out << "[\n";
-  for (size_t i = 0; i < line.operands.size(); ++i) {
+  // Every file is described; its damage or error is its line on stderr, and
+  // standard output carries only the descriptions.
+  RunBatch(line.operands, streams, true, [&](size_t i) {
     std::ostringstream one;
-    std::optional<ToolError> error;
-    if (!Describe(one, line.operands[i], json, error)) {
-      if (lastError) streams.err << "vavirave: " << lastError->what() << "\n";
-      lastError = error;
+    const auto print = [&] {
+      std::string text = one.str();
+      if (array) text.pop_back();  // the object's newline: the array's commas come after
+      streams.out << (i == 0 ? "" : array ? ",\n" : "\n") << text;
+      if (array && i + 1 == line.operands.size()) streams.out << "\n]\n";
+    };
+    try {
+      Describe(one, line.operands[i], json);
+    } catch (const ToolError&) {
+      print();
+      throw;
     }
-    std::string text = one.str();
-    if (array) text.pop_back();  // the object's newline: the array's commas come after
-    streams.out << (i == 0 ? "" : array ? ",\n" : "\n") << text;
-  }
-  if (array) streams.out << "\n]\n";
-  // Every file is described; the status says that some were not AVI files.
-  if (lastError) throw *lastError;
+    print();
+  });
 }
 
 constexpr std::array<std::string_view, 1> kFlags = {"json"};
@@ -371,9 +385,11 @@ const Command kInfoCommand = {
     "stopped and why, index entries that point nowhere, frames shorter than their\n"
     "format or longer than it), and the bytes decode's 24-bit output will take.\n"
     "--json prints the same as one JSON object, and for several files one JSON array\n"
-    "of them. A damaged file is described, not refused. A file whose header cannot be\n"
-    "read is shown as far as it was read, with the error (\"error\" in its JSON\n"
-    "object), and the exit status is then 1; the other files are still shown.\n",
+    "of them. A damaged file is described, not refused, and its damage is told in one\n"
+    "line on stderr; a file whose header cannot be read is shown as far as it was\n"
+    "read, with the error (\"error\" in its JSON object). Either makes the exit status\n"
+    "1; the other files are still shown, and with several files a last line on\n"
+    "stderr names those with errors.\n",
     {},
     kFlags,
     RunInfo,
