@@ -104,12 +104,18 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
   size_t words = 0;
   const Command* command = FindCommand(args, words);
   if (command == nullptr) {
+    if (args[0].size() > 1 && args[0][0] == '-') return BadUsage(err, "unknown option '" + args[0] + "'", "");
     if (!IsCommandGroup(args[0])) return BadUsage(err, "unknown command '" + args[0] + "'", "");
     if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
       PrintCommandList(out, args[0]);
       return 0;
     }
-    if (args.size() == 1) return BadUsage(err, "'" + args[0] + "' needs a subcommand", "");
+    if (args.size() == 1) {
+      // The group's own commands are what the user is looking for.
+      err << "vavirave: '" << args[0] << "' needs a subcommand\n";
+      PrintCommandList(err, args[0]);
+      return kExitBadUsage;
+    }
     return BadUsage(err, "unknown command '" + args[0] + " " + args[1] + "'", "");
   }
   try {

@@ -18,6 +18,8 @@
 #include "cli/shared/long_frames.h"
 #include "cli/shared/variant_names.h"
 #include "codec/dib_pixels.h"
+#include "image/dib_layout.h"
+#include "common/bitmap_info_header.h"
 #include "common/counted.h"
 #include "common/tool_error.h"
 
@@ -48,6 +50,21 @@ struct VideoFacts {
   uint64_t decodedFrameBytes = 0;
   uint64_t decodedFileBytes = 0;
 };
+
+// A bitmap's compression as people know it: the BI_ name of a plain value,
+// else its FourCC in quotes.
+std::string CompressionText(uint32_t compression) {
+  switch (compression) {
+    case kBiRgb: return "BI_RGB";
+    case kBiRle8: return "BI_RLE8";
+    case kBiRle4: return "BI_RLE4";
+    case kBiBitfields: return "BI_BITFIELDS";
+    default: return QuotedFourCC(compression);
+  }
+}
+
+// A stream's handler; none (zero) is shown empty, not as four unprintable bytes.
+std::string HandlerText(uint32_t handler) { return handler == 0 ? "" : FourCCText(handler); }
 
 std::string IndexName(AviIndexKind kind, bool json) {
   switch (kind) {
@@ -149,7 +166,7 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   for (size_t i = 0; i < contents.streams.size(); ++i) {
     const AviStreamHeader& s = contents.streams[i].header;
     out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
-        << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << ", \"rate\": " << s.rate
+        << ", \"handler\": " << JsonString(HandlerText(s.fccHandler)) << ", \"rate\": " << s.rate
         << ", \"scale\": " << s.scale << ", \"length\": " << s.length << ", \"bytes\": " << streams[i].bytes;
     if (const std::optional<WaveFormat>& sound = streams[i].sound) {
       out << ", \"audio\": {\"format\": " << JsonString(WaveFormatName(sound->formatTag))
@@ -161,6 +178,7 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   }
   out << "\n  ],\n  \"video\": {\n    \"stream\": " << *contents.videoStream
       << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression))
+      << ",\n    \"compression\": " << JsonString(CompressionText(format.biCompression))
       << ",\n    \"bitCount\": " << format.biBitCount
       << ",\n    \"variant\": " << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null")
       << ",\n    \"width\": " << format.biWidth << ",\n    \"height\": " << format.biHeight
@@ -198,10 +216,10 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
           << " s (" << streams[i].bytes << " bytes)\n";
       continue;
     }
-    out << " handler '" << FourCCText(s.fccHandler) << "', length " << s.length
+    out << " handler '" << HandlerText(s.fccHandler) << "', length " << s.length
         << (i == *contents.videoStream ? " (the video)" : " (copied by encode and decode)") << "\n";
   }
-  row("video") << "'" << FourCCText(format.biCompression) << "' " << format.biWidth << "x" << format.biHeight
+  row("video") << CompressionText(format.biCompression) << " " << format.biWidth << "x" << format.biHeight
                << ", biBitCount " << format.biBitCount;
   if (facts.variant) out << ": the " << VariantName(*facts.variant) << " variant";
   out << "\n";
@@ -273,7 +291,7 @@ void PrintUnreadableJson(std::ostream& out, const UnreadableFile& file) {
     for (size_t i = 0; i < contents.streams.size(); ++i) {
       const AviStreamHeader& s = contents.streams[i].header;
       out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
-          << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << "}";
+          << ", \"handler\": " << JsonString(HandlerText(s.fccHandler)) << "}";
     }
     out << (contents.streams.empty() ? "]" : "\n  ]") << ",\n  \"damageCount\": " << contents.problems.size()
         << ",\n  \"damage\": [";
@@ -296,7 +314,7 @@ void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
     const AviContents& contents = *file.contents;
     for (size_t i = 0; i < contents.streams.size(); ++i) {
       const AviStreamHeader& s = contents.streams[i].header;
-      row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
+      row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << HandlerText(s.fccHandler)
                                    << "'\n";
     }
     if (contents.streams.empty()) row("streams") << "none read\n";
