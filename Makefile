@@ -10,11 +10,9 @@ SOUND_TEST_PACKAGES := gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0
 # there; its tests run GStreamer's own programs and a player under Xvfb.
 GSTREAMER_PACKAGES := libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps gstreamer1.0-x libx11-dev xvfb
-# The tool's tests: man renders the manual page; GStreamer reads and writes
-# Y4M on the other end of the pipes (y4menc in -good, y4mdec in -bad);
-# vpxenc encodes our Y4M from a pipe.
-TEST_PACKAGES := man-db gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-	gstreamer1.0-plugins-bad vpx-tools
+# The tool's tests: man renders the manual page; on the other end of the
+# pipes vpx-tools read our Y4M and GStreamer's y4menc (in -good) writes it.
+TEST_PACKAGES := man-db gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good vpx-tools
 # Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.
 FUZZ_SECONDS ?= 12
 FUZZ_LONG_SECONDS ?= 600
@@ -37,7 +35,7 @@ build: deps
 	cmake --build --preset default -j $(JOBS)
 
 demo: build
-	./build/default/tools/vavirave demo --output demo-out
+	./build/default/cli/vavirave demo --output demo-out
 
 # Every test: the optimised build, again under ASan + UBSan, the bounded
 # fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
@@ -116,3 +114,7 @@ win32-test: win32 deps
 win32-bench: win32
 	cmake --build --preset default -j $(JOBS) --target vavirave_hosted_icm_bench
 	win32/run-wine-bench.sh build/win64 build/win32 build/default
+
+# The value of a variable, for the tests: `make -s print-PACKAGES`.
+print-%:
+	@echo $($*)

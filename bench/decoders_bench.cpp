@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "codec/compressed_encoder.h"
 #include "codec/frame_decoders.h"
 #include "codec/routine_choice.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "codec/dib_pixels.h"
 #include "codec/routine_choice.h"
 #include "codec/zyuv_formats.h"

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
-#include "cli/shared/frame_codec.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
+#include "session/frame_codec.h"
 #include "cli/run_tool.h"
 #include "cli/demo/test_picture.h"
-#include "cli/shared/variant_setting.h"
-#include "gstreamer/zyuv_plugin.h"
+#include "cli/settings/variant_setting.h"
+#include "gstreamer/plugin/zyuv_plugin.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "cli/decode/decode_frames.h"
 #include "cli/demo/test_picture.h"
 #include "cli/encode/encode_frames.h"
 #include "cli/encode/frame_sources.h"
-#include "cli/shared/frame_codec.h"
-#include "cli/shared/variant_names.h"
-#include "cli/shared/variant_setting.h"
+#include "session/frame_codec.h"
+#include "session/variant_names.h"
+#include "cli/settings/variant_setting.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
-#include "bench_support.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
+#include "bench/bench_support.h"
 #include "cli/demo/test_picture.h"
 #include "codec/routine_choice.h"
 #include "codec/zyuv_formats.h"

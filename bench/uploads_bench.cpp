@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "codec/routine_choice.h"
 #include "codec/zyuv_formats.h"
-#include "hosted/hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 #include "machine/machine.h"
-#include "overlay/frame_upload.h"
-#include "overlay/translation_table.h"
-#include "overlay/upload_format.h"
+#include "driver/overlay/frame_upload.h"
+#include "driver/overlay/translation_table.h"
+#include "driver/overlay/upload_format.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "avi/avi_reader.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
-#include "image/dib_layout.h"
+#include "media/avi/avi_reader.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
+#include "media/image/dib_layout.h"
 
 namespace {
 

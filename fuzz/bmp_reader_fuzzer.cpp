@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/tool_error.h"
-#include "image/bmp_file.h"
+#include "media/common/tool_error.h"
+#include "media/image/bmp_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

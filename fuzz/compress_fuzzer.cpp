@@ -1,8 +1,8 @@
 // The compressor through DRIVERPROC: any input header, colour table and
 // pixels under each compression setting, run as a correct caller runs them —
 // the output header and frame buffer the sizes the driver asked for.
-#include "frame_caller.h"
-#include "fuzzed_codec.h"
+#include "fuzz/frame_caller.h"
+#include "fuzz/fuzzed_codec.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "codec/zyuv_formats.h"
-#include "frame_caller.h"
-#include "fuzzed_codec.h"
+#include "fuzz/frame_caller.h"
+#include "fuzz/fuzzed_codec.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "frame_case.h"
-#include "fuzzed_system.h"
+#include "fuzz/frame_case.h"
+#include "fuzz/fuzzed_system.h"
 #include "vfw/icm.h"
 
 // Fills the output buffers, so that bytes the driver was not to write can be told.

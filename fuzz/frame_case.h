@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "fuzz_bytes.h"
-#include "fuzzed_system.h"
+#include "fuzz/fuzz_bytes.h"
+#include "fuzz/fuzzed_system.h"
 
 enum FrameCaseFlags : uint8_t {
   kBeginExplicitly = 1,   // ICM_*_BEGIN before the frames; else the first frame begins

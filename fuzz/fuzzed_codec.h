@@ -2,8 +2,8 @@
 // close checks that no global block outlives it.
 #pragma once
 
-#include "driver/module_image.h"
-#include "fuzzed_system.h"
+#include "driver/module/module_image.h"
+#include "fuzz/fuzzed_system.h"
 #include "vfw/icm.h"
 
 class FuzzedCodec {

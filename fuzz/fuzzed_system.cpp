@@ -1,4 +1,4 @@
-#include "fuzzed_system.h"
+#include "fuzz/fuzzed_system.h"
 
 #include <signal.h>
 #include <unistd.h>

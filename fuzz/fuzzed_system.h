@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosted/hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 // Once per process: a fresh system and a Windows directory of its own.
 void PrepareFuzzedSystem();

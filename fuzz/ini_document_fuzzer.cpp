@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz_bytes.h"
-#include "hosted/ini_document.h"
+#include "fuzz/fuzz_bytes.h"
+#include "platform/hosted/ini_document.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "codec/zyuv_formats.h"
-#include "driver/codec_instance.h"
-#include "driver/module_image.h"
-#include "fuzz_bytes.h"
-#include "fuzzed_system.h"
-#include "local_heap.h"
+#include "driver/module/codec_instance.h"
+#include "driver/module/module_image.h"
+#include "fuzz/fuzz_bytes.h"
+#include "fuzz/fuzzed_system.h"
+#include "platform/local_heap.h"
 #include "machine/machine.h"
 
 namespace {

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_reader.h"
-#include "avi/avi_writer.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/avi_writer.h"
 #include "codec/compressed_encoder.h"
 #include "codec/zyuv_formats.h"
-#include "common/file_io.h"
-#include "frame_case.h"
-#include "common/little_endian.h"
-#include "image/bmp_file.h"
-#include "image/dib_layout.h"
-#include "image/png_file.h"
-#include "resources/vavirave_resources.h"
+#include "media/common/file_io.h"
+#include "fuzz/frame_case.h"
+#include "media/common/little_endian.h"
+#include "media/image/bmp_file.h"
+#include "media/image/dib_layout.h"
+#include "media/image/png_file.h"
+#include "driver/resources/vavirave_resources.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "common/tool_error.h"
-#include "video/y4m_frames.h"
-#include "video/y4m_reader.h"
+#include "media/common/tool_error.h"
+#include "media/video/y4m_frames.h"
+#include "media/video/y4m_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -1,4 +1,4 @@
-#include "data_segment.h"
+#include "platform/data_segment.h"
 
 #include <cstdio>
 #include <cstdlib>

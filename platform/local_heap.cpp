@@ -1,4 +1,4 @@
-#include "local_heap.h"
+#include "platform/local_heap.h"
 
 #include <atomic>
 #include <cstring>

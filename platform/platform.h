@@ -4,11 +4,11 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "win32/win32_api.h"
+#include "platform/win32/win32_api.h"
 #else
-#include "hosted/module_image.h"
-#include "hosted/win16_api.h"
+#include "platform/hosted/module_image.h"
+#include "platform/hosted/win16_api.h"
 #endif
 
-#include "data_segment.h"
-#include "local_heap.h"
+#include "platform/data_segment.h"
+#include "platform/local_heap.h"

@@ -1,4 +1,4 @@
-#include "driver_manager.h"
+#include "vfw/driver_manager.h"
 
 #include <algorithm>
 #include <cctype>

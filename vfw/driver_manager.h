@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosted/hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace vfw {
 

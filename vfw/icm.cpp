@@ -1,4 +1,4 @@
-#include "icm.h"
+#include "vfw/icm.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // manager: every call is a message through the driver's entry.
 #pragma once
 
-#include "driver_manager.h"
+#include "vfw/driver_manager.h"
 
 namespace vfw {
 

@@ -23,7 +23,7 @@ build32=$(realpath "$2")
 hosted=$(realpath "$3")
 artifacts=$4
 here=$(dirname "$(realpath "$0")")
-tool=$hosted/tools/vavirave
+tool=$hosted/cli/vavirave
 variants="Truncated Packed Compressed"
 
 passed=0

@@ -1,11 +1,11 @@
-#include "dialog_box.h"
+#include "platform/hosted/dialog_box.h"
 
 #include <mutex>
 
-#include "dialog_registry.h"
-#include "hosted_system.h"
-#include "module_resources.h"
-#include "same_name.h"
+#include "platform/hosted/dialog_registry.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/hosted/module_resources.h"
+#include "platform/hosted/same_name.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // WM_INITDIALOG, and the modal loop that the dialog user runs.
 #pragma once
 
-#include "win16_api.h"
+#include "platform/hosted/win16_api.h"
 
 int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
                  LPARAM initParam);

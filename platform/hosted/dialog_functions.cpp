@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialog_registry.h"
+#include "platform/hosted/dialog_registry.h"
 
 BOOL EndDialog(HWND dialog, int result) {
   DialogWindow* window = OpenDialog(dialog);

@@ -1,9 +1,9 @@
-#include "dialog_model.h"
+#include "platform/hosted/dialog_model.h"
 
 #include <cctype>
 #include <string_view>
 
-#include "same_name.h"
+#include "platform/hosted/same_name.h"
 
 namespace {
 

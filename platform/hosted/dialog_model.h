@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "resource_script.h"
-#include "win16_api.h"
+#include "platform/hosted/resource_script.h"
+#include "platform/hosted/win16_api.h"
 
 enum class ControlKind { Text, Rectangle, GroupBox, PushButton, RadioButton };
 enum class TextAlign { Left, Centre, Right };

@@ -1,4 +1,4 @@
-#include "dialog_picture.h"
+#include "platform/hosted/dialog_picture.h"
 
 #include <algorithm>
 #include <cmath>

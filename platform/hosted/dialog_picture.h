@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_model.h"
-#include "text_picture.h"
+#include "platform/hosted/dialog_model.h"
+#include "platform/hosted/text_picture.h"
 
 // The dialog, its caption in the top border, in at most `columns` x `rows`
 // cells; `focus` is the index of the control that has the focus, or -1.

@@ -1,4 +1,4 @@
-#include "dialog_registry.h"
+#include "platform/hosted/dialog_registry.h"
 
 #include <map>
 #include <mutex>

@@ -2,7 +2,7 @@
 // dialog functions can find a dialog or one of its controls.
 #pragma once
 
-#include "dialog_model.h"
+#include "platform/hosted/dialog_model.h"
 
 // Gives the dialog and its controls their handles while the scope lives;
 // the dialog's handle stays 0 when too many dialogs are open.

@@ -1,4 +1,4 @@
-#include "dialog_terminal.h"
+#include "platform/hosted/dialog_terminal.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string>
 
-#include "dialog_model.h"
-#include "dialog_picture.h"
-#include "terminal_keys.h"
+#include "platform/hosted/dialog_model.h"
+#include "platform/hosted/dialog_picture.h"
+#include "platform/hosted/terminal_keys.h"
 
 namespace {
 

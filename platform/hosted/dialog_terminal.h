@@ -7,7 +7,7 @@
 //   letter chooses the control that it marks.
 #pragma once
 
-#include "hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 struct TerminalChannel {
   int input;

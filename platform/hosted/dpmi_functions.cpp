@@ -1,8 +1,8 @@
 // Selectors, the DPMI services and stores through a far address, on the
 // simulated PC: a store reaches memory only through a valid selector, within
 // its limit, where the board's window backs it.
-#include "machine_bridge.h"
-#include "win16_api.h"
+#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/win16_api.h"
 
 namespace {
 // A selector the simulated PC never hands out, so its template is unknown to

@@ -1,7 +1,7 @@
 // The part of GDI and of the window system the draw code uses, on the
 // simulated PC's display.
-#include "machine_bridge.h"
-#include "win16_api.h"
+#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/win16_api.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "../data_segment.h"
-#include "module_image.h"
-#include "win16_api.h"
+#include "platform/data_segment.h"
+#include "platform/hosted/module_image.h"
+#include "platform/hosted/win16_api.h"
 
 // One loaded copy of a module: its own data segment and instance handle.
 // Every call into it runs with its segment current.

@@ -1,8 +1,8 @@
-#include "ini_document.h"
+#include "platform/hosted/ini_document.h"
 
 #include <algorithm>
 
-#include "same_name.h"
+#include "platform/hosted/same_name.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "machine_bridge.h"
+#include "platform/hosted/machine_bridge.h"
 
 #include <atomic>
 
-#include "hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace hosted {
 namespace {

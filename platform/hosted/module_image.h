@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../data_segment.h"
-#include "win16_api.h"
+#include "platform/data_segment.h"
+#include "platform/hosted/win16_api.h"
 
 // What a module file holds for the loader: its names, its initialised data,
 // its exports and its resources.

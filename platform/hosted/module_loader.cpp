@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "hosted_system.h"
-#include "same_name.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/hosted/same_name.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "module_resources.h"
+#include "platform/hosted/module_resources.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "version_info_layout.h"
+#include "platform/hosted/version_info_layout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "resource_script.h"
+#include "platform/hosted/resource_script.h"
 
 struct ModuleResources {
   ResourceScriptResult parsed;       // the script, or why it has a fault

@@ -1,6 +1,6 @@
 // Port input and output and the interrupt flag, on the simulated PC.
-#include "machine_bridge.h"
-#include "win16_api.h"
+#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/win16_api.h"
 
 BYTE PortIn8(WORD port) { return machine::PortIn8(hosted::CurrentMachine(), port); }
 WORD PortIn16(WORD port) { return machine::PortIn16(hosted::CurrentMachine(), port); }

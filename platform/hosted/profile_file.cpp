@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "hosted_system.h"
-#include "ini_document.h"
-#include "same_name.h"
-#include "whole_file.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/hosted/ini_document.h"
+#include "platform/hosted/same_name.h"
+#include "platform/hosted/whole_file.h"
 
 namespace {
 

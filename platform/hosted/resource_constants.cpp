@@ -1,4 +1,4 @@
-#include "resource_constants.h"
+#include "platform/hosted/resource_constants.h"
 
 #include <utility>
 

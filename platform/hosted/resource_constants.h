@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "win16_api.h"
+#include "platform/hosted/win16_api.h"
 
 std::optional<uint32_t> ResourceConstant(std::string_view name);
 

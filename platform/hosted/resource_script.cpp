@@ -1,10 +1,10 @@
-#include "resource_script.h"
+#include "platform/hosted/resource_script.h"
 
 #include <map>
 
-#include "resource_constants.h"
-#include "resource_script_lexer.h"
-#include "same_name.h"
+#include "platform/hosted/resource_constants.h"
+#include "platform/hosted/resource_script_lexer.h"
+#include "platform/hosted/same_name.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resource_script_lexer.h"
+#include "platform/hosted/resource_script_lexer.h"
 
 #include <cstdio>
 

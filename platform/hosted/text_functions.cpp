@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "base/mul_div.h"
-#include "hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text_picture.h"
+#include "platform/hosted/text_picture.h"
 
 namespace {
 

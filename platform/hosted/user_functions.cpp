@@ -3,9 +3,9 @@
 #include <chrono>
 #include <mutex>
 
-#include "dialog_box.h"
-#include "hosted_system.h"
-#include "local_heap.h"
+#include "platform/hosted/dialog_box.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/local_heap.h"
 
 namespace {
 

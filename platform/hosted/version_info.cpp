@@ -1,8 +1,8 @@
 // The version library's calls over the resource scripts of loaded modules.
 #include <cstring>
 
-#include "hosted_system.h"
-#include "version_info_layout.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/hosted/version_info_layout.h"
 
 namespace {
 

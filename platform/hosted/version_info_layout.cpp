@@ -1,8 +1,8 @@
-#include "version_info_layout.h"
+#include "platform/hosted/version_info_layout.h"
 
 #include <string_view>
 
-#include "module_resources.h"
+#include "platform/hosted/module_resources.h"
 
 namespace {
 

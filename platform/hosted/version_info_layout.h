@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "resource_script.h"
+#include "platform/hosted/resource_script.h"
 
 constexpr uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 constexpr uint32_t kFixedFileInfoStrucVersion = 0x00010000;

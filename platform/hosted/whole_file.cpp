@@ -1,4 +1,4 @@
-#include "whole_file.h"
+#include "platform/hosted/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

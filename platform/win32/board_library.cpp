@@ -1,7 +1,7 @@
 // The overlay board's driver library on Win32, where neither the card nor
 // its library exists: opening the board fails, so the driver behaves as on a
 // machine without it.
-#include "win32_api.h"
+#include "platform/win32/win32_api.h"
 
 namespace {
 constexpr WORD kNoBoard = 1;

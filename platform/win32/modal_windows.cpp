@@ -1,8 +1,8 @@
 // The driver's modal windows: DialogBoxParam for its 16-bit-shaped dialog
 // procedures, and MessageBox. While their loops run, other callers may
 // enter the driver; the dialog procedure runs as a call of its own.
-#include "module_lock.h"
-#include "win32_api.h"
+#include "platform/win32/module_lock.h"
+#include "platform/win32/win32_api.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "module_lock.h"
+#include "platform/win32/module_lock.h"
 
-#include "win32_api.h"
+#include "platform/win32/win32_api.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The arbiter, the display driver's ColorInfo, ports, selectors and DPMI on
 // Win32, where the overlay board does not exist: every call fails or does
 // nothing, as it would on a PC without the card.
-#include "win32_api.h"
+#include "platform/win32/win32_api.h"
 
 DWORD AR_GetDrawInstance() { return 0; }
 void AR_SetDrawInstance(DWORD, HWND) {}

@@ -7,10 +7,10 @@
 #include <optional>
 #include <span>
 
-#include "avi/avi_reader.h"
-#include "avi_test_files.h"
-#include "common/tool_error.h"
-#include "tools/temp_folder.h"
+#include "media/avi/avi_reader.h"
+#include "tests/avi/avi_test_files.h"
+#include "media/common/tool_error.h"
+#include "tests/tools/temp_folder.h"
 
 namespace {
 

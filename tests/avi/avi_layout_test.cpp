@@ -2,9 +2,9 @@
 // streams, palette changes, no index.
 #include <gtest/gtest.h>
 
-#include "avi/avi_reader.h"
-#include "avi_test_files.h"
-#include "common/tool_error.h"
+#include "media/avi/avi_reader.h"
+#include "tests/avi/avi_test_files.h"
+#include "media/common/tool_error.h"
 
 namespace {
 

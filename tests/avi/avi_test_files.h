@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
-#include "common/file_io.h"
-#include "common/little_endian.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/file_io.h"
+#include "media/common/little_endian.h"
 
 struct TestFrame {
   std::vector<uint8_t> data;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/encoder_test_pictures.h"
+#include "tests/codec/encoder_test_pictures.h"
 #include "codec/rgb_to_yuv.h"
 #include "codec/zyuv_formats.h"
 

@@ -10,7 +10,7 @@
 #include "codec/dib_pixels.h"
 #include "codec/routine_choice.h"
 #include "codec/zyuv_formats.h"
-#include "support/twin_cases.h"
+#include "tests/support/twin_cases.h"
 
 namespace {
 

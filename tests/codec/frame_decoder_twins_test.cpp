@@ -9,8 +9,8 @@
 #include "codec/yuv_to_rgb_avx2.h"
 #include "codec/yuv_to_rgb_tables.h"
 #include "codec/zyuv_formats.h"
-#include "decoder_test_support.h"
-#include "support/twin_cases.h"
+#include "tests/codec/decoder_test_support.h"
+#include "tests/support/twin_cases.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "codec/yuv_to_rgb_tables.h"
 #include "codec/zyuv_formats.h"
-#include "decoder_test_support.h"
+#include "tests/codec/decoder_test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codec/dib_pixels.h"
-#include "codec/encoder_test_pictures.h"
+#include "tests/codec/encoder_test_pictures.h"
 #include "codec/zyuv_formats.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "codec/dib_pixels.h"
 #include "codec/whole_frame.h"
-#include "decoder_test_support.h"
+#include "tests/codec/decoder_test_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // DRV_CONFIGURE on a PC without the board: the Playback Setup dialog that
 // shows VGA playback and stores nothing.
-#include "config_fixture.h"
+#include "tests/config/config_fixture.h"
 
 namespace {
 

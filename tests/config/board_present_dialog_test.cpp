@@ -1,8 +1,8 @@
 // DRV_CONFIGURE with the board fitted: the probe, the Playback Setup dialog
 // with the board's resources, the choice of playback and the draw-handler
 // keys that OK stores.
-#include "config_fixture.h"
-#include "driver/driver_globals.h"
+#include "tests/config/config_fixture.h"
+#include "driver/module/driver_globals.h"
 #include "machine/machine.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/module_image.h"
-#include "support/temp_windows_directory.h"
+#include "driver/module/module_image.h"
+#include "tests/support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 // The steps the user takes in each dialog, in the order the dialogs appear.

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "codec/zyuv_formats.h"
-#include "config_fixture.h"
-#include "resources/vavirave_resources.h"
+#include "tests/config/config_fixture.h"
+#include "driver/resources/vavirave_resources.h"
 
 namespace {
 

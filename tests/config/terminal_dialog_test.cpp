@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "config_fixture.h"
-#include "hosted/dialog_model.h"
-#include "hosted/dialog_picture.h"
-#include "hosted/dialog_terminal.h"
-#include "resources/vavirave_resources.h"
+#include "tests/config/config_fixture.h"
+#include "platform/hosted/dialog_model.h"
+#include "platform/hosted/dialog_picture.h"
+#include "platform/hosted/dialog_terminal.h"
+#include "driver/resources/vavirave_resources.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "codec/zyuv_formats.h"
-#include "config_fixture.h"
+#include "tests/config/config_fixture.h"
 
 namespace {
 

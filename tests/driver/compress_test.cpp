@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codec/whole_frame.h"
-#include "driver_fixture.h"
+#include "tests/driver/driver_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "codec/whole_frame.h"
 #include "codec/yuv_to_rgb_tables.h"
-#include "driver_fixture.h"
+#include "tests/driver/driver_fixture.h"
 
 namespace {
 

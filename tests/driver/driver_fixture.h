@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codec/zyuv_formats.h"
-#include "driver/module_image.h"
-#include "support/temp_windows_directory.h"
+#include "driver/module/module_image.h"
+#include "tests/support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 class DriverTest : public ::testing::Test {

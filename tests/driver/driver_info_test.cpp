@@ -1,7 +1,7 @@
 // Information, state, about and configure messages.
 #include <cstring>
 
-#include "driver_fixture.h"
+#include "tests/driver/driver_fixture.h"
 
 namespace {
 

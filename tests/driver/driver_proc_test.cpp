@@ -1,8 +1,8 @@
 // Routing of the standard driver messages and the instance road.
 #include <cstring>
 
-#include "driver/codec_instance.h"
-#include "driver_fixture.h"
+#include "driver/module/codec_instance.h"
+#include "tests/driver/driver_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Inputs the message-sequence fuzzer found in the draw messages, each
 // shrunk to the calls that matter.
-#include "overlay/overlay_fixture.h"
+#include "tests/overlay/overlay_fixture.h"
 
 namespace overlay_test {
 namespace {

@@ -2,8 +2,8 @@
 // caller's buffers, each shrunk to the fields that matter.
 #include <cstring>
 
-#include "config/config_fixture.h"
-#include "driver/driver_fixture.h"
+#include "tests/config/config_fixture.h"
+#include "tests/driver/driver_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "common/tool_error.h"
-#include "image/png_file.h"
+#include "media/common/tool_error.h"
+#include "media/image/png_file.h"
 
 namespace {
 

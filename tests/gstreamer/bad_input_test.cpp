@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "gst_test.h"
-#include "gstreamer/avi_typefind.h"
+#include "tests/gstreamer/gst_test.h"
+#include "gstreamer/typefind/avi_typefind.h"
 
 namespace {
 

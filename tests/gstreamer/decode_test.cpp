@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "gst_test.h"
+#include "tests/gstreamer/gst_test.h"
 
 namespace {
 

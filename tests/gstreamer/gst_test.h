@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_test_files.h"
-#include "cli/shared/variant_names.h"
-#include "gstreamer/zyuv_plugin.h"
-#include "tools/tool_test.h"
+#include "tests/avi/avi_test_files.h"
+#include "session/variant_names.h"
+#include "gstreamer/plugin/zyuv_plugin.h"
+#include "tests/tools/tool_test.h"
 
 // What a pipeline gave before it ended.
 struct PipelineRun {

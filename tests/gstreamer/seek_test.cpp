@@ -2,7 +2,7 @@
 // picture shown is that frame of the tool's decode.
 #include <gtest/gtest.h>
 
-#include "gst_test.h"
+#include "tests/gstreamer/gst_test.h"
 
 namespace {
 

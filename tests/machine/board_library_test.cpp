@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine_test_support.h"
+#include "tests/machine/machine_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "machine/board_picture.h"
-#include "machine_test_support.h"
+#include "tests/machine/machine_test_support.h"
 
 namespace {
 

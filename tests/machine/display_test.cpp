@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "machine_test_support.h"
+#include "tests/machine/machine_test_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "machine/board_picture.h"
 #include "machine/png_file.h"
 #include "machine/screenshot.h"
-#include "machine_test_support.h"
-#include "tools/temp_folder.h"
+#include "tests/machine/machine_test_support.h"
+#include "tests/tools/temp_folder.h"
 
 namespace {
 

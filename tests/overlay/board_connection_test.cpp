@@ -1,7 +1,7 @@
 // The board connection that DrawBegin makes: the board driver's calls, the
 // frame-buffer window, and what happens when the board is absent, the window
 // cannot be mapped or the upload table cannot be had.
-#include "overlay_fixture.h"
+#include "tests/overlay/overlay_fixture.h"
 
 namespace overlay_test {
 namespace {

@@ -3,7 +3,7 @@
 // the one overlay, and the first-frame handling.
 #include <cstring>
 
-#include "overlay_fixture.h"
+#include "tests/overlay/overlay_fixture.h"
 
 namespace overlay_test {
 namespace {

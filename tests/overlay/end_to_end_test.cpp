@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "machine/screenshot.h"
-#include "overlay_fixture.h"
+#include "tests/overlay/overlay_fixture.h"
 
 namespace overlay_test {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "codec/zyuv_formats.h"
-#include "driver/module_image.h"
+#include "driver/module/module_image.h"
 #include "machine/machine.h"
-#include "support/temp_windows_directory.h"
+#include "tests/support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 namespace overlay_test {

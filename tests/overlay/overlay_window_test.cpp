@@ -1,9 +1,9 @@
 // Placing and programming the board's overlay window, read from the
 // machine's trace: the first programming of a connection, moves, hiding and
 // showing, full screen, the end of a sequence, and a board that hangs.
-#include "overlay/overlay_window.h"
+#include "driver/overlay/overlay_window.h"
 
-#include "overlay_fixture.h"
+#include "tests/overlay/overlay_fixture.h"
 
 namespace overlay_test {
 namespace {

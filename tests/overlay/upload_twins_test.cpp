@@ -12,12 +12,12 @@
 #include "codec/routine_choice.h"
 #include "codec/zyuv_upload_words.h"
 #include "codec/zyuv_upload_words_avx2.h"
-#include "overlay/frame_upload.h"
-#include "overlay/translation_table.h"
-#include "overlay/upload_format.h"
-#include "overlay/upload_stream.h"
-#include "overlay_fixture.h"
-#include "support/twin_cases.h"
+#include "driver/overlay/frame_upload.h"
+#include "driver/overlay/translation_table.h"
+#include "driver/overlay/upload_format.h"
+#include "driver/overlay/upload_stream.h"
+#include "tests/overlay/overlay_fixture.h"
+#include "tests/support/twin_cases.h"
 
 namespace overlay_test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "codec/routine_choice.h"
 #include "codec/yuv_to_rgb_tables.h"
-#include "overlay/frame_upload.h"
-#include "overlay/translation_table.h"
-#include "overlay/upload_format.h"
-#include "overlay_fixture.h"
+#include "driver/overlay/frame_upload.h"
+#include "driver/overlay/translation_table.h"
+#include "driver/overlay/upload_format.h"
+#include "tests/overlay/overlay_fixture.h"
 
 namespace overlay_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "hosted/hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace {
 

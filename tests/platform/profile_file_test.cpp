@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosted/hosted_system.h"
-#include "support/temp_windows_directory.h"
+#include "platform/hosted/hosted_system.h"
+#include "tests/support/temp_windows_directory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hosted/resource_script.h"
+#include "platform/hosted/resource_script.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "hosted/hosted_system.h"
-#include "hosted/whole_file.h"
-#include "support/temp_windows_directory.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/hosted/whole_file.h"
+#include "tests/support/temp_windows_directory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "hosted/hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace {
 

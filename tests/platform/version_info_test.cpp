@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hosted/hosted_system.h"
-#include "hosted/version_info_layout.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/hosted/version_info_layout.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ std::string ReadSourceFile(const std::string& relative) {
 // The module's own resource script: version 3.0.2.0 of a 16-bit installable
 // driver and the texts of its string table.
 TEST(VersionInfo, TheModulesResourceScriptHasTheDriversVersion) {
-  const std::string script = ReadSourceFile("src/resources/vavirave.rc");
+  const std::string script = ReadSourceFile("driver/resources/vavirave.rc");
   ASSERT_FALSE(script.empty());
   const std::vector<uint8_t> info = VersionInfoFromScript(script.c_str());
   ASSERT_FALSE(info.empty()) << ParseResourceScript(script).error;

@@ -1,10 +1,10 @@
-#include "fault_kinds.h"
+#include "tests/reliability/fault_kinds.h"
 
 #include <memory>
 #include <string_view>
 
-#include "local_heap.h"
-#include "overlay/overlay_window.h"
+#include "platform/local_heap.h"
+#include "driver/overlay/overlay_window.h"
 
 namespace reliability {
 namespace {

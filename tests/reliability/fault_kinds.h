@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "whole_run.h"
+#include "tests/reliability/whole_run.h"
 
 namespace reliability {
 

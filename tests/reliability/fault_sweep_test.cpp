@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "fault_kinds.h"
+#include "tests/reliability/fault_kinds.h"
 
 namespace reliability {
 namespace {

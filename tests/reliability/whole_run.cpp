@@ -1,10 +1,10 @@
-#include "whole_run.h"
+#include "tests/reliability/whole_run.h"
 
 #include <gtest/gtest.h>
 
 #include "codec/zyuv_formats.h"
-#include "driver/module_image.h"
-#include "local_heap.h"
+#include "driver/module/module_image.h"
+#include "platform/local_heap.h"
 #include "machine/screenshot.h"
 
 namespace reliability {

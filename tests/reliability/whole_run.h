@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
-#include "support/temp_windows_directory.h"
+#include "tests/support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
 namespace reliability {

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "hosted/hosted_system.h"
+#include "platform/hosted/hosted_system.h"
 
 namespace test_support {
 

@@ -2,14 +2,14 @@
 // through the driver, compared with the codec core's own frames.
 #include <gtest/gtest.h>
 
-#include "cli/shared/variant_names.h"
-#include "common/little_endian.h"
-#include "core_reference.h"
-#include "image/bmp_file.h"
-#include "image/png_file.h"
-#include "image/rgb24.h"
-#include "test_bitmaps.h"
-#include "tool_test.h"
+#include "session/variant_names.h"
+#include "media/common/little_endian.h"
+#include "tests/tools/core_reference.h"
+#include "media/image/bmp_file.h"
+#include "media/image/png_file.h"
+#include "media/image/rgb24.h"
+#include "tests/tools/test_bitmaps.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

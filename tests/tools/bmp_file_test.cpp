@@ -1,4 +1,4 @@
-#include "image/bmp_file.h"
+#include "media/image/bmp_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "common/little_endian.h"
-#include "common/tool_error.h"
-#include "test_bitmaps.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
+#include "tests/tools/test_bitmaps.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "cli/command_line.h"
-#include "cli/shared/frame_rate.h"
-#include "common/tool_error.h"
-#include "tool_test.h"
+#include "session/frame_rate.h"
+#include "media/common/tool_error.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST_F(AffinityTest, TheDefaultWorkersAreTheProcessorsThisProcessMayUse) {
 // The FILEVERSION line of the resource script the driver is built from,
 // "FILEVERSION 3, 0, 2, 0", as "3.0.2.0".
 std::string ScriptFileVersion() {
-  std::ifstream script(std::filesystem::path(__FILE__).parent_path() / "../../src/resources/vavirave.rc");
+  std::ifstream script(std::filesystem::path(__FILE__).parent_path() / "../../driver/resources/vavirave.rc");
   const std::string key = "FILEVERSION ";
   std::string line;
   while (std::getline(script, line)) {

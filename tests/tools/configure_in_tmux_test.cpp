@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
-#include "tool_program.h"
+#include "tests/tools/temp_folder.h"
+#include "tests/tools/tool_program.h"
 
 namespace {
 

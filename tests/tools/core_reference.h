@@ -9,7 +9,7 @@
 #include "codec/whole_frame.h"
 #include "codec/yuv_to_rgb_tables.h"
 #include "codec/zyuv_formats.h"
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 // The frame of a picture of any width: floor(width / 4) groups per row.
 inline std::vector<uint8_t> CoreEncode(const Bitmap& picture, FormatVariant variant) {

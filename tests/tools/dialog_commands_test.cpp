@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "tool_test.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

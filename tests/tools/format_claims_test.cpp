@@ -1,7 +1,7 @@
 // What the README tells users the format does to their pictures, held to it.
 #include <gtest/gtest.h>
 
-#include "tool_test.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Frames through the driver equal the codec core's, called directly.
-#include "cli/shared/frame_codec.h"
+#include "session/frame_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "cli/shared/variant_names.h"
-#include "cli/shared/variant_setting.h"
-#include "common/little_endian.h"
-#include "common/tool_error.h"
-#include "core_reference.h"
-#include "test_bitmaps.h"
+#include "session/variant_names.h"
+#include "cli/settings/variant_setting.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
+#include "tests/tools/core_reference.h"
+#include "tests/tools/test_bitmaps.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Work on many workers, handed on in order, and stopped at the first error.
-#include "cli/shared/frame_pipeline.h"
+#include "cli/pipeline/frame_pipeline.h"
 
 #include <gtest/gtest.h>
 

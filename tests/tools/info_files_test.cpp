@@ -2,7 +2,7 @@
 // described as far as it can be, and --json stays JSON.
 #include <gtest/gtest.h>
 
-#include "tool_test.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "temp_folder.h"
-#include "tool_program.h"
+#include "tests/tools/temp_folder.h"
+#include "tests/tools/tool_program.h"
 
 namespace {
 

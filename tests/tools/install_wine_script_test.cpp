@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "temp_folder.h"
-#include "tool_program.h"
+#include "tests/tools/temp_folder.h"
+#include "tests/tools/tool_program.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "image/png_file.h"
-#include "tool_program.h"
-#include "tool_test.h"
+#include "media/image/png_file.h"
+#include "tests/tools/tool_program.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

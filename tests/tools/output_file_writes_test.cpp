@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "common/file_io.h"
-#include "temp_folder.h"
+#include "media/common/file_io.h"
+#include "tests/tools/temp_folder.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <functional>
 #include <utility>
 
-#include "cli/shared/file_pattern.h"
-#include "common/little_endian.h"
-#include "image/bmp_file.h"
-#include "image/picture_files.h"
-#include "image/png_file.h"
-#include "image/rgb24.h"
-#include "test_bitmaps.h"
-#include "tool_test.h"
+#include "cli/files/file_pattern.h"
+#include "media/common/little_endian.h"
+#include "media/image/bmp_file.h"
+#include "media/image/picture_files.h"
+#include "media/image/png_file.h"
+#include "media/image/rgb24.h"
+#include "tests/tools/test_bitmaps.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

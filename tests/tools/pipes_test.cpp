@@ -1,5 +1,5 @@
 // The tool in real shell pipelines, with programs we did not write on the
-// other end: GStreamer reads our Y4M, and we read what its y4menc writes.
+// other end: vpx-tools read our Y4M, and we read what GStreamer's y4menc writes.
 // Also the default worker count under taskset.
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -7,13 +7,13 @@
 #include <cmath>
 #include <fstream>
 
-#include "common/counted.h"
-#include "image/rgb24.h"
-#include "video/raw_frames.h"
-#include "temp_folder.h"
-#include "tool_program.h"
-#include "tool_test.h"
-#include "video/y4m_reader.h"
+#include "media/common/counted.h"
+#include "media/image/rgb24.h"
+#include "media/video/raw_frames.h"
+#include "tests/tools/temp_folder.h"
+#include "tests/tools/tool_program.h"
+#include "tests/tools/tool_test.h"
+#include "media/video/y4m_reader.h"
 
 namespace {
 
@@ -104,49 +104,57 @@ bool HaveGstElement(const std::string& element) {
          Shell("gst-inspect-1.0 " + ShellWord(element) + " >/dev/null 2>&1").status == 0;
 }
 
-// GStreamer's own reading of our stream: the planes exactly, the caps from
-// the header, and the colours through its converter within its rounding.
-TEST_F(PipesTest, GstreamerReadsOurY4mStream) {
-  ASSERT_EQ(Tool("decode -q " + Word("clip.avi") + " -o " + Word("clip.rgb")).status, 0);
+// The planes of our Y4M stream without the header and the frame lines.
+std::string Y4mPlanes(const std::string& y4m, size_t frame_bytes) {
+  std::string planes;
+  for (size_t at = y4m.find('\n') + 1; at < y4m.size();) {
+    const size_t line = y4m.find('\n', at) + 1;
+    planes += y4m.substr(line, frame_bytes);
+    at = line + frame_bytes;
+  }
+  return planes;
+}
+
+uint32_t LittleEndianAt(const std::string& bytes, size_t at, size_t width) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < width && at + i < bytes.size(); ++i)
+    value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+  return value;
+}
+
+// Another reader of our stream, from a file and from a pipe: VP9 in its
+// lossless mode takes the planes exactly, so what vpxdec gives back must be
+// our planes byte for byte, at the size and rate the header gave.
+TEST_F(PipesTest, VpxToolsReadOurY4mStreamExactly) {
+  if (!HaveProgram("vpxenc") || !HaveProgram("vpxdec")) GTEST_SKIP() << "no vpxenc and vpxdec (vpx-tools)";
+  const std::string vpxenc = "vpxenc --codec=vp9 --lossless=1 --passes=1 --ivf";
   for (const char* chroma : {"444", "420"}) {
     const std::string y4m = std::string("ours-") + chroma + ".y4m";
     ASSERT_EQ(Tool("decode -q " + Word("clip.avi") + " --chroma " + chroma + " -o " + Word(y4m)).status, 0);
-    if (!HaveGstElement("y4mdec")) {
-      // Without GStreamer's reader, our own reads the stream back.
-      size_t frames = 0;
-      const std::string rgb = Y4mFileAsRgb(File(y4m), frames);
-      EXPECT_EQ(frames, 4u);
-      EXPECT_LE(Compare(rgb, Bytes("clip.rgb")).mean, std::string(chroma) == "444" ? 1.5 : 6.0) << chroma;
-      continue;
+    const bool full_colour = std::string(chroma) == "444";
+    // 4:4:4 needs VP9's profile 1.
+    const std::string encoder = vpxenc + (full_colour ? " --profile=1" : "");
+    const std::string expected = Y4mPlanes(Bytes(y4m), full_colour ? 3 * 64 * 48 : 64 * 48 * 3 / 2);
+    for (const bool piped : {false, true}) {
+      const std::string ivf = y4m + (piped ? ".piped.ivf" : ".ivf");
+      const std::string planes = ivf + ".yuv";
+      const std::string command =
+          piped ? ShellWord(ToolProgram().string()) + " decode -q " + Word("clip.avi") + " --chroma " + chroma +
+                      " -o - | " + encoder + " -o " + Word(ivf) + " - 2>&1"
+                : encoder + " -o " + Word(ivf) + " " + Word(y4m) + " 2>&1";
+      const ShellRun encoded = Shell("VAVIRAVE_WINDIR=" + Word("windows") + " " + command);
+      ASSERT_EQ(encoded.status, 0) << chroma << (piped ? " piped: " : ": ") << encoded.out;
+      const ShellRun decoded = Shell("vpxdec --rawvideo -o " + Word(planes) + " " + Word(ivf) + " 2>&1");
+      ASSERT_EQ(decoded.status, 0) << decoded.out;
+      EXPECT_TRUE(Bytes(planes) == expected) << chroma << (piped ? " piped" : " from the file");
+      // The IVF header carries the size and the time base vpxenc took from ours.
+      const std::string header = Bytes(ivf);
+      EXPECT_EQ(LittleEndianAt(header, 12, 2), 64u);
+      EXPECT_EQ(LittleEndianAt(header, 14, 2), 48u);
+      EXPECT_EQ(LittleEndianAt(header, 16, 4), 15u) << "rate";
+      EXPECT_EQ(LittleEndianAt(header, 20, 4), 1u) << "scale";
+      EXPECT_EQ(LittleEndianAt(header, 24, 4), 4u) << "frames";
     }
-    const std::string format = std::string(chroma) == "444" ? "Y444" : "I420";
-    const ShellRun planes = Shell("gst-launch-1.0 -v filesrc location=" + Word(y4m) +
-                                  " ! y4mdec ! video/x-raw,format=" + format + " ! filesink location=" +
-                                  Word("gst-planes") + " 2>&1");
-    ASSERT_EQ(planes.status, 0) << planes.out;
-    EXPECT_NE(planes.out.find("width=(int)64, height=(int)48"), std::string::npos) << planes.out;
-    EXPECT_NE(planes.out.find("pixel-aspect-ratio=(fraction)1/1"), std::string::npos) << planes.out;
-    EXPECT_NE(planes.out.find("framerate=(fraction)15/1"), std::string::npos) << planes.out;
-    // Our file without its header and frame lines is what GStreamer read.
-    std::string ours = Bytes(y4m);
-    ours.erase(0, ours.find('\n') + 1);
-    std::string stripped;
-    for (size_t at = 0; at < ours.size();) {
-      const size_t line = ours.find('\n', at) + 1;
-      const size_t bytes = std::string(chroma) == "444" ? 3 * 64 * 48 : 64 * 48 * 3 / 2;
-      stripped += ours.substr(line, bytes);
-      at = line + bytes;
-    }
-    EXPECT_EQ(Bytes("gst-planes"), stripped) << chroma;
-
-    const ShellRun rgb = Shell("gst-launch-1.0 -q filesrc location=" + Word(y4m) +
-                               " ! y4mdec ! videoconvert ! video/x-raw,format=RGB ! filesink location=" +
-                               Word("gst.rgb") + " 2>&1");
-    ASSERT_EQ(rgb.status, 0) << rgb.out;
-    // GStreamer's 8-bit converter is itself a few steps off the exact matrix;
-    // a matrix or range that differed from its would be tens of steps off.
-    const Difference d = Compare(Bytes("gst.rgb"), Bytes("clip.rgb"));
-    EXPECT_LE(d.mean, std::string(chroma) == "444" ? 3.5 : 7.0) << chroma;
   }
 }
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/shared/picture_quality.h"
-#include "cli/shared/variant_names.h"
-#include "image/picture_files.h"
-#include "image/rgb24.h"
-#include "tool_test.h"
+#include "cli/quality/picture_quality.h"
+#include "session/variant_names.h"
+#include "media/image/picture_files.h"
+#include "media/image/rgb24.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

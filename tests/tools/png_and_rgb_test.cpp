@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
-#include "common/little_endian.h"
-#include "common/tool_error.h"
-#include "image/png_file.h"
-#include "image/rgb24.h"
-#include "test_bitmaps.h"
+#include "media/common/little_endian.h"
+#include "media/common/tool_error.h"
+#include "media/image/png_file.h"
+#include "media/image/rgb24.h"
+#include "tests/tools/test_bitmaps.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "common/little_endian.h"
-#include "core_reference.h"
-#include "image/rgb24.h"
-#include "tool_test.h"
+#include "media/common/little_endian.h"
+#include "tests/tools/core_reference.h"
+#include "media/image/rgb24.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "common/little_endian.h"
-#include "tool_program.h"
-#include "tool_test.h"
+#include "media/common/little_endian.h"
+#include "tests/tools/tool_program.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The commands end to end, through the same entry main uses.
 #include <gtest/gtest.h>
 
-#include "cli/shared/variant_names.h"
-#include "common/little_endian.h"
-#include "image/bmp_file.h"
-#include "image/png_file.h"
-#include "test_bitmaps.h"
-#include "tool_test.h"
+#include "session/variant_names.h"
+#include "media/common/little_endian.h"
+#include "media/image/bmp_file.h"
+#include "media/image/png_file.h"
+#include "tests/tools/test_bitmaps.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "image/bmp_file.h"
-#include "test_bitmaps.h"
-#include "tool_test.h"
+#include "media/image/bmp_file.h"
+#include "tests/tools/test_bitmaps.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

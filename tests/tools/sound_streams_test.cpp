@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "avi/riff_ids.h"
-#include "common/little_endian.h"
-#include "tool_test.h"
+#include "media/avi/riff_ids.h"
+#include "media/common/little_endian.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "image/bitmap.h"
+#include "media/image/bitmap.h"
 
 constexpr uint16_t kDibDepths[] = {8, 16, 24};
 

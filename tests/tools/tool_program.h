@@ -23,7 +23,7 @@ extern char** environ;
 inline std::filesystem::path ToolProgram() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return self.parent_path().parent_path() / "tools" / "vavirave";
+  return self.parent_path().parent_path() / "cli" / "vavirave";
 }
 
 inline std::string ReadText(const std::string& path) {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "avi/avi_reader.h"
-#include "avi/avi_writer.h"
-#include "avi/riff_ids.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
 #include "cli/demo/test_picture.h"
 #include "cli/run_tool.h"
-#include "common/file_io.h"
-#include "hosted/hosted_system.h"
-#include "temp_folder.h"
+#include "media/common/file_io.h"
+#include "platform/hosted/hosted_system.h"
+#include "tests/tools/temp_folder.h"
 
 struct ToolRun {
   int status;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "image/widen_rows.h"
-#include "support/twin_cases.h"
+#include "media/image/widen_rows.h"
+#include "tests/support/twin_cases.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that the driver never reads or writes the user's system.ini.
 #include <gtest/gtest.h>
 
-#include "support/temp_windows_directory.h"
+#include "tests/support/temp_windows_directory.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <sstream>
 
-#include "common/tool_error.h"
-#include "image/rgb24.h"
-#include "test_bitmaps.h"
-#include "tool_test.h"
-#include "video/raw_frames.h"
-#include "video/y4m_frames.h"
-#include "video/y4m_reader.h"
+#include "media/common/tool_error.h"
+#include "media/image/rgb24.h"
+#include "tests/tools/test_bitmaps.h"
+#include "tests/tools/tool_test.h"
+#include "media/video/raw_frames.h"
+#include "media/video/y4m_frames.h"
+#include "media/video/y4m_reader.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/module_image.h"
-#include "frame_timing.h"
-#include "hosted/hosted_system.h"
-#include "hosted_codec.h"
+#include "driver/module/module_image.h"
+#include "win32/tests/frame_timing.h"
+#include "platform/hosted/hosted_system.h"
+#include "win32/tests/hosted_codec.h"
 
 int main() {
   const std::filesystem::path windows =

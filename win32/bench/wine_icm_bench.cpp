@@ -4,8 +4,8 @@
 // median of the calls); run-wine-bench.sh sets them beside the Linux build's.
 #include <cstdio>
 
-#include "frame_timing.h"
-#include "wine_vfw.h"
+#include "win32/tests/frame_timing.h"
+#include "win32/tests/wine_vfw.h"
 
 int main() {
   int status = 0;

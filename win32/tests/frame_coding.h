@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_cases.h"
+#include "win32/tests/frame_cases.h"
 
 struct CodedFrame {
   std::vector<uint8_t> compressedHeader;

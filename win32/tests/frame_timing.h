@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_coding.h"
+#include "win32/tests/frame_coding.h"
 
 struct FrameTimes {
   double compressSeconds = 0;  // the median of the calls

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame_coding.h"
+#include "win32/tests/frame_coding.h"
 
 inline void AppendPart(std::vector<uint8_t>& file, const std::vector<uint8_t>& part) {
   const auto size = static_cast<uint32_t>(part.size());

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/module_image.h"
-#include "hosted_codec.h"
-#include "reference_file.h"
+#include "driver/module/module_image.h"
+#include "win32/tests/hosted_codec.h"
+#include "win32/tests/reference_file.h"
 
 namespace {
 

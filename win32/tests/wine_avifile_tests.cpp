@@ -1,13 +1,13 @@
 // zyuv AVI files through avifil32: written with a compressed stream over
 // the DLL and read back chunk by chunk and frame by frame; and the files of
 // the vavirave tool read the same way.
-#include "wine_avifile_tests.h"
+#include "win32/tests/wine_avifile_tests.h"
 
 #include <cstring>
 
-#include "reference_file.h"
-#include "wine_check.h"
-#include "wine_vfw.h"
+#include "win32/tests/reference_file.h"
+#include "win32/tests/wine_check.h"
+#include "win32/tests/wine_vfw.h"
 
 namespace {
 

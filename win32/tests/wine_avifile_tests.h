@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wine_check.h"
+#include "win32/tests/wine_check.h"
 
 // Writes and reads one file in the variant of the options.
 int RunAvifileTests(const WineTestOptions& options);

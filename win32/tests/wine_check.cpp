@@ -1,4 +1,4 @@
-#include "wine_check.h"
+#include "win32/tests/wine_check.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
 // The DLL through msvfw32, as a Video for Windows program finds, opens and
 // uses a compressor.
-#include "wine_codec_tests.h"
+#include "win32/tests/wine_codec_tests.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "reference_file.h"
-#include "wine_check.h"
-#include "wine_vfw.h"
+#include "win32/tests/reference_file.h"
+#include "win32/tests/wine_check.h"
+#include "win32/tests/wine_vfw.h"
 
 namespace {
 

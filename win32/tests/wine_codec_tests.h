@@ -1,5 +1,5 @@
 #pragma once
 
-#include "wine_check.h"
+#include "win32/tests/wine_check.h"
 
 int RunCodecTests(const WineTestOptions& options);

@@ -2,13 +2,13 @@
 // main thread, as a program does, while a watcher thread checks what the
 // dialog shows, keeps a screenshot of it, and leaves the runner script the
 // places to click with the mouse (xdotool).
-#include "wine_dialog_tests.h"
+#include "win32/tests/wine_dialog_tests.h"
 
 #include <functional>
 
-#include "wine_check.h"
-#include "wine_screen.h"
-#include "wine_vfw.h"
+#include "win32/tests/wine_check.h"
+#include "win32/tests/wine_screen.h"
+#include "win32/tests/wine_vfw.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame_cases.h"
-#include "wine_avifile_tests.h"
-#include "wine_codec_tests.h"
-#include "wine_dialog_tests.h"
+#include "win32/tests/frame_cases.h"
+#include "win32/tests/wine_avifile_tests.h"
+#include "win32/tests/wine_codec_tests.h"
+#include "win32/tests/wine_dialog_tests.h"
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "codec") == 0) return RunCodecTests({argv[2], ""});

@@ -1,4 +1,4 @@
-#include "wine_screen.h"
+#include "win32/tests/wine_screen.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "wine_vfw.h"
+#include "win32/tests/wine_vfw.h"
 
-#include "wine_check.h"
+#include "win32/tests/wine_check.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "frame_coding.h"
+#include "win32/tests/frame_coding.h"
 
 inline constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
 

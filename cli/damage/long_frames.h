@@ -1,0 +1,25 @@
+// Frames longer than their format takes: the header states a smaller size,
+// or the biBitCount of a smaller variant, than the frames were made with.
+// The driver decodes them as the header says, into a picture that is not
+// the one they hold, so info and decode report them as damage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "media/avi/avi_reader.h"
+
+struct LongFrames {
+  size_t count = 0;
+  uint64_t extraBytes = 0;   // past the format's size, over all of them
+  size_t first = 0;          // the number of the first one
+  uint64_t firstOffset = 0;  // and where its chunk lies
+  uint64_t formatBytes = 0;  // the most a frame of the format takes
+};
+
+// None for a format that names no zyuv variant or has no decodable size.
+LongFrames FindLongFrames(const AviContents& contents);
+
+// "3 frames are longer than the 57648 bytes of their format (...)".
+std::string DescribeLongFrames(const LongFrames& frames);

@@ -1,0 +1,45 @@
+// Independent frames worked on by worker threads, each with its own codec
+// session (its own copy of the driver), and handed on in frame order on the
+// calling thread, which writes them while the workers go on. The output is
+// the same for any thread count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "session/frame_codec.h"
+
+// `work(session, frame, slot)` runs on a worker; `emit(frame, slot)` then
+// runs on the calling thread, frames in order. A slot's buffers belong to
+// one frame from its work until its emit returns; there are `slots` of them
+// (at least one per session), so buffers live across frames. With one slot
+// the work and the emit of each frame run in turn on the calling thread.
+// The first exception of a work (in frame order) or of an emit stops the run
+// and is rethrown here.
+using FrameWork = std::function<void(CodecSession& session, size_t frame, size_t slot)>;
+using FrameEmit = std::function<void(size_t frame, size_t slot)>;
+
+void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
+                      const FrameWork& work, const FrameEmit& emit);
+
+struct PipelineShape {
+  unsigned workers = 1;
+  size_t slots = 1;  // the frames in flight
+};
+
+// Workers and slots for `frames` frames on at most `threads` workers, where
+// each worker's session takes `workerBytes` (the driver's buffers) and each
+// slot `slotBytes`: a slot per worker and up to as many again (up to three
+// more for one or two workers, whose pace the writer's own varies around),
+// so that the writing and a worker held up by the system do not stop the
+// others, all
+// within one memory budget whatever the thread count. Large frames get
+// fewer workers and slots, down to one worker and two slots; a run of one
+// frame gets one of each.
+PipelineShape ShapeFor(unsigned threads, size_t frames, uint64_t workerBytes, uint64_t slotBytes);
+
+// The memory ShapeFor keeps the workers and slots within.
+constexpr uint64_t kPipelineMemory = uint64_t{96} << 20;

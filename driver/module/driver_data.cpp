@@ -1,0 +1,5 @@
+#include <new>
+
+#include "driver/module/driver_globals.h"
+
+void InitialiseDriverData(DataSegment& segment) { new (segment.bytes) DriverGlobals{}; }

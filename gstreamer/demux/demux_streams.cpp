@@ -1,0 +1,171 @@
+// The streams of a zyuv AVI file onto the demuxer's pads: the video with
+// the caps the decoder needs, each sound stream with the caps of GStreamer's
+// RIFF helpers, and the chunks sent on them with their times and flags.
+#include <algorithm>
+
+#include "session/variant_names.h"
+#include "codec/zyuv_formats.h"
+#include "gstreamer/demux/demux_state.h"
+#include "gstreamer/demux/sound_caps.h"
+
+void PushToAll(DemuxState& state, GstEvent* event) {
+  for (const auto& output : state.outputs) gst_pad_push_event(output->pad, gst_event_ref(event));
+  gst_event_unref(event);
+}
+
+// The damage the reader found, as one warning on the bus: the file plays as
+// far as it is intact.
+void WarnOfDamage(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
+  if (problems.empty()) return;
+  std::string details;
+  for (const AviProblem& problem : problems) details += DescribeProblem(problem) + "\n";
+  GST_ELEMENT_WARNING(demux, STREAM, DEMUX,
+                      ("The file is damaged and plays as far as it is intact (%s).",
+                       DescribeProblem(problems.front()).c_str()),
+                      ("%s", details.c_str()));
+}
+
+namespace {
+
+// The stream's pad, with its caps and the codec's name as a tag.
+void AddOutputPad(ZyuvDemux* demux, Output& output, GstStaticPadTemplate* padTemplate, const std::string& name,
+                  GstCaps* caps, const char* codecTag, const std::string& codec) {
+  GstPad* pad = gst_pad_new_from_static_template(padTemplate, name.c_str());
+  gst_pad_set_query_function(pad, DemuxSourceQuery);
+  gst_pad_set_event_function(pad, DemuxSourceEvent);
+  gst_pad_use_fixed_caps(pad);
+  gst_pad_set_active(pad, TRUE);
+  gchar* streamId = gst_pad_create_stream_id_printf(pad, GST_ELEMENT(demux), "%02u", output.track.stream);
+  gst_pad_push_event(pad, gst_event_new_stream_start(streamId));
+  g_free(streamId);
+  gst_pad_push_event(pad, gst_event_new_caps(caps));
+  gst_caps_unref(caps);
+  if (!codec.empty()) gst_pad_push_event(pad, gst_event_new_tag(gst_tag_list_new(codecTag, codec.c_str(), nullptr)));
+  output.pad = pad;
+  gst_element_add_pad(GST_ELEMENT(demux), pad);
+  gst_flow_combiner_add_pad(demux->state->combiner, pad);
+}
+
+// A sound stream onto a pad of its own, or a warning saying why it is left out.
+void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
+  DemuxState& state = *demux->state;
+  const AviStream& sound = state.contents.streams[stream];
+  SoundStreamCaps caps = MakeSoundStreamCaps(GST_ELEMENT(demux), sound);
+  const AviStreamHeader& header = sound.header;
+  // Constant-rate sound is timed by its bytes; blocks of varying size
+  // (sample size 0) each take one scale / rate.
+  StreamRate rate{header.rate, header.scale};
+  uint32_t sampleSize = header.sampleSize;
+  if (sampleSize != 0 && caps.bytesPerSecond != 0) {
+    rate = {caps.bytesPerSecond, 1};
+    sampleSize = 1;
+  }
+  if (caps.caps == nullptr || rate.rate == 0 || rate.scale == 0) {
+    if (caps.caps != nullptr) gst_caps_unref(caps.caps);
+    GST_ELEMENT_WARNING(demux, STREAM, CODEC_NOT_FOUND,
+                        ("Sound stream %u is left out: %s.", stream,
+                         caps.caps == nullptr ? "GStreamer knows no decoder for its format" : "its header has no rate"),
+                        (nullptr));
+    return;
+  }
+  Output& output = *state.outputs.emplace_back(std::make_unique<Output>());
+  output.track.stream = stream;
+  output.track.rate = rate;
+  output.track.sampleSize = sampleSize;
+  for (const AviFrameChunk& chunk : state.contents.chunks) {
+    if (chunk.stream == stream) {
+      AddChunk(output.track, {chunk.offset, chunk.lost ? chunk.lostBytes : chunk.size, chunk.keyframe, chunk.lost});
+    }
+  }
+  AddOutputPad(demux, output, &kDemuxAudioTemplate, "audio_" + std::to_string(pad), caps.caps, GST_TAG_AUDIO_CODEC,
+               caps.codec);
+}
+
+}  // namespace
+
+// Whether the headers describe a file the demuxer plays; an error on the
+// bus when they do not.
+bool CheckContents(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
+  const AviContents& contents = demux->state->contents;
+  if (!contents.videoStream) {
+    GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The AVI file has no video stream."),
+                      ("%s", problems.empty() ? "" : DescribeProblem(problems.front()).c_str()));
+    return false;
+  }
+  const uint32_t fourcc = contents.videoFormat.header.biCompression;
+  if (!IsZyuvFourcc(fourcc)) {
+    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE,
+                      ("The video stream is '%s', neither zyuv nor ZUDA.", FourCCText(fourcc).c_str()), (nullptr));
+    return false;
+  }
+  return true;
+}
+
+// The streams of the file onto pads, once its headers are read and checked.
+void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
+  DemuxState& state = *demux->state;
+  const AviContents& contents = state.contents;
+  const VideoStreamFormat& format = contents.videoFormat;
+  WarnOfDamage(demux, problems);
+  const AviStreamHeader& header = contents.streams[*contents.videoStream].header;
+  Output& video = *state.outputs.emplace_back(std::make_unique<Output>());
+  video.track.stream = *contents.videoStream;
+  video.track.video = true;
+  video.track.rate = VideoRate(header, contents.mainHeader);
+  for (const AviFrameChunk& frame : contents.frames) {
+    AddChunk(video.track, {frame.offset, frame.size, frame.keyframe, frame.lost});
+  }
+  FormatVariant variant = FormatVariant::Compressed;
+  const std::string codec =
+      VariantOfBitCount(format.header.biBitCount, variant)
+          ? FourCCText(format.header.biCompression) + " " + std::string(VariantName(variant))
+          : FourCCText(format.header.biCompression);
+  AddOutputPad(demux, video, &kDemuxVideoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate),
+               GST_TAG_VIDEO_CODEC, codec);
+  unsigned soundPads = 0;
+  for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
+    if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);
+  }
+  gst_element_no_more_pads(GST_ELEMENT(demux));
+  // As long as the longest stream.
+  GstClockTime duration = 0;
+  for (const auto& output : state.outputs) {
+    duration = std::max(duration, ChunkTime(output->track, output->track.chunks.size()));
+  }
+  state.segment.duration = state.pullMode ? duration : GST_CLOCK_TIME_NONE;
+  state.headerRead = true;
+}
+
+// Sends one chunk on its pad, with its times and flags; `buffer` holds its
+// bytes, or is null for a gap: a dropped frame with no picture before it,
+// or lost sound.
+GstFlowReturn PushChunk(ZyuvDemux* demux, Output& output, size_t index, GstBuffer* buffer) {
+  DemuxState& state = *demux->state;
+  DemuxTrack& track = output.track;
+  const GstClockTime time = ChunkTime(track, index);
+  const GstClockTime duration = ChunkTime(track, index + 1) - time;
+  if (output.needSegment) {
+    GstEvent* segment = gst_event_new_segment(&state.segment);
+    if (state.seqnum != GST_SEQNUM_INVALID) gst_event_set_seqnum(segment, state.seqnum);
+    gst_pad_push_event(output.pad, segment);
+    output.needSegment = false;
+  }
+  if (buffer == nullptr) {
+    gst_pad_push_event(output.pad, gst_event_new_gap(time, duration));
+    return GST_FLOW_OK;
+  }
+  buffer = gst_buffer_make_writable(buffer);
+  GST_BUFFER_PTS(buffer) = time;
+  GST_BUFFER_DTS(buffer) = time;
+  GST_BUFFER_DURATION(buffer) = duration;
+  GST_BUFFER_OFFSET(buffer) = track.unitsBefore[index];
+  GST_BUFFER_OFFSET_END(buffer) = track.unitsBefore[index + 1];
+  if (!track.chunks[index].keyframe) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+  if (output.discont) {
+    GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+    output.discont = false;
+  }
+  const GstFlowReturn flow = gst_pad_push(output.pad, buffer);
+  if (flow == GST_FLOW_EOS) track.done = true;
+  return gst_flow_combiner_update_pad_flow(state.combiner, output.pad, flow);
+}

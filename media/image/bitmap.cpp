@@ -1,0 +1,11 @@
+#include "media/image/bitmap.h"
+
+Bitmap MakeBitmap(uint16_t width, uint16_t height, uint16_t bitCount) {
+  Bitmap bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.bitCount = bitCount;
+  bitmap.pixels.assign(DibRowBytes(width, bitCount) * height, 0);
+  if (bitCount == 8) bitmap.colourTable.assign(kColourTableBytes, 0);
+  return bitmap;
+}

@@ -1,0 +1,37 @@
+#include "media/image/widen_rows.h"
+
+#include "codec/vector_paths.h"
+#include "media/common/little_endian.h"
+#include "media/image/rgb24.h"
+#include "media/image/widen_rows_avx2.h"
+
+namespace {
+
+void WidenRgb555Row(const uint8_t* in, uint8_t* bgr, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, bgr += 3) {
+    const uint16_t p = LoadLe16(in + 2 * x);
+    bgr[0] = Widen5(p & 0x1Fu);
+    bgr[1] = Widen5(p >> 5 & 0x1Fu);
+    bgr[2] = Widen5(p >> 10 & 0x1Fu);
+  }
+}
+
+}  // namespace
+
+const WideningRoutines& PlainWidening() {
+  static constexpr WideningRoutines plain{WidenRgb555Row};
+  return plain;
+}
+
+const WideningRoutines* VectorWidening() {
+#ifdef VAVIRAVE_AVX2_TWINS
+  static constexpr WideningRoutines avx2{WidenRgb555RowAvx2};
+  if (ProcessorHasAvx2()) return &avx2;
+#endif
+  return nullptr;
+}
+
+const WideningRoutines& Widening() {
+  static const WideningRoutines& chosen = ChooseRoutines(PlainWidening(), VectorWidening());
+  return chosen;
+}

@@ -1,0 +1,89 @@
+#include "session/avi_input.h"
+
+#include <algorithm>
+
+#include "media/common/tool_error.h"
+
+namespace {
+
+constexpr uint32_t kMicrosecondsPerSecond = 1000000;
+
+AviContents ReadContents(const ByteSource& source) {
+  try {
+    return ReadAviContents(source);
+  } catch (const FormatError& error) {
+    throw ToolError(source.Name(), error.what());
+  }
+}
+
+}  // namespace
+
+AviInput::AviInput(const std::string& path) : path_(path), source_(path), contents_(ReadContents(source_)) {
+  if (!contents_.videoStream) {
+    throw ToolError(path_, contents_.problems.empty() ? "no video stream" : DamageSummary());
+  }
+  std::optional<size_t> last;
+  pictureOf_.reserve(contents_.frames.size());
+  for (size_t i = 0; i < contents_.frames.size(); ++i) {
+    if (contents_.frames[i].size != 0) last = i;
+    pictureOf_.push_back(last);
+  }
+}
+
+FrameRate AviInput::Rate() const {
+  const AviStreamHeader& stream = VideoStream();
+  if (stream.rate != 0 && stream.scale != 0) return {stream.rate, stream.scale};
+  if (contents_.mainHeader.microSecPerFrame != 0)
+    return {kMicrosecondsPerSecond, contents_.mainHeader.microSecPerFrame};
+  return {};
+}
+
+const AviFrameChunk* AviInput::PictureOf(size_t index) const {
+  const std::optional<size_t>& chunk = pictureOf_.at(index);
+  return chunk ? &contents_.frames[*chunk] : nullptr;
+}
+
+bool AviInput::ReadFrame(size_t index, std::vector<uint8_t>& bytes) const {
+  const AviFrameChunk* chunk = PictureOf(index);
+  if (chunk == nullptr) return false;
+  ReadFrameBytes(source_, *chunk, bytes);
+  return true;
+}
+
+std::string AviInput::Where(size_t index) const {
+  const AviFrameChunk* chunk = PictureOf(index);
+  return "frame " + std::to_string(index) + (chunk ? " at offset " + std::to_string(chunk->offset) : "");
+}
+
+void AviInput::Read(const AviFrameChunk& chunk, std::span<uint8_t> bytes) const {
+  source_.Read(chunk.offset, bytes.first(std::min<size_t>(bytes.size(), chunk.size)));
+}
+
+std::string AviInput::DamageSummary() const {
+  if (contents_.problems.empty()) return "";
+  std::string text = DescribeProblem(contents_.problems.front());
+  if (contents_.problems.size() > 1) {
+    text += " (and " + std::to_string(contents_.problems.size() - 1) + " more; 'vavirave info' lists them)";
+  }
+  const std::vector<AviFrameChunk>& frames = contents_.frames;
+  const auto firstLost = std::find_if(frames.begin(), frames.end(), [](const AviFrameChunk& f) { return f.lost; });
+  if (firstLost != frames.end()) {
+    const auto index = firstLost - frames.begin();
+    text += "; " + std::to_string(LostFrames(contents_)) + " of " + std::to_string(frames.size()) +
+            " frames lost, the first at frame " + std::to_string(index) + " (offset " +
+            std::to_string(firstLost->offset) + "), each shown as the frame before it";
+  }
+  const auto otherLost = std::count_if(contents_.chunks.begin(), contents_.chunks.end(), [&](const AviFrameChunk& c) {
+    return c.lost && c.stream != *contents_.videoStream;
+  });
+  if (otherLost > 0) {
+    text += "; " + std::to_string(otherLost) + (otherLost == 1 ? " chunk" : " chunks") +
+            " of other streams lost (PCM sound as silence of its length)";
+  }
+  const uint64_t announced = AnnouncedFrames(contents_);
+  if (announced > frames.size()) {
+    text += "; the last " + std::to_string(announced - frames.size()) + " of the " + std::to_string(announced) +
+            " frames the headers announce are missing";
+  }
+  return text;
+}

@@ -1,0 +1,83 @@
+// Frames through the driver, as a Video for Windows program codes them: the
+// tool's only door to the codec. A session loads its own copy of the driver
+// module (its own data segment), opens it once for compression and once for
+// decompression, and keeps each sequence begun for as long as the format
+// stays the same, so that a run of frames costs no table build and no
+// allocation per frame. One session serves one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "codec/zyuv_formats.h"
+#include "media/common/bitmap_info_header.h"
+#include "media/image/bitmap.h"
+
+// What ICCompress says about the frame besides its bytes.
+struct CodedFrameInfo {
+  char chunkCode[2] = {'d', 'c'};  // the two characters after the stream number
+  bool keyframe = false;
+  FormatVariant variant = FormatVariant::Compressed;  // what the output header names
+};
+
+// The header of a zyuv frame of this variant and shape, its size unstated.
+inline BitmapInfoHeader ZyuvFrameFormat(FormatVariant variant, uint16_t width, uint16_t height) {
+  BitmapInfoHeader format;
+  format.biWidth = width;
+  format.biHeight = height;
+  format.biBitCount = BitCountOfVariant(variant);
+  format.biCompression = kFourccZyuv;
+  return format;
+}
+
+// Why the driver refuses to decode frames of this size, in words, when the
+// size is the reason (their picture would not fit a bitmap's 32-bit size);
+// empty otherwise.
+std::string SizeRefusal(const BitmapInfoHeader& format);
+
+class CodecSession {
+ public:
+  // Loads the driver, which reads its settings (system.ini) now. Throws
+  // ToolError when the driver cannot be opened.
+  CodecSession();
+  ~CodecSession();
+  CodecSession(const CodecSession&) = delete;
+  CodecSession& operator=(const CodecSession&) = delete;
+
+  // The zyuv format the driver proposes for pictures of this shape: the
+  // width rounded down to a multiple of 4, the variant of its setting.
+  // Throws FormatError when the driver refuses the picture.
+  BitmapInfoHeader ProposedFormat(const Bitmap& picture);
+
+  // Compresses one picture (8, 16 or 24-bit) into `frame`, which is resized
+  // to the bytes the frame occupies and keeps its storage between calls.
+  // Columns past the last group of four are not coded. Throws FormatError.
+  CodedFrameInfo Compress(const Bitmap& picture, std::vector<uint8_t>& frame, uint32_t frameNumber = 0);
+
+  // Whether the driver takes frames of this format (ICDecompressQuery).
+  bool AcceptsFormat(const BitmapInfoHeader& format);
+  // Begins decoding frames of this format now (Decompress does it when the
+  // format changes), so that a refused format shows before any frame is
+  // read. Throws FormatError.
+  void BeginDecompression(const BitmapInfoHeader& format);
+
+  // Decodes one frame of `format` into `picture`, the driver's bottom-up
+  // 16-bit 5-5-5 bitmap of the frame's size (made anew only when the size
+  // changes; columns past the last group of four stay as they were). The
+  // driver is told the frame's real length and refuses a frame too short
+  // for its format. Throws FormatError.
+  void Decompress(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
+
+ private:
+  struct Driver;
+  void BeginCompression(const Bitmap& picture);
+
+  std::unique_ptr<Driver> driver_;
+  std::vector<uint8_t> cropped_;  // rows cut to a multiple of 4 pixels
+};
+
+// The sessions of `count` workers, each with its own copy of the driver.
+std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count);

@@ -1,7 +1,0 @@
-// DRV_CONFIGURE: the probe of the overlay board and the Playback Setup
-// dialog that follows it.
-#pragma once
-
-#include "platform.h"
-
-void DriverConfigure(HINSTANCE instance, HWND parent);

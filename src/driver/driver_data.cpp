@@ -1,5 +1,0 @@
-#include <new>
-
-#include "driver_globals.h"
-
-void InitialiseDriverData(DataSegment& segment) { new (segment.bytes) DriverGlobals{}; }

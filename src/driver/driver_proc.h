@@ -1,9 +1,0 @@
-// The module's exported entry points.
-#pragma once
-
-#include "platform.h"
-
-BOOL ModuleEntry(HINSTANCE instance, WORD heapSize, LPCSTR commandLine);
-int WEP(int exitType);
-LRESULT DRIVERPROC(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam1,
-                   LPARAM lParam2);

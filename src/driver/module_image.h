@@ -1,6 +1,0 @@
-// The driver module as the hosted loader sees its file.
-#pragma once
-
-#include "platform.h"
-
-extern const ModuleImage kVaviraveModule;
