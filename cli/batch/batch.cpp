@@ -22,7 +22,9 @@ bool NamesOutputPerInput(const std::string& output) {
 }
 
 std::string OutputOfInput(const std::string& output, const std::string& input, std::string_view extension) {
-  const std::filesystem::path name = std::filesystem::path(input).filename();
+  // A folder of pictures ("frames/") is named by its last part.
+  std::filesystem::path name = std::filesystem::path(input).filename();
+  if (name.empty()) name = std::filesystem::path(input).parent_path().filename();
   if (output.find(kInputNameField) != std::string::npos) {
     std::string named = output;
     const std::string stem = name.stem().string();

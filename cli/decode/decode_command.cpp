@@ -7,6 +7,7 @@
 
 #include "media/avi/avi_writer.h"
 #include "media/avi/riff_ids.h"
+#include "cli/batch/batch.h"
 #include "cli/command.h"
 #include "cli/decode/decode_frames.h"
 #include "cli/decode/video_stream_output.h"
@@ -37,9 +38,9 @@ struct DecodeOutput {
   std::optional<VideoStreamChoice> stream;
 };
 
-DecodeOutput ParseOutput(const CommandLine& line) {
+DecodeOutput ParseOutput(const CommandLine& line, const std::string& path) {
   DecodeOutput output;
-  output.path = line.RequiredOption("output");
+  output.path = path;
   output.stream = ParseVideoStreamChoice(output.path, line);
   if (output.stream) {
     if (line.Option("frame")) throw UsageError("--frame picks the frame for a .bmp or .png output");
@@ -107,10 +108,9 @@ uint64_t OutputBytes(const DecodeOutput& output, const AviInput& input, size_t c
   return AviFileBytes(DibRowBytes(width, bitCount) * height, count) + otherBytes;
 }
 
-void RunDecode(const CommandLine& line, ToolStreams& streams) {
-  ExpectOperands(line, 1);
-  const std::string& inputPath = line.operands[0];
-  const DecodeOutput output = ParseOutput(line);
+void DecodeOne(const CommandLine& line, const std::string& inputPath, const std::string& outputPath,
+               const std::optional<std::string>& soundPath, ToolStreams& streams) {
+  const DecodeOutput output = ParseOutput(line, outputPath);
   const unsigned threads = ThreadsOption(line);
   const bool quiet = line.Flag("quiet");
   const bool force = line.Flag("force");
@@ -141,7 +141,6 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } else if (output.path != kStandardStream) {
     CheckOutput(output.path, inputs, force);
   }
-  const std::optional<std::string> soundPath = line.Option("audio");
   if (soundPath) {
     if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
     CheckOutput(*soundPath, inputs, force);
@@ -199,7 +198,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     }
     ++written;
   };
-  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "decoding " + inputPath, count);
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "decoding " + inputPath, count);
   try {
     DecodeFrames(input, threads, first, count, finish, onFrame, progress);
   } catch (const DamagedFrame& damage) {
@@ -233,6 +232,16 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
               << " stream, " << (output.png || stream ? 24 : output.depth) << "-bit\n";
 }
 
+void RunDecode(const CommandLine& line, ToolStreams& streams) {
+  if (line.operands.empty()) throw UsageError("missing operand");
+  const std::vector<std::string> outputs = BatchOutputs(line.operands, line.RequiredOption("output"), ".avi");
+  const std::optional<std::string> audio = line.Option("audio");
+  const std::vector<std::string> sounds = audio ? BatchOutputs(line.operands, *audio, ".wav") : std::vector<std::string>{};
+  RunBatch(line.operands, streams, line.Flag("quiet"), [&](size_t i) {
+    DecodeOne(line, line.operands[i], outputs[i], audio ? std::optional(sounds[i]) : std::nullopt, streams);
+  });
+}
+
 constexpr std::array<std::string_view, 7> kOptions = {"output", "depth",  "frame", "threads",
                                                       "format", "chroma", "audio"};
 constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
@@ -241,7 +250,7 @@ constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
 
 const Command kDecodeCommand = {
     "decode",
-    "decode IN.avi -o OUT [--format y4m|bgr24|rgb24] [--chroma 420|444] [--depth 16|24] [--frame N] "
+    "decode IN.avi... -o OUT [--format y4m|bgr24|rgb24] [--chroma 420|444] [--depth 16|24] [--frame N] "
     "[--audio OUT.wav] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
@@ -276,7 +285,12 @@ const Command kDecodeCommand = {
     "as far as its indexes and a search for the next chunk allow: a lost frame shows\n"
     "the frame before it, and the error says where the damage is and how many frames\n"
     "were lost (exit status 1). Frames longer than their format are decoded as\n"
-    "the header says and reported the same way. An output that would not fit the\n"
+    "the header says and reported the same way.\n"
+    "Several inputs take -o DIR/ (each output is the input's name in DIR, with .avi)\n"
+    "or a name with %n, the input's name without its extension (-o out/%n.y4m,\n"
+    "-o out/%n-%04d.png; --audio takes %n too): each file its line, a file that fails\n"
+    "does not stop the others, a summary ends the run, and the exit status is 1 if\n"
+    "any failed. An output that would not fit the\n"
     "free space of its file system is refused before anything is written, with or\n"
     "without --force. Interrupted (Ctrl-C, SIGTERM, SIGHUP), the run removes the\n"
     "output it was writing and exits with 128 + the signal.\n",

@@ -121,14 +121,14 @@ TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
 TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
   const ToolRun help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* usage : {"encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N]",
-                            "decode IN.avi -o OUT [--format y4m|bgr24|rgb24]", "info IN.avi",
+  for (const char* usage : {"encode IN... -o OUT.avi|DIR/ [--variant truncated|packed|compressed] [--fps N]",
+                            "decode IN.avi... -o OUT [--format y4m|bgr24|rgb24]", "info IN.avi", "repair IN.avi... -o OUT.avi|DIR/",
                             "frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   for (std::vector<std::string> args :
        {std::vector<std::string>{"frame", "encode", "--help"}, {"frame", "decode", "-h"}, {"demo", "--help"},
-        {"encode", "--help"}, {"decode", "-h"}, {"info", "--help"}}) {
+        {"encode", "--help"}, {"decode", "-h"}, {"info", "--help"}, {"repair", "--help"}}) {
     const ToolRun run = RunWith(args);
     EXPECT_EQ(run.status, 0) << args[0];
     EXPECT_EQ(run.out.rfind("Usage: vavirave " + args[0], 0), 0u) << run.out;
