@@ -30,13 +30,14 @@ AviInput::AviInput(const std::string& path) : path_(path), source_(path), conten
   }
 }
 
-FrameRate AviInput::Rate() const {
-  const AviStreamHeader& stream = VideoStream();
+FrameRate VideoRate(const AviContents& contents) {
+  const AviStreamHeader& stream = contents.streams.at(contents.videoStream.value()).header;
   if (stream.rate != 0 && stream.scale != 0) return {stream.rate, stream.scale};
-  if (contents_.mainHeader.microSecPerFrame != 0)
-    return {kMicrosecondsPerSecond, contents_.mainHeader.microSecPerFrame};
+  if (contents.mainHeader.microSecPerFrame != 0) return {kMicrosecondsPerSecond, contents.mainHeader.microSecPerFrame};
   return {};
 }
+
+FrameRate AviInput::Rate() const { return VideoRate(contents_); }
 
 const AviFrameChunk* AviInput::PictureOf(size_t index) const {
   const std::optional<size_t>& chunk = pictureOf_.at(index);

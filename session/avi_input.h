@@ -15,6 +15,10 @@
 #include "session/encoded_frame_source.h"
 #include "session/frame_rate.h"
 
+// The video's frame rate: its stream header's, else the main header's
+// frame time, else 25 a second.
+FrameRate VideoRate(const AviContents& contents);
+
 class AviInput final : public EncodedFrameSource {
  public:
   // Throws ToolError when the file is no AVI file or has no video stream.

@@ -10,6 +10,7 @@
 #include "cli/batch/batch.h"
 #include "cli/command.h"
 #include "cli/decode/decode_frames.h"
+#include "cli/decode/streamed_decode.h"
 #include "cli/decode/video_stream_output.h"
 #include "session/avi_input.h"
 #include "cli/files/file_pattern.h"
@@ -26,6 +27,8 @@
 #include "media/image/rgb24.h"
 
 namespace {
+
+constexpr char kStandardInputName[] = "standard input";
 
 enum class OutputKind { Avi, Picture, Pattern, Stream };
 
@@ -108,6 +111,58 @@ uint64_t OutputBytes(const DecodeOutput& output, const AviInput& input, size_t c
   return AviFileBytes(DibRowBytes(width, bitCount) * height, count) + otherBytes;
 }
 
+// "decode -": an AVI file from standard input, decoded as it arrives into a
+// stream for the next program; what needs the whole file says so.
+void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bool sound, ToolStreams& streams) {
+  if (!output.stream || sound) {
+    throw UsageError(std::string(line.Option("frame") ? "--frame N" : sound ? "--audio" : "an AVI or picture output") +
+                     " needs IN as a file: standard input is read once, as it comes, into a Y4M or raw stream "
+                     "(-o -, OUT.y4m, OUT.rgb)");
+  }
+  if (streams.in == nullptr) throw ToolError(kStandardInputName, "there is none to read");
+  if (output.path != kStandardStream) CheckOutput(output.path, {}, line.Flag("force"));
+  StreamedAvi avi(*streams.in, kStandardInputName);
+  const BitmapInfoHeader& format = avi.Headers().videoFormat.header;
+  const std::string tooLarge = SizeRefusal(format);
+  if (!tooLarge.empty()) throw ToolError(kStandardInputName, tooLarge);
+  VideoStreamWriter stream(output.path, streams.out, *output.stream, static_cast<uint32_t>(format.biWidth),
+                           static_cast<uint32_t>(format.biHeight), VideoRate(avi.Headers()));
+  const auto finish = [&](size_t, DecodeSlot& slot) {
+    ToRgb24(slot.decoded, slot.widened);
+    stream.FrameBytes(slot.widened, slot.file);
+  };
+  size_t written = 0;
+  const auto onFrame = [&](size_t, DecodeSlot& slot) {
+    stream.Write(slot.file);
+    ++written;
+  };
+  const bool quiet = line.Flag("quiet");
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "decoding " + std::string(kStandardInputName),
+                        ProgressLine::kUnknownTotal);
+  const auto lostStreams = [&] {
+    const size_t others = avi.Headers().streams.size() - 1;
+    if (others == 0) return;
+    streams.err << "vavirave: " << kStandardInputName << ": " << Counted(others, "stream")
+                << " beside the video not kept: " << stream.Name() << " holds pictures only\n";
+  };
+  try {
+    DecodeStreamedFrames(avi, ThreadsOption(line), finish, onFrame, progress);
+  } catch (const DamagedFrame& damage) {
+    if (written == 0) throw;
+    stream.Finish();
+    lostStreams();
+    throw ToolError(damage.file, damage.reason + "; the " + Counted(written, "frame") + " before it " +
+                                     (written == 1 ? "is" : "are") + " in " + stream.Name());
+  }
+  if (written == 0) throw ToolError(kStandardInputName, "video stream has no frames");
+  stream.Finish();
+  lostStreams();
+  if (quiet) return;
+  std::ostream& report = output.path == kStandardStream ? streams.err : streams.out;
+  report << stream.Name() << ": " << Counted(written, "frame") << " of " << format.biWidth << "x" << format.biHeight
+         << " from a " << VariantNameOfBitCount(format.biBitCount) << " stream on standard input, 24-bit\n";
+}
+
 void DecodeOne(const CommandLine& line, const std::string& inputPath, const std::string& outputPath,
                const std::optional<std::string>& soundPath, ToolStreams& streams) {
   const DecodeOutput output = ParseOutput(line, outputPath);
@@ -120,6 +175,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   if (output.path == kStandardStream && streams.outIsTerminal) {
     throw UsageError("-o - writes video, which a terminal cannot show: pipe it to a program or redirect it");
   }
+  if (inputPath == kStandardStream) return DecodeStandardInput(line, output, soundPath.has_value(), streams);
   const AviInput input(inputPath);
   const size_t frames = input.FrameCount();
   if (frames == 0)
