@@ -53,7 +53,7 @@ void PrintCommandList(std::ostream& out, std::string_view group) {
 }
 
 void PrintToolHelp(std::ostream& out) {
-  out << "vavirave: make, decode, inspect and play zyuv AVI files through the VAVIRAVE driver,\n"
+  out << "vavirave: make, decode, inspect, repair and play zyuv AVI files through the VAVIRAVE driver,\n"
          "and set the driver up.\n\n"
          "Usage: vavirave COMMAND [OPTIONS] [OPERANDS]\n\n";
   PrintCommandList(out, "");
