@@ -47,13 +47,7 @@ class RepairTest : public ToolTest {
     settings.format.header.biHeight = kHeight;
     settings.format.header.biBitCount = 24;
     settings.rate = 10;
-    AviStream sound;
-    sound.header.fccType = kAudioStreamType;
-    sound.header.scale = 2;
-    sound.header.rate = 16000;
-    sound.header.sampleSize = 2;
-    sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
-    settings.otherStreams = {sound};
+    settings.otherStreams = {MonoPcmSound()};
     const std::vector<Bitmap> clip = TestClip(kWidth, kHeight, kFrames);
     {
       AviWriter writer(File("rgb.avi"), settings);

@@ -245,12 +245,7 @@ TEST_F(SoundStreamsTest, GstreamerReadsEveryPartOfAnOpenDmlFileWithSound) {
   settings.format.header.biSizeImage = 16 * 16 * 3;
   settings.rate = 10;
   settings.riffLimit = 8192;
-  AviStream sound;
-  sound.header.fccType = kAudioStreamType;
-  sound.header.scale = 2;
-  sound.header.rate = 16000;
-  sound.header.sampleSize = 2;
-  sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+  const AviStream sound = MonoPcmSound();
   settings.otherStreams = {sound};
   std::vector<uint8_t> video, samples;
   {
