@@ -29,9 +29,12 @@ RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others) {
   const FrameRate rate = input.Rate();
   settings.rate = rate.rate;
   settings.scale = rate.scale;
+  const AviStream& video = contents.streams[*contents.videoStream];
+  settings.videoData = video.data;
+  settings.videoName = video.name;
   settings.otherStreams = others.Streams();
 
-  counts.outputBytes = kHeaderBytes + contents.videoFormat.colourTable.size();
+  counts.outputBytes = kHeaderBytes + contents.videoFormat.colourTable.size() + video.data.size() + video.name.size();
   for (const AviFrameChunk& frame : contents.frames) {
     ++counts.frames;
     if (frame.lost) {

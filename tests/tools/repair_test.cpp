@@ -71,6 +71,7 @@ class RepairTest : public ToolTest {
     parts.rate = 10;
     parts.otherStreams = {good.contents.streams[1]};
     parts.riffLimit = 8192;
+    parts.videoName = {'c', 'a', 'm', ' ', '1', 0};
     {
       AviWriter writer(File("odml.avi"), parts);
       const std::vector<uint8_t> samples = StreamBytes(good_, 1);
@@ -206,6 +207,7 @@ TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
     const size_t silenced = static_cast<size_t>(std::count_if(in.contents.chunks.begin(), in.contents.chunks.end(),
                                                               [](const AviFrameChunk& k) { return k.lost && k.stream == 1; }));
     EXPECT_EQ(silenced, c.lostSound);
+    EXPECT_EQ(out.contents.streams[0].name, in.contents.streams[0].name);
     // The headers count what the file holds.
     EXPECT_EQ(out.contents.streams[0].header.length, out.frames.size());
     EXPECT_EQ(out.contents.mainHeader.totalFrames, out.frames.size());
