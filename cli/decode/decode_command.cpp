@@ -113,7 +113,8 @@ uint64_t OutputBytes(const DecodeOutput& output, const AviInput& input, size_t c
 
 // "decode -": an AVI file from standard input, decoded as it arrives into a
 // stream for the next program; what needs the whole file says so.
-void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bool sound, ToolStreams& streams) {
+void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bool sound, CodecSessionPool& pool,
+                         ToolStreams& streams) {
   if (!output.stream || sound) {
     throw UsageError(std::string(line.Option("frame") ? "--frame N" : sound ? "--audio" : "an AVI or picture output") +
                      " needs IN as a file: standard input is read once, as it comes, into a Y4M or raw stream "
@@ -146,7 +147,7 @@ void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bo
                 << " beside the video not kept: " << stream.Name() << " holds pictures only\n";
   };
   try {
-    DecodeStreamedFrames(avi, ThreadsOption(line), finish, onFrame, progress);
+    DecodeStreamedFrames(avi, ThreadsOption(line), finish, onFrame, progress, pool);
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     stream.Finish();
@@ -164,7 +165,7 @@ void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bo
 }
 
 void DecodeOne(const CommandLine& line, const std::string& inputPath, const std::string& outputPath,
-               const std::optional<std::string>& soundPath, ToolStreams& streams) {
+               const std::optional<std::string>& soundPath, CodecSessionPool& pool, ToolStreams& streams) {
   const DecodeOutput output = ParseOutput(line, outputPath);
   const unsigned threads = ThreadsOption(line);
   const bool quiet = line.Flag("quiet");
@@ -175,7 +176,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   if (output.path == kStandardStream && streams.outIsTerminal) {
     throw UsageError("-o - writes video, which a terminal cannot show: pipe it to a program or redirect it");
   }
-  if (inputPath == kStandardStream) return DecodeStandardInput(line, output, soundPath.has_value(), streams);
+  if (inputPath == kStandardStream) return DecodeStandardInput(line, output, soundPath.has_value(), pool, streams);
   const AviInput input(inputPath);
   const size_t frames = input.FrameCount();
   if (frames == 0)
@@ -256,7 +257,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   };
   ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "decoding " + inputPath, count);
   try {
-    DecodeFrames(input, threads, first, count, finish, onFrame, progress);
+    DecodeFrames(input, threads, first, count, finish, onFrame, progress, pool);
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
@@ -293,8 +294,10 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   const std::vector<std::string> outputs = BatchOutputs(line.operands, line.RequiredOption("output"), ".avi");
   const std::optional<std::string> audio = line.Option("audio");
   const std::vector<std::string> sounds = audio ? BatchOutputs(line.operands, *audio, ".wav") : std::vector<std::string>{};
+  // The workers' drivers serve every file in turn.
+  CodecSessionPool pool;
   RunBatch(line.operands, streams, line.Flag("quiet"), [&](size_t i) {
-    DecodeOne(line, line.operands[i], outputs[i], audio ? std::optional(sounds[i]) : std::nullopt, streams);
+    DecodeOne(line, line.operands[i], outputs[i], audio ? std::optional(sounds[i]) : std::nullopt, pool, streams);
   });
 }
 

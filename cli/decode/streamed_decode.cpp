@@ -38,7 +38,7 @@ class FrameBatch final : public EncodedFrameSource {
 }  // namespace
 
 size_t DecodeStreamedFrames(StreamedAvi& avi, unsigned threads, const DecodedFrameWork& finish,
-                            const DecodedFrameWork& onFrame, ProgressLine& progress) {
+                            const DecodedFrameWork& onFrame, ProgressLine& progress, CodecSessionPool& pool) {
   const BitmapInfoHeader& format = avi.Headers().videoFormat.header;
   const uint64_t frameBytes = std::max<uint64_t>(format.biSizeImage, 1);
   const size_t batchFrames = std::clamp<size_t>(static_cast<size_t>(kBatchMemory / frameBytes), 1,
@@ -74,7 +74,7 @@ size_t DecodeStreamedFrames(StreamedAvi& avi, unsigned threads, const DecodedFra
     if (count > 0) {
       const FrameBatch batch(avi, frames, shown, done, count);
       ProgressLine perBatch;  // the run's own line counts across batches
-      DecodeFrames(batch, threads, done, count, finish, handOn, perBatch);
+      DecodeFrames(batch, threads, done, count, finish, handOn, perBatch, pool);
     }
     if (damage) throw *damage;
     if (count < batchFrames) break;

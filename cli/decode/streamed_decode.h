@@ -8,9 +8,10 @@
 #include "cli/decode/decode_frames.h"
 #include "cli/decode/streamed_avi.h"
 
-// `finish` and `onFrame` as DecodeFrames takes them; a dropped frame shows
+// `finish` and `onFrame` as DecodeFrames takes them, on the sessions of
+// `pool` for every batch; a dropped frame shows
 // the picture before it, across batches too. Returns the frames handed on.
 // Throws DamagedFrame (after the frames before it) and ToolError as
 // DecodeFrames does.
 size_t DecodeStreamedFrames(StreamedAvi& avi, unsigned threads, const DecodedFrameWork& finish,
-                            const DecodedFrameWork& onFrame, ProgressLine& progress);
+                            const DecodedFrameWork& onFrame, ProgressLine& progress, CodecSessionPool& pool);

@@ -61,6 +61,10 @@ TEST_F(BatchTest, EncodeAndDecodeGoOnPastABadFileAndSumUp) {
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_EQ(good.out, File("d/one.avi") + ": 3 frames of 24x8 from a packed stream, 24-bit\n" + File("d/two.avi") +
                           ": 4 frames of 32x8 from a packed stream, 24-bit\n2 files done\n");
+  // The workers' drivers, which decoded 24x8 frames first, decode the
+  // 32x8 ones as a run of that file alone does.
+  ASSERT_EQ(RunWith({"decode", File("z/two.avi"), "-o", File("alone.avi"), "-q"}).status, 0);
+  EXPECT_EQ(ReadAvi(File("d/two.avi")).frames, ReadAvi(File("alone.avi")).frames);
   EXPECT_EQ(ReadAvi(File("d/two.avi")).frames.size(), 4u);
 }
 
