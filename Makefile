@@ -16,10 +16,12 @@ TEST_PACKAGES := man-db gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.
 # Seconds each fuzz target runs in `make fuzz`, and in `make fuzz-long`.
 FUZZ_SECONDS ?= 12
 FUZZ_LONG_SECONDS ?= 600
+# The project's version, as CMakeLists.txt states it.
+VERSION := $(shell sed -n "s/^project.vavirave VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install uninstall
 
 all: build
 
@@ -38,7 +40,8 @@ demo: build
 	./build/default/cli/vavirave demo --output demo-out
 
 # Every test: the optimised build, again under ASan + UBSan, the bounded
-# fuzz runs, and the Windows DLLs inside Wine's Video for Windows.
+# fuzz runs, the Windows DLLs inside Wine's Video for Windows as the setup
+# program installs them, and the Debian package.
 test: gstreamer-deps build
 	@sh scripts/install-packages.sh $(SOUND_TEST_PACKAGES)
 	@sh scripts/install-packages.sh --no-recommends $(TEST_PACKAGES)
@@ -51,6 +54,7 @@ test: gstreamer-deps build
 	$(MAKE) asan
 	$(MAKE) fuzz
 	$(MAKE) win32-test
+	$(MAKE) deb-test
 
 asan: deps
 	cmake --preset asan $(CONFIGURE_FLAGS)
@@ -78,11 +82,33 @@ fuzz-long:
 clean:
 	rm -rf build demo-out
 
-# The tool and its manual page (and the Windows package, if `make win32`
-# built it) under PREFIX: `make install PREFIX=$HOME/.local`.
+# The tool, its manual page, the README and licence, the GStreamer plugin
+# (in GStreamer's plugin folder under PREFIX) and, if `make win32` built it,
+# the Windows package: `make install PREFIX=$HOME/.local`; DESTDIR=... stages.
+# `make uninstall` takes away exactly what it put there.
 PREFIX ?= /usr/local
-install: build
-	cmake --install build/default --prefix $(PREFIX)
+install: gstreamer-deps build
+	@sh scripts/install.sh build/default $(abspath $(PREFIX))
+
+uninstall:
+	@sh scripts/uninstall.sh build/default
+
+# The Debian package, build/vavirave_VERSION_ARCH.deb (cmake/debian_package.cmake),
+# and its test: installed into this system with dpkg -i, checked, removed
+# with dpkg -r (as root, on a machine of its own as in CI; skipped otherwise).
+DEB_PACKAGES := dpkg-dev lintian man-db
+DEB := build/vavirave_$(VERSION)_$(shell dpkg --print-architecture).deb
+.PHONY: deb deb-test
+deb: gstreamer-deps build
+	@sh scripts/install-packages.sh --no-recommends $(DEB_PACKAGES)
+	@test -f build/default/gstreamer/plugins/libgstvavirave.so || \
+	  { echo "make deb: the GStreamer plugin is not built in build/default"; exit 1; }
+	cmake --build build/default --target vavirave_deb_files
+	cpack --config build/default/CPackConfig.cmake -B build
+	@echo "$(DEB)"
+
+deb-test: deb
+	sh tests/install/deb_test.sh $(DEB)
 
 # The driver as Windows DLLs (mingw-w64, x86_64 and i686), and their tests
 # under Wine: `make win32` builds both DLLs and the user's package (the
@@ -92,7 +118,7 @@ WIN32_PACKAGES := cmake make g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
 WINE_PACKAGES := wine wine64 wine32:i386 xvfb xdotool
 WIN32_CONFIGURE := -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS)
 
-.PHONY: win32 win32-test win32-bench
+.PHONY: win32 win32-setup win32-test win32-bench
 
 win32:
 	@sh scripts/install-packages.sh --no-recommends $(WIN32_PACKAGES)
@@ -105,11 +131,22 @@ win32:
 	cp build/win64/win32/vavirave.dll build/vavirave-windows/vavirave64.dll
 	cp build/win32/win32/vavirave.dll build/vavirave-windows/vavirave32.dll
 
-win32-test: win32 deps
+# The setup program for Windows users (win32/vavirave-setup.nsi), made with
+# Debian's NSIS: build/vavirave-setup-VERSION.exe.
+WIN32_SETUP := build/vavirave-setup-$(VERSION).exe
+SETUP_PACKAGES := nsis
+win32-setup: win32
+	@sh scripts/install-packages.sh --no-recommends $(SETUP_PACKAGES)
+	makensis -V2 -DVERSION=$(VERSION) -DOUTFILE=$(abspath $(WIN32_SETUP)) \
+	  -DDLL64=$(abspath build/vavirave-windows/vavirave64.dll) -DDLL32=$(abspath build/vavirave-windows/vavirave32.dll) \
+	  -DREADME=$(abspath win32/README.txt) -DLICENSE=$(abspath LICENSE) win32/vavirave-setup.nsi
+	@echo "$(WIN32_SETUP)"
+
+win32-test: win32-setup deps
 	@sh scripts/install-packages.sh --no-recommends $(WINE_PACKAGES)
 	cmake --preset default $(CONFIGURE_FLAGS)
 	cmake --build --preset default -j $(JOBS) --target vavirave_wine_reference vavirave
-	win32/run-wine-tests.sh build/win64 build/win32 build/default build/wine-artifacts
+	win32/run-wine-tests.sh build/win64 build/win32 build/default build/wine-artifacts $(WIN32_SETUP)
 
 win32-bench: win32
 	cmake --build --preset default -j $(JOBS) --target vavirave_hosted_icm_bench

@@ -2,6 +2,7 @@
 // the caps the decoder needs, each sound stream with the caps of GStreamer's
 // RIFF helpers, and the chunks sent on them with their times and flags.
 #include <algorithm>
+#include <cctype>
 
 #include "session/variant_names.h"
 #include "codec/zyuv_formats.h"
@@ -27,9 +28,9 @@ void WarnOfDamage(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
 
 namespace {
 
-// The stream's pad, with its caps and the codec's name as a tag.
+// The stream's pad, with its caps and its tags (taken; may be null).
 void AddOutputPad(ZyuvDemux* demux, Output& output, GstStaticPadTemplate* padTemplate, const std::string& name,
-                  GstCaps* caps, const char* codecTag, const std::string& codec) {
+                  GstCaps* caps, GstTagList* tags) {
   GstPad* pad = gst_pad_new_from_static_template(padTemplate, name.c_str());
   gst_pad_set_query_function(pad, DemuxSourceQuery);
   gst_pad_set_event_function(pad, DemuxSourceEvent);
@@ -40,7 +41,7 @@ void AddOutputPad(ZyuvDemux* demux, Output& output, GstStaticPadTemplate* padTem
   g_free(streamId);
   gst_pad_push_event(pad, gst_event_new_caps(caps));
   gst_caps_unref(caps);
-  if (!codec.empty()) gst_pad_push_event(pad, gst_event_new_tag(gst_tag_list_new(codecTag, codec.c_str(), nullptr)));
+  if (tags != nullptr) gst_pad_push_event(pad, gst_event_new_tag(tags));
   output.pad = pad;
   gst_element_add_pad(GST_ELEMENT(demux), pad);
   gst_flow_combiner_add_pad(demux->state->combiner, pad);
@@ -77,8 +78,36 @@ void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
       AddChunk(output.track, {chunk.offset, chunk.lost ? chunk.lostBytes : chunk.size, chunk.keyframe, chunk.lost});
     }
   }
-  AddOutputPad(demux, output, &kDemuxAudioTemplate, "audio_" + std::to_string(pad), caps.caps, GST_TAG_AUDIO_CODEC,
-               caps.codec);
+  AddOutputPad(demux, output, &kDemuxAudioTemplate, "audio_" + std::to_string(pad), caps.caps,
+               caps.codec.empty() ? nullptr : gst_tag_list_new(GST_TAG_AUDIO_CODEC, caps.codec.c_str(), nullptr));
+}
+
+// The video's bits per second: its bytes over its duration or, while its
+// frames are not known yet (a file from a pipe), the main header's rate of
+// the whole file; 0 when neither is known.
+guint VideoBitrate(const DemuxTrack& track, const AviMainHeader& mainHeader) {
+  uint64_t bytes = 0;
+  for (const TrackChunk& chunk : track.chunks) bytes += chunk.lost ? 0 : chunk.size;
+  const GstClockTime duration = ChunkTime(track, track.chunks.size());
+  const uint64_t bitrate = bytes != 0 && duration != 0 && GST_CLOCK_TIME_IS_VALID(duration)
+                               ? gst_util_uint64_scale(bytes, 8 * GST_SECOND, duration)
+                               : uint64_t{mainHeader.maxBytesPerSec} * 8;
+  return static_cast<guint>(std::min<uint64_t>(bitrate, G_MAXUINT));
+}
+
+// The video's tags: the codec with its variant ("zyuv Packed") and the bitrate.
+GstTagList* VideoTags(const VideoStreamFormat& format, const DemuxTrack& track, const AviMainHeader& mainHeader) {
+  std::string codec = FourCCText(format.header.biCompression);
+  FormatVariant variant = FormatVariant::Compressed;
+  if (VariantOfBitCount(format.header.biBitCount, variant)) {
+    std::string name(VariantName(variant));
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    codec += " " + name;
+  }
+  GstTagList* tags = gst_tag_list_new(GST_TAG_VIDEO_CODEC, codec.c_str(), nullptr);
+  const guint bitrate = VideoBitrate(track, mainHeader);
+  if (bitrate != 0) gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_BITRATE, bitrate, nullptr);
+  return tags;
 }
 
 }  // namespace
@@ -115,18 +144,17 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   for (const AviFrameChunk& frame : contents.frames) {
     AddChunk(video.track, {frame.offset, frame.size, frame.keyframe, frame.lost});
   }
-  FormatVariant variant = FormatVariant::Compressed;
-  const std::string codec =
-      VariantOfBitCount(format.header.biBitCount, variant)
-          ? FourCCText(format.header.biCompression) + " " + std::string(VariantName(variant))
-          : FourCCText(format.header.biCompression);
   AddOutputPad(demux, video, &kDemuxVideoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate),
-               GST_TAG_VIDEO_CODEC, codec);
+               VideoTags(format, video.track, contents.mainHeader));
   unsigned soundPads = 0;
   for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
     if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);
   }
   gst_element_no_more_pads(GST_ELEMENT(demux));
+  // What the file is, for every stream: players show it as the container.
+  GstTagList* fileTags = gst_tag_list_new(GST_TAG_CONTAINER_FORMAT, "AVI", nullptr);
+  gst_tag_list_set_scope(fileTags, GST_TAG_SCOPE_GLOBAL);
+  PushToAll(state, gst_event_new_tag(fileTags));
   // As long as the longest stream.
   GstClockTime duration = 0;
   for (const auto& output : state.outputs) {

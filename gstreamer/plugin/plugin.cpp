@@ -12,4 +12,4 @@ gboolean PluginInit(GstPlugin* plugin) { return RegisterZyuvFeatures(plugin); }
 #define PACKAGE "vavirave"
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, vavirave,
                   "Plays zyuv and ZUDA AVI files: typefinder, demuxer and decoder through the driver", PluginInit,
-                  VAVIRAVE_VERSION, "unknown", "vavirave", "the vavirave project")
+                  VAVIRAVE_VERSION, "MIT/X11", "vavirave", "the vavirave project")

@@ -181,7 +181,7 @@ class GstTest : public ToolTest {
       setenv("GST_REGISTRY", registry.c_str(), 1);
       gst_init(nullptr, nullptr);
       gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, kPluginName, "zyuv AVI files",
-                                 RegisterZyuvFeatures, VAVIRAVE_VERSION, "unknown", "vavirave", "vavirave",
+                                 RegisterZyuvFeatures, VAVIRAVE_VERSION, "MIT/X11", "vavirave", "vavirave",
                                  "the vavirave project");
     }
   }

@@ -45,6 +45,7 @@ gst-launch-1.0 -q videotestsrc num-buffers=45 ! video/x-raw,format=BGR,width=320
 inspect=$(gst-inspect-1.0 vavirave)
 expect "$inspect" "$plugin" "gst-inspect-1.0 loads the installed plugin"
 expect "$inspect" "3 features" "the plugin has three features"
+expect "$inspect" "License  *MIT/X11" "the plugin names its licence"
 for feature in "zyuvdemux: zyuv AVI demuxer" "zyuvdec: zyuv decoder" "video/x-zyuv-avi: avi"; do
   expect "$inspect" "$feature" "gst-inspect-1.0 lists $feature"
 done
@@ -57,7 +58,7 @@ expect "$(gst-inspect-1.0 zyuvdemux)" "video/x-zyuv-avi" "the demuxer documents 
 discovered=$(gst-discoverer-1.0 -v "$work/packed.avi")
 for line in "Duration: 0:00:03.000000000" "Seekable: yes" "container #0: video/x-zyuv-avi" "video #1: video/x-zyuv" \
   "variant=(string)packed" "Width: 320" "Height: 240" "Frame rate: 15/1" "audio #2: audio/x-raw" "Channels: 1" \
-  "Sample rate: 8000"; do
+  "Sample rate: 8000" "container format: AVI" "video codec: zyuv Packed" "Bitrate: 13824000"; do
   expect "$discovered" "$line" "gst-discoverer-1.0 reports $line"
 done
 

@@ -1,0 +1,31 @@
+# The GStreamer plugin, when GStreamer's development files are installed;
+# when they are not, `cmake --install` says in one line why there is no
+# plugin, instead of installing everything else without a word.
+set(gstreamer_modules gstreamer-1.0 gstreamer-video-1.0 gstreamer-riff-1.0)
+find_package(PkgConfig QUIET)
+set(gstreamer_missing_reason "")
+if(VAVIRAVE_FUZZ)
+  set(gstreamer_missing_reason "the fuzz build leaves it out")
+elseif(NOT PKG_CONFIG_FOUND)
+  set(gstreamer_missing_reason "pkg-config is not installed")
+else()
+  pkg_check_modules(VAVIRAVE_GSTREAMER QUIET ${gstreamer_modules})
+  if(VAVIRAVE_GSTREAMER_FOUND)
+    add_subdirectory(gstreamer)
+  else()
+    set(missing "")
+    foreach(module IN LISTS gstreamer_modules)
+      execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --exists ${module} RESULT_VARIABLE absent)
+      if(absent)
+        list(APPEND missing ${module})
+      endif()
+    endforeach()
+    list(JOIN missing ", " missing)
+    set(gstreamer_missing_reason "pkg-config finds no ${missing} (install libgstreamer1.0-dev and \
+libgstreamer-plugins-base1.0-dev, as make install does)")
+  endif()
+endif()
+if(gstreamer_missing_reason)
+  install(CODE "message(NOTICE \"The GStreamer plugin is not built: ${gstreamer_missing_reason}.\")"
+          COMPONENT gstreamer)
+endif()
