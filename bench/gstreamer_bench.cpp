@@ -65,7 +65,7 @@ const std::string& ZyuvFile(FormatVariant variant) {
   std::vector<Bitmap> clip;
   for (uint32_t t = 0; t < kPictures; ++t) clip.push_back(MakeTestPicture(kWidth, kHeight, t * 5));
   AviWriterSettings settings;
-  settings.format.header = session.ProposedFormat(clip.front());
+  settings.format.header = session.ProposedFormat(ShapeOf(clip.front()));
   settings.fccHandler = kFourccZyuv;
   settings.rate = 25;
   AviWriter writer(path, settings);

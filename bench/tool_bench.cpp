@@ -56,7 +56,7 @@ struct EncodedClip {
 
 EncodedClip Encode(CodecSession& session, FrameSize size) {
   EncodedClip clip;
-  clip.format = session.ProposedFormat(Clip(size).front());
+  clip.format = session.ProposedFormat(ShapeOf(Clip(size).front()));
   for (const Bitmap& picture : Clip(size)) {
     clip.frames.emplace_back();
     session.Compress(picture, clip.frames.back());

@@ -54,13 +54,16 @@ void ConvertFirstFrame(const MemorySource& source, const AviContents& contents) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MemorySource source({data, size});
-  try {
-    const AviContents contents = ReadAviContents(source);
-    CheckInside(source, contents.chunks, contents.streams.size());
-    CheckInside(source, contents.frames, contents.streams.size());
-    ConvertFirstFrame(source, contents);
-    for (const AviProblem& problem : contents.problems) (void)DescribeProblem(problem);
-  } catch (const FormatError&) {
+  // As the headers and index list the frames, and with every chunk found.
+  for (const bool takeUnlisted : {false, true}) {
+    try {
+      const AviContents contents = ReadAviContents(source, {takeUnlisted});
+      CheckInside(source, contents.chunks, contents.streams.size());
+      CheckInside(source, contents.frames, contents.streams.size());
+      ConvertFirstFrame(source, contents);
+      for (const AviProblem& problem : contents.problems) (void)DescribeProblem(problem);
+    } catch (const FormatError&) {
+    }
   }
   return 0;
 }

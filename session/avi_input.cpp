@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "media/common/counted.h"
 #include "media/common/tool_error.h"
 
 namespace {
 
 constexpr uint32_t kMicrosecondsPerSecond = 1000000;
 
-AviContents ReadContents(const ByteSource& source) {
+AviContents ReadContents(const ByteSource& source, const AviReadOptions& options) {
   try {
-    return ReadAviContents(source);
+    return ReadAviContents(source, options);
   } catch (const FormatError& error) {
     throw ToolError(source.Name(), error.what());
   }
@@ -18,7 +19,8 @@ AviContents ReadContents(const ByteSource& source) {
 
 }  // namespace
 
-AviInput::AviInput(const std::string& path) : path_(path), source_(path), contents_(ReadContents(source_)) {
+AviInput::AviInput(const std::string& path, const AviReadOptions& options)
+    : path_(path), source_(path), contents_(ReadContents(source_, options)) {
   if (!contents_.videoStream) {
     throw ToolError(path_, contents_.problems.empty() ? "no video stream" : DamageSummary());
   }
@@ -85,6 +87,9 @@ std::string AviInput::DamageSummary() const {
   if (announced > frames.size()) {
     text += "; the last " + std::to_string(announced - frames.size()) + " of the " + std::to_string(announced) +
             " frames the headers announce are missing";
+  }
+  if (contents_.unlistedFrames > 0 && !contents_.unlistedTaken) {
+    text += "; --keep-unlisted takes the frame chunks left out";
   }
   return text;
 }

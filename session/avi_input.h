@@ -22,7 +22,7 @@ FrameRate VideoRate(const AviContents& contents);
 class AviInput final : public EncodedFrameSource {
  public:
   // Throws ToolError when the file is no AVI file or has no video stream.
-  explicit AviInput(const std::string& path);
+  explicit AviInput(const std::string& path, const AviReadOptions& options = {});
   AviInput(const AviInput&) = delete;
   AviInput& operator=(const AviInput&) = delete;
 

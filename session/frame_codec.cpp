@@ -93,7 +93,7 @@ CodecSession::CodecSession() : driver_(std::make_unique<Driver>()) {
 
 CodecSession::~CodecSession() = default;
 
-void CodecSession::BeginCompression(const Bitmap& picture) {
+void CodecSession::BeginCompression(const PictureShape& picture) {
   Driver& d = *driver_;
   // Another shape, or the same shape at another depth, is a new sequence.
   if (d.compressing && d.pictureWidth == picture.width && d.compressInput.header.biHeight == picture.height &&
@@ -135,7 +135,7 @@ void CodecSession::BeginCompression(const Bitmap& picture) {
   if (width != picture.width) cropped_.resize(input.biSizeImage);
 }
 
-BitmapInfoHeader CodecSession::ProposedFormat(const Bitmap& picture) {
+BitmapInfoHeader CodecSession::ProposedFormat(const PictureShape& picture) {
   BeginCompression(picture);
   return FromDriver(driver_->compressOutput);
 }
@@ -144,7 +144,7 @@ CodedFrameInfo CodecSession::Compress(const Bitmap& picture, std::vector<uint8_t
   if (picture.pixels.size() < DibRowBytes(picture.width, picture.bitCount) * picture.height) {
     throw std::invalid_argument("CodecSession::Compress: the bitmap holds fewer pixels than its size");
   }
-  BeginCompression(picture);
+  BeginCompression(ShapeOf(picture));
   Driver& d = *driver_;
   const uint8_t* pixels = picture.pixels.data();
   const uint16_t width = GroupWidth(picture.width);
@@ -266,6 +266,14 @@ void CodecSession::Decompress(const BitmapInfoHeader& format, std::span<const ui
   const LRESULT result = vfw::ICDecompress(d.decompressor, 0, &d.decompressInput, const_cast<uint8_t*>(frame.data()),
                                            &d.decompressOutput, picture.pixels.data());
   if (result != ICERR_OK) throw FormatError("the driver refused the frame (" + ErrorName(result) + ")");
+}
+
+BitmapInfoHeader DriverFormatFor(CodecSession& session, const PictureShape& shape, const std::string& file) {
+  try {
+    return session.ProposedFormat(shape);
+  } catch (const FormatError& error) {
+    throw ToolError(file, error.what());
+  }
 }
 
 std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count) {

@@ -48,9 +48,11 @@ class CodecSession {
   CodecSession& operator=(const CodecSession&) = delete;
 
   // The zyuv format the driver proposes for pictures of this shape: the
-  // width rounded down to a multiple of 4, the variant of its setting.
-  // Throws FormatError when the driver refuses the picture.
-  BitmapInfoHeader ProposedFormat(const Bitmap& picture);
+  // width rounded down to a multiple of 4, the variant of its setting. The
+  // sequence is begun, so that a size the driver cannot take (or its memory
+  // for the sequence) shows before any picture is made. Throws FormatError
+  // when the driver refuses the picture.
+  BitmapInfoHeader ProposedFormat(const PictureShape& picture);
 
   // Compresses one picture (8, 16 or 24-bit) into `frame`, which is resized
   // to the bytes the frame occupies and keeps its storage between calls.
@@ -73,11 +75,16 @@ class CodecSession {
 
  private:
   struct Driver;
-  void BeginCompression(const Bitmap& picture);
+  void BeginCompression(const PictureShape& picture);
 
   std::unique_ptr<Driver> driver_;
   std::vector<uint8_t> cropped_;  // rows cut to a multiple of 4 pixels
 };
+
+// session.ProposedFormat(shape), asked before any picture of that shape is
+// made, so that a size the driver cannot take costs no memory; a refusal is
+// a ToolError naming `file`.
+BitmapInfoHeader DriverFormatFor(CodecSession& session, const PictureShape& shape, const std::string& file);
 
 // The sessions of `count` workers, each with its own copy of the driver.
 std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count);

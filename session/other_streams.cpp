@@ -5,6 +5,12 @@
 #include "media/avi/wave_format.h"
 #include "media/common/tool_error.h"
 
+namespace {
+
+constexpr size_t kMostStreamsNamed = 10;
+
+}  // namespace
+
 OtherStreams::OtherStreams(const AviInput& input) : input_(input) {
   const AviContents& contents = input.Contents();
   outputOf_.assign(contents.streams.size(), -1);
@@ -44,6 +50,13 @@ std::optional<unsigned> OtherStreams::OutputOf(unsigned stream) const {
 }
 
 std::vector<AviStream> OtherStreams::Streams() const {
+  const size_t count = input_.Contents().streams.size();
+  if (count > kAviWriterMaxStreams) {
+    throw ToolError(input_.Path(), "holds " + std::to_string(count) +
+                                       " streams; an AVI file written here takes at most " +
+                                       std::to_string(kAviWriterMaxStreams) + ", the video with " +
+                                       std::to_string(kAviWriterMaxStreams - 1) + " others");
+  }
   std::vector<AviStream> streams;
   for (const unsigned stream : numbers_) streams.push_back(input_.Contents().streams[stream]);
   return streams;
@@ -98,10 +111,18 @@ std::string OtherStreams::Describe(unsigned stream) const {
 std::string OtherStreams::Lost(bool soundKept) const {
   const std::optional<unsigned> sound = soundKept ? FirstSound() : std::nullopt;
   std::string text;
+  size_t named = 0, more = 0;
   for (const unsigned stream : numbers_) {
     if (stream == sound) continue;
+    // Enough to see what is lost; the count says the rest.
+    if (named == kMostStreamsNamed) {
+      ++more;
+      continue;
+    }
     text += (text.empty() ? "" : ", ") + Describe(stream);
+    ++named;
   }
+  if (more > 0) text += " and " + std::to_string(more) + " more";
   return text;
 }
 

@@ -19,7 +19,8 @@ class OtherStreams {
 
   bool HasSound() const { return FirstSound().has_value(); }
   // For AviWriterSettings::otherStreams: the output's streams 1, 2, ... in
-  // the input's order, their headers as found.
+  // the input's order, their headers as found. Throws ToolError naming the
+  // input when there are more than an output can take.
   std::vector<AviStream> Streams() const;
   // Copies the chunks that come before video frame `frame` in the input;
   // frames are asked for in order.

@@ -1,7 +1,8 @@
 // Frames longer than their format takes: the header states a smaller size,
 // or the biBitCount of a smaller variant, than the frames were made with.
-// The driver decodes them as the header says, into a picture that is not
-// the one they hold, so info and decode report them as damage.
+// The driver decodes them (and encode reads uncompressed ones) as the
+// header says, into a picture that is not the one they hold, so info,
+// decode and encode report them as damage.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,8 @@ struct LongFrames {
   uint64_t formatBytes = 0;  // the most a frame of the format takes
 };
 
-// None for a format that names no zyuv variant or has no decodable size.
+// None for a format that is neither a zyuv variant nor uncompressed, or
+// has no size a frame can take.
 LongFrames FindLongFrames(const AviContents& contents);
 
 // "3 frames are longer than the 57648 bytes of their format (...)".

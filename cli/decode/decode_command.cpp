@@ -177,7 +177,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
     throw UsageError("-o - writes video, which a terminal cannot show: pipe it to a program or redirect it");
   }
   if (inputPath == kStandardStream) return DecodeStandardInput(line, output, soundPath.has_value(), pool, streams);
-  const AviInput input(inputPath);
+  const AviInput input(inputPath, {line.Flag("keep-unlisted")});
   const size_t frames = input.FrameCount();
   if (frames == 0)
     throw ToolError(inputPath,
@@ -303,14 +303,14 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
 
 constexpr std::array<std::string_view, 7> kOptions = {"output", "depth",  "frame", "threads",
                                                       "format", "chroma", "audio"};
-constexpr std::array<std::string_view, 2> kFlags = {"force", "quiet"};
+constexpr std::array<std::string_view, 3> kFlags = {"force", "quiet", "keep-unlisted"};
 
 }  // namespace
 
 const Command kDecodeCommand = {
     "decode",
     "decode IN.avi... -o OUT [--format y4m|bgr24|rgb24] [--chroma 420|444] [--depth 16|24] [--frame N] "
-    "[--audio OUT.wav] [-t|--threads N] [-f|--force] [-q|--quiet]",
+    "[--audio OUT.wav] [--keep-unlisted] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
     "  OUT.avi       an uncompressed AVI file of every frame: 24-bit BI_RGB, which every\n"
@@ -344,7 +344,9 @@ const Command kDecodeCommand = {
     "as far as its indexes and a search for the next chunk allow: a lost frame shows\n"
     "the frame before it, and the error says where the damage is and how many frames\n"
     "were lost (exit status 1). Frames longer than their format are decoded as\n"
-    "the header says and reported the same way.\n"
+    "the header says and reported the same way, and so are frame chunks in 'movi'\n"
+    "that neither the index (nor, without one, the stream header's count) lists:\n"
+    "they are left out, unless --keep-unlisted takes every frame found.\n"
     "Several inputs take -o DIR/ (each output is the input's name in DIR, with .avi)\n"
     "or a name with %n, the input's name without its extension (-o out/%n.y4m,\n"
     "-o out/%n-%04d.png; --audio takes %n too): each file its line, a file that fails\n"

@@ -51,8 +51,7 @@ EncodeRun EncodeY4m(const CommandLine& line, const std::string& input, const std
 // streams of an AVI input, which take less than the whole input.
 uint64_t OutputBytesAtMost(const FrameSource& source) {
   if (source.Count() == 0) return 0;
-  Bitmap first;
-  source.Read(0, first);
+  const PictureShape first = source.FirstShape();
   uint64_t frameBytes = 0;
   for (const FormatVariant variant : kAllVariants)
     frameBytes = std::max<uint64_t>(frameBytes, StatedFrameSize(variant, first.width, first.height));
@@ -84,6 +83,7 @@ void EncodeOne(const CommandLine& line, const std::string& input, const std::str
   PictureOptions pictures;
   if (background) pictures.background = ParseBackground(*background);
   pictures.allowGaps = line.Flag("allow-gaps");
+  pictures.avi.takeUnlisted = line.Flag("keep-unlisted");
 
   EncodeRun run;
   bool translucent = false;
@@ -119,14 +119,14 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
 }
 
 constexpr std::array<std::string_view, 5> kOptions = {"output", "variant", "fps", "threads", "background"};
-constexpr std::array<std::string_view, 3> kFlags = {"force", "quiet", "allow-gaps"};
+constexpr std::array<std::string_view, 4> kFlags = {"force", "quiet", "allow-gaps", "keep-unlisted"};
 
 }  // namespace
 
 const Command kEncodeCommand = {
     "encode",
     "encode IN... -o OUT.avi|DIR/ [--variant truncated|packed|compressed] [--fps N] [--background RRGGBB] "
-    "[--allow-gaps] [-t|--threads N] [-f|--force] [-q|--quiet]",
+    "[--allow-gaps] [--keep-unlisted] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Compress pictures or an uncompressed AVI file into a zyuv AVI file.",
     "IN is an uncompressed AVI file (8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS), a\n"
     "BMP picture (1, 4, 8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS) or PNG picture,\n"
@@ -162,7 +162,11 @@ const Command kEncodeCommand = {
     "\n"
     "A damaged AVI input is recovered as far as its indexes and a search for the next\n"
     "chunk allow: a lost frame repeats the frame before it, and the error says where\n"
-    "the damage is and how many frames were lost (exit status 1).\n"
+    "the damage is and how many frames were lost (exit status 1). Frame chunks in\n"
+    "'movi' that neither the index (nor, without one, the stream header's count)\n"
+    "lists are reported the same way and left out, unless --keep-unlisted takes\n"
+    "every frame found; frames longer than their format are encoded as the header\n"
+    "says and reported the same way.\n"
     "Several inputs take -o DIR/ (each output is the input's name in DIR, with .avi)\n"
     "or a name with %n, the input's name without its extension: each file its line,\n"
     "a file that fails does not stop the others, a summary ends the run, and the exit\n"

@@ -8,6 +8,7 @@
 
 #include "media/avi/avi_writer.h"
 #include "media/avi/riff_ids.h"
+#include "cli/damage/long_frames.h"
 #include "cli/pipeline/frame_pipeline.h"
 #include "session/other_streams.h"
 #include "media/common/tool_error.h"
@@ -22,32 +23,25 @@ struct EncodeSlot {
   CodedFrameInfo info;
 };
 
-std::string SizeText(uint16_t width, uint16_t height) { return std::to_string(width) + "x" + std::to_string(height); }
-
 }  // namespace
 
 EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const StreamFormatReady& onFormat,
                        const EncodedFrameReady& onFrame, ProgressLine& progress) {
   const size_t count = source.Count();
-  // The first picture fixes the size of every frame and, through the
-  // driver, the stream's format; it waits in slot 0 for frame 0's work.
-  std::vector<EncodeSlot> slots(1);
-  source.Read(0, slots[0].picture);
-  const uint16_t width = slots[0].picture.width;
-  const uint16_t height = slots[0].picture.height;
+  // The first picture's header fixes the size of every frame and, through
+  // the driver, the stream's format, before any picture is made.
+  const PictureShape first = source.FirstShape();
+  const uint16_t width = first.width;
+  const uint16_t height = first.height;
   // A worker's driver stages 3 bytes a pixel; a slot holds the picture and
   // its frame, which is smaller.
-  const uint64_t pictureBytes = slots[0].picture.pixels.size();
+  const uint64_t pictureBytes = DibRowBytes(width, first.bitCount) * height;
   const PipelineShape shape =
       ShapeFor(threads, count, kBytesPerStagedPixel * uint64_t{width} * height, 2 * pictureBytes);
   const auto sessions = MakeCodecSessions(shape.workers);
-  slots.resize(shape.slots);
   EncodeRun run;
-  try {
-    run.format = sessions[0]->ProposedFormat(slots[0].picture);
-  } catch (const FormatError& error) {
-    throw ToolError(source.FileOf(0), error.what());
-  }
+  run.format = DriverFormatFor(*sessions[0], first, source.FileOf(0));
+  std::vector<EncodeSlot> slots(shape.slots);
   onFormat(run.format);
 
   const auto start = std::chrono::steady_clock::now();
@@ -55,10 +49,9 @@ EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const Stream
       sessions, count, slots.size(),
       [&](CodecSession& session, size_t frame, size_t slotIndex) {
         EncodeSlot& slot = slots[slotIndex];
-        if (frame != 0) source.Read(frame, slot.picture);
+        source.Read(frame, slot.picture);
         if (slot.picture.width != width || slot.picture.height != height) {
-          throw ToolError(source.FileOf(frame), "picture is " + SizeText(slot.picture.width, slot.picture.height) +
-                                                    " where the first is " + SizeText(width, height));
+          throw ToolError(source.FileOf(frame), OtherSizeReason(slot.picture.width, slot.picture.height, first));
         }
         try {
           slot.info = session.Compress(slot.picture, slot.frame, static_cast<uint32_t>(frame));
@@ -115,6 +108,12 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
   if (!damage.empty()) {
     throw ToolError(source.FileOf(0),
                     damage + "; " + Counted(run.frames, "frame") + " written to " + output);
+  }
+  const LongFrames longFrames = source.Avi() ? FindLongFrames(source.Avi()->Contents()) : LongFrames{};
+  if (longFrames.count > 0) {
+    throw ToolError(source.FileOf(0), DescribeLongFrames(longFrames) + "; the " + Counted(run.frames, "frame") +
+                                          ", encoded as the header says, " + (run.frames == 1 ? "is" : "are") +
+                                          " in " + output);
   }
   return run;
 }

@@ -39,30 +39,35 @@ bool IsRiffFile(const std::string& path) {
 
 class PictureFiles final : public FrameSource {
  public:
-  PictureFiles(std::vector<std::string> files, Rgb background) : files_(std::move(files)), background_(background) {}
+  PictureFiles(std::vector<std::string> files, Rgb background)
+      : files_(std::move(files)), background_(background), first_(ReadPictureShape(files_.at(0))) {}
   size_t Count() const override { return files_.size(); }
   std::optional<FrameRate> Rate() const override { return std::nullopt; }
+  // A picture of another size is refused before its pixels are made.
   void Read(size_t index, Bitmap& picture) const override {
     bool translucent = false;
-    picture = ReadPicture(files_.at(index), background_, &translucent);
+    picture = ReadPicture(files_.at(index), background_, &translucent, &first_);
     if (translucent) translucent_ = true;
   }
   std::string FileOf(size_t index) const override { return files_.at(index); }
   std::vector<std::string> Files() const override { return files_; }
   bool Translucent() const override { return translucent_; }
+  PictureShape FirstShape() const override { return first_; }
 
  private:
   std::vector<std::string> files_;
   Rgb background_;
+  PictureShape first_;
   mutable std::atomic<bool> translucent_ = false;
 };
 
 class AviFrames final : public FrameSource {
  public:
-  explicit AviFrames(const std::string& path);
+  AviFrames(const std::string& path, const AviReadOptions& options);
   size_t Count() const override { return avi_.FrameCount(); }
   std::optional<FrameRate> Rate() const override { return avi_.Rate(); }
   void Read(size_t index, Bitmap& picture) const override;
+  PictureShape FirstShape() const override { return {width_, height_, ConvertedBitCount(layout_)}; }
   std::string FileOf(size_t) const override { return avi_.Path(); }
   std::vector<std::string> Files() const override { return {avi_.Path()}; }
   std::string DamageSummary() const override { return avi_.DamageSummary(); }
@@ -99,8 +104,8 @@ DibLayout FrameLayout(const std::string& path, const VideoStreamFormat& format) 
   }
 }
 
-AviFrames::AviFrames(const std::string& path)
-    : avi_(path), layout_(FrameLayout(path, avi_.Contents().videoFormat)) {
+AviFrames::AviFrames(const std::string& path, const AviReadOptions& options)
+    : avi_(path, options), layout_(FrameLayout(path, avi_.Contents().videoFormat)) {
   const BitmapInfoHeader& f = avi_.Format();
   const int64_t height = f.biHeight;
   if (f.biWidth < 1 || f.biWidth > kMaxSide || height == 0 || height > kMaxSide || height < -kMaxSide) {
@@ -113,6 +118,13 @@ AviFrames::AviFrames(const std::string& path)
   width_ = static_cast<uint16_t>(f.biWidth);
   height_ = static_cast<uint16_t>(height < 0 ? -height : height);
   topDown_ = height < 0;
+  // No frame of the file can be larger than the file.
+  const uint64_t frameBytes = DibRowBytes(width_, layout_.bitCount) * height_;
+  if (frameBytes > avi_.FileSize()) {
+    throw ToolError(path, "a " + std::to_string(width_) + "x" + std::to_string(height_) + " " +
+                              std::to_string(layout_.bitCount) + "-bit frame takes " + Counted(frameBytes, "byte") +
+                              ", more than the whole file holds (" + std::to_string(avi_.FileSize()) + ")");
+  }
   if (f.biBitCount == 8) {
     colourTable_.assign(kColourTableBytes, 0);
     const std::vector<uint8_t>& table = avi_.Contents().videoFormat.colourTable;
@@ -122,23 +134,24 @@ AviFrames::AviFrames(const std::string& path)
 
 void AviFrames::Read(size_t index, Bitmap& picture) const {
   const uint16_t bitCount = ConvertedBitCount(layout_);
-  if (picture.width != width_ || picture.height != height_ || picture.bitCount != bitCount) {
-    picture = MakeBitmap(width_, height_, bitCount);
-  }
   const AviFrameChunk* chunk = avi_.PictureOf(index);
-  if (chunk == nullptr) {
-    // Dropped before any frame had data: black.
-    std::fill(picture.pixels.begin(), picture.pixels.end(), 0);
-    std::fill(picture.colourTable.begin(), picture.colourTable.end(), 0);
-    return;
-  }
   const uint64_t needed = DibRowBytes(width_, layout_.bitCount) * height_;
-  if (chunk->size < needed) {
+  // A short frame is refused before a picture is made for it.
+  if (chunk != nullptr && chunk->size < needed) {
     throw DamagedFrame(avi_.Path(), "frame " + std::to_string(index) + " at offset " + std::to_string(chunk->offset) +
                                         " holds " + Counted(chunk->size, "byte") + ", fewer than the " +
                                         std::to_string(needed) + " bytes of a " + std::to_string(width_) + "x" +
                                         std::to_string(height_) + " " + std::to_string(layout_.bitCount) +
                                         "-bit frame");
+  }
+  if (picture.width != width_ || picture.height != height_ || picture.bitCount != bitCount) {
+    picture = MakeBitmap(width_, height_, bitCount);
+  }
+  if (chunk == nullptr) {
+    // Dropped before any frame had data: black.
+    std::fill(picture.pixels.begin(), picture.pixels.end(), 0);
+    std::fill(picture.colourTable.begin(), picture.colourTable.end(), 0);
+    return;
   }
   picture.colourTable = colourTable_;
   if (layout_.bitCount == bitCount) {
@@ -260,6 +273,6 @@ std::unique_ptr<FrameSource> OpenFrameSource(const std::string& input, const Pic
       return std::make_unique<PictureFiles>(PatternPictures(input, *pattern, options.allowGaps), options.background);
     }
   }
-  if (IsRiffFile(input)) return std::make_unique<AviFrames>(input);
+  if (IsRiffFile(input)) return std::make_unique<AviFrames>(input, options.avi);
   return std::make_unique<PictureFiles>(std::vector<std::string>{input}, options.background);
 }

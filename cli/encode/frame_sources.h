@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/avi/avi_reader.h"
 #include "session/frame_rate.h"
 #include "media/image/bitmap.h"
 #include "media/image/dib_layout.h"
@@ -24,6 +25,9 @@ class FrameSource {
   // the same; safe to call from several threads at once. Throws ToolError
   // naming the file.
   virtual void Read(size_t index, Bitmap& picture) const = 0;
+  // The shape frame 0 declares, from its header: the driver is asked about
+  // it, and the output's size reckoned from it, before any picture is made.
+  virtual PictureShape FirstShape() const = 0;
   // The file frame `index` comes from, for messages.
   virtual std::string FileOf(size_t index) const = 0;
   // Every file read, so that no output overwrites one.
@@ -41,6 +45,7 @@ class FrameSource {
 struct PictureOptions {
   Rgb background;          // under pixels with alpha
   bool allowGaps = false;  // numbered pictures may skip numbers
+  AviReadOptions avi;      // for an AVI input
 };
 
 // Pictures already in memory, `count` frames that go round them: generated
@@ -51,6 +56,7 @@ class PictureList final : public FrameSource {
   size_t Count() const override { return count_; }
   std::optional<FrameRate> Rate() const override { return rate_; }
   void Read(size_t index, Bitmap& picture) const override { picture = pictures_[index % pictures_.size()]; }
+  PictureShape FirstShape() const override { return ShapeOf(pictures_.front()); }
   std::string FileOf(size_t index) const override { return "picture " + std::to_string(index % pictures_.size()); }
   std::vector<std::string> Files() const override { return {}; }
 

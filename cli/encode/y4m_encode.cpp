@@ -16,15 +16,19 @@
 namespace {
 
 constexpr FrameRate kUnstatedRate{25, 1};
-// The frames one batch may hold, and its frames per worker.
+// The frames one batch may hold, and its most frames per worker: frames
+// too large for the budget go one at a time (and the pipeline then keeps to
+// one worker as well).
 constexpr uint64_t kBatchMemory = uint64_t{128} << 20;
-constexpr size_t kMinFramesPerWorker = 2;
 constexpr size_t kMaxFramesPerWorker = 16;
 
 size_t BatchFrames(const Y4mHeader& header, unsigned threads) {
-  const uint64_t frameBytes = Y4mPlaneBytes(header);
-  return static_cast<size_t>(std::clamp<uint64_t>(kBatchMemory / std::max<uint64_t>(frameBytes, 1),
-                                                  kMinFramesPerWorker * threads, kMaxFramesPerWorker * threads));
+  const uint64_t fitting = kBatchMemory / std::max<uint64_t>(Y4mPlaneBytes(header), 1);
+  return static_cast<size_t>(std::clamp<uint64_t>(fitting, 1, kMaxFramesPerWorker * threads));
+}
+
+PictureShape ShapeOfStream(const Y4mHeader& header) {
+  return {static_cast<uint16_t>(header.width), static_cast<uint16_t>(header.height), 24};
 }
 
 // The frames of one batch, read from the stream by the calling thread and
@@ -37,6 +41,7 @@ class Batch final : public FrameSource {
   size_t Count() const override { return count_; }
   std::optional<FrameRate> Rate() const override { return std::nullopt; }
   void Read(size_t index, Bitmap& picture) const override { Y4mPlanesToRgb(planes_[index], header_, picture); }
+  PictureShape FirstShape() const override { return ShapeOfStream(header_); }
   std::string FileOf(size_t) const override { return name_; }
   std::vector<std::string> Files() const override { return {name_}; }
 
@@ -60,6 +65,12 @@ EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::s
                          std::optional<FrameRate> rate, unsigned threads, ProgressLine& progress) {
   Y4mReader reader(in, name);
   const Y4mHeader& header = reader.Header();
+  {
+    // Before a frame's planes are read: a size the driver cannot take is
+    // refused from the header alone.
+    CodecSession probe;
+    DriverFormatFor(probe, ShapeOfStream(header), name);
+  }
   if (!rate) rate = header.rate != 0 ? FrameRate{header.rate, header.scale} : kUnstatedRate;
   std::vector<std::vector<uint8_t>> batch(BatchFrames(header, threads));
   std::optional<AviWriter> writer;

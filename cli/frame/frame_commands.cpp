@@ -27,10 +27,12 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   const std::string& input = line.operands[0];
   const std::string& output = line.operands[1];
   CheckOutput(output, {input}, line.Flag("force"));
-  const Bitmap picture = ReadPicture(input);
   // The variant is the command's own: no note that it differs from the setting.
   const auto variant = ApplyVariantOption(line, streams.err, true);
   CodecSession session;
+  const PictureShape shape = ReadPictureShape(input);
+  DriverFormatFor(session, shape, input);
+  const Bitmap picture = ReadPicture(input, {}, nullptr, &shape);
   std::vector<uint8_t> frame;
   CodedFrameInfo info;
   try {

@@ -12,6 +12,7 @@
 #include "media/avi/riff_ids.h"
 #include "media/avi/wave_format.h"
 #include "cli/command.h"
+#include "cli/info/json_text.h"
 #include "session/avi_input.h"
 #include "cli/batch/batch.h"
 #include "session/frame_codec.h"
@@ -44,6 +45,8 @@ struct VideoFacts {
   size_t lostFrames = 0;
   bool driverAccepts = false;
   bool driverDecodes = false;
+  // Why the driver, asked to begin as decode would, cannot decode the frames.
+  std::string refusal;
   std::vector<Damage> damage;
   size_t damageCount = 0;
   // What decode writes by default: 24-bit frames, as an AVI file of them all.
@@ -85,15 +88,26 @@ VideoFacts Examine(const AviInput& input) {
   }
   CodecSession session;
   facts.driverAccepts = session.AcceptsFormat(*facts.format);
-  facts.driverDecodes = facts.driverAccepts && facts.variant.has_value() && facts.format->biWidth > 0 &&
-                        facts.format->biWidth <= 65535 && facts.format->biHeight > 0 && facts.format->biHeight <= 65535;
+  // The query tests neither the size nor the variant, and the driver takes
+  // its memory only when a sequence begins: only a begun sequence says the
+  // frames can be decoded.
+  if (facts.driverAccepts) {
+    try {
+      session.BeginDecompression(*facts.format);
+      facts.driverDecodes = true;
+    } catch (const FormatError& error) {
+      facts.refusal = error.what();
+    }
+  }
 
   const auto addDamage = [&](uint64_t offset, std::string reason) {
     if (facts.damage.size() < kMaxDamageEntries) facts.damage.push_back({offset, std::move(reason)});
     ++facts.damageCount;
   };
   for (const AviProblem& problem : input.Contents().problems) addDamage(problem.offset, problem.reason);
-  const uint64_t needed = facts.driverDecodes
+  const bool framed = facts.variant.has_value() && facts.format->biWidth > 0 && facts.format->biWidth <= 65535 &&
+                      facts.format->biHeight > 0 && facts.format->biHeight <= 65535;
+  const uint64_t needed = framed
                               ? FrameBytesOccupied(*facts.variant, static_cast<uint16_t>(facts.format->biWidth),
                                                    static_cast<uint16_t>(facts.format->biHeight))
                               : 0;
@@ -138,29 +152,18 @@ std::vector<StreamFacts> ExamineStreams(const AviContents& contents) {
   return facts;
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// "file", and beside a name that is not UTF-8 its bytes in hex.
+std::string JsonFileName(const std::string& path) {
+  std::string text = "\"file\": " + JsonString(path);
+  if (!IsUtf8(path)) text += ",\n  \"fileHex\": \"" + HexBytes(path) + "\"";
+  return text;
 }
 
 void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts) {
   const AviContents& contents = input.Contents();
   const BitmapInfoHeader& format = *facts.format;
   const FrameRate rate = input.Rate();
-  out << "{\n  \"file\": " << JsonString(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
+  out << "{\n  " << JsonFileName(input.Path()) << ",\n  \"bytes\": " << input.FileSize()
       << ",\n  \"riffParts\": " << contents.riffCount << ",\n  \"streams\": [";
   const std::vector<StreamFacts> streams = ExamineStreams(contents);
   for (size_t i = 0; i < contents.streams.size(); ++i) {
@@ -190,7 +193,9 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
       << ",\n  \"decoded\": {\"frameBytes\": " << facts.decodedFrameBytes
       << ", \"aviBytes\": " << facts.decodedFileBytes << "}"
       << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
-      << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false") << "},\n  \"damageCount\": " << facts.damageCount
+      << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false");
+  if (!facts.refusal.empty()) out << ", \"reason\": " << JsonString(facts.refusal);
+  out << "},\n  \"damageCount\": " << facts.damageCount
       << ",\n  \"damage\": [";
   for (size_t i = 0; i < facts.damage.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n") << "    {\"offset\": " << facts.damage[i].offset
@@ -233,8 +238,7 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
   if (facts.driverDecodes) {
     out << "accepts the format (ICDecompressQuery) and decodes it to 16-bit RGB 5-5-5\n";
   } else if (facts.driverAccepts) {
-    out << "accepts the format (ICDecompressQuery) but has no variant of biBitCount " << format.biBitCount
-        << " to decode it with\n";
+    out << "accepts the format (ICDecompressQuery) but cannot decode it: " << facts.refusal << "\n";
   } else {
     out << "does not take this format (ICDecompressQuery refuses it)";
     const std::string tooLarge = SizeRefusal(format);
@@ -283,7 +287,7 @@ UnreadableFile ReadWhatThereIs(const std::string& path, const std::string& error
 }
 
 void PrintUnreadableJson(std::ostream& out, const UnreadableFile& file) {
-  out << "{\n  \"file\": " << JsonString(file.path) << ",\n  \"error\": " << JsonString(file.error);
+  out << "{\n  " << JsonFileName(file.path) << ",\n  \"error\": " << JsonString(file.error);
   if (file.bytes) out << ",\n  \"bytes\": " << *file.bytes;
   if (file.contents) {
     const AviContents& contents = *file.contents;
@@ -338,10 +342,10 @@ std::string DamageError(const VideoFacts& facts) {
 // One file's description, as text or as one JSON object. Throws ToolError
 // once it is shown when the file is damaged or could not be described as an
 // AVI file (its error is then shown instead).
-void Describe(std::ostream& out, const std::string& path, bool json) {
+void Describe(std::ostream& out, const std::string& path, bool json, const AviReadOptions& options) {
   std::optional<ToolError> error;
   try {
-    const AviInput input(path);
+    const AviInput input(path, options);
     const VideoFacts facts = Examine(input);
     if (json) {
       PrintJson(out, input, facts);
@@ -378,7 +382,7 @@ void RunInfo(const CommandLine& line, ToolStreams& streams) {
       if (array && i + 1 == line.operands.size()) streams.out << "\n]\n";
     };
     try {
-      Describe(one, line.operands[i], json);
+      Describe(one, line.operands[i], json, {line.Flag("keep-unlisted")});
     } catch (const ToolError&) {
       print();
       throw;
@@ -387,21 +391,24 @@ void RunInfo(const CommandLine& line, ToolStreams& streams) {
   });
 }
 
-constexpr std::array<std::string_view, 1> kFlags = {"json"};
+constexpr std::array<std::string_view, 2> kFlags = {"json", "keep-unlisted"};
 
 }  // namespace
 
 const Command kInfoCommand = {
     "info",
-    "info IN.avi... [--json]",
+    "info IN.avi... [--json] [--keep-unlisted]",
     "Show what AVI files hold and whether the driver decodes their video.",
     "Prints the file's size and RIFF parts, its streams (for sound: the format,\n"
     "channels, rate, bits and length), the video stream's FourCC,\n"
     "size and zyuv variant, the frame count with key and dropped frames, the frame\n"
     "rate, the kind of index, whether the driver accepts the format (asked through\n"
-    "ICDecompressQuery, as a player asks it), any damage found (where reading\n"
+    "ICDecompressQuery, as a player asks it) and, asked to begin as decode asks it,\n"
+    "the reason it cannot decode it, any damage found (where reading\n"
     "stopped and why, index entries that point nowhere, frames shorter than their\n"
-    "format or longer than it), and the bytes decode's 24-bit output will take.\n"
+    "format or longer than it, frame chunks that neither the index nor the stream\n"
+    "header lists, left out unless --keep-unlisted counts them), and the bytes\n"
+    "decode's 24-bit output will take.\n"
     "--json prints the same as one JSON object, and for several files one JSON array\n"
     "of them. A damaged file is described, not refused, and its damage is told in one\n"
     "line on stderr; a file whose header cannot be read is shown as far as it was\n"

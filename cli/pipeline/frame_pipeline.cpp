@@ -86,6 +86,9 @@ PipelineShape ShapeFor(unsigned threads, size_t frames, uint64_t workerBytes, ui
   const uint64_t wanted = std::min<uint64_t>(frames, std::max(threads, 1u));
   shape.workers = static_cast<unsigned>(
       std::clamp<uint64_t>((kPipelineMemory - std::min(kPipelineMemory, slotBytes)) / perWorker, 1, wanted));
+  // One worker whose frame alone passes the budget: one frame at a time,
+  // worked and written in turn.
+  if (shape.workers == 1 && workerBytes + 2 * slotBytes > kPipelineMemory) return shape;
   const uint64_t spare =
       (kPipelineMemory - std::min(kPipelineMemory, shape.workers * perWorker)) / std::max<uint64_t>(slotBytes, 1);
   shape.slots = shape.workers + static_cast<size_t>(std::clamp<uint64_t>(spare, 1, std::max(shape.workers, 3u)));

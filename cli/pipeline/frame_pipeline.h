@@ -50,8 +50,9 @@ struct PipelineShape {
 // so that the writing and a worker held up by the system do not stop the
 // others, all
 // within one memory budget whatever the thread count. Large frames get
-// fewer workers and slots, down to one worker and two slots; a run of one
-// frame gets one of each.
+// fewer workers and slots, down to one worker and two slots, and frames of
+// which two would pass the budget one worker and one slot, as does a run of
+// one frame.
 PipelineShape ShapeFor(unsigned threads, size_t frames, uint64_t workerBytes, uint64_t slotBytes);
 
 // The memory ShapeFor keeps the workers and slots within.

@@ -18,6 +18,7 @@
 namespace {
 
 struct RepairOptions {
+  AviReadOptions read;
   bool dryRun = false;
   bool force = false;
   bool quiet = false;
@@ -34,7 +35,7 @@ std::string FoundDamage(const AviContents& contents) {
 void RepairOne(const std::string& inputPath, const std::string& outputPath, const RepairOptions& options,
                ToolStreams& streams) {
   if (!HasExtension(outputPath, ".avi")) throw UsageError("the output of repair is an AVI file, not '" + outputPath + "'");
-  const AviInput input(inputPath);
+  const AviInput input(inputPath, options.read);
   if (input.FrameCount() == 0) {
     throw ToolError(inputPath, input.Contents().problems.empty() ? "video stream has no frames"
                                                                  : "no frame recovered; " + input.DamageSummary());
@@ -66,6 +67,7 @@ void RepairOne(const std::string& inputPath, const std::string& outputPath, cons
 void RunRepair(const CommandLine& line, ToolStreams& streams) {
   if (line.operands.empty()) throw UsageError("missing operand");
   RepairOptions options;
+  options.read = {line.Flag("keep-unlisted")};
   options.dryRun = line.Flag("dry-run");
   options.force = line.Flag("force");
   options.quiet = line.Flag("quiet");
@@ -75,13 +77,13 @@ void RunRepair(const CommandLine& line, ToolStreams& streams) {
 }
 
 constexpr std::array<std::string_view, 1> kOptions = {"output"};
-constexpr std::array<std::string_view, 3> kFlags = {"dry-run", "force", "quiet"};
+constexpr std::array<std::string_view, 4> kFlags = {"dry-run", "keep-unlisted", "force", "quiet"};
 
 }  // namespace
 
 const Command kRepairCommand = {
     "repair",
-    "repair IN.avi... -o OUT.avi|DIR/ [--dry-run] [-f|--force] [-q|--quiet]",
+    "repair IN.avi... -o OUT.avi|DIR/ [--dry-run] [--keep-unlisted] [-f|--force] [-q|--quiet]",
     "Rewrite a damaged AVI file whole, without decoding or re-encoding a frame.",
     "Every frame and every chunk of sound and other streams that the reader recovers\n"
     "(as decode and info read the file) is copied byte for byte, in the input's\n"
@@ -100,6 +102,8 @@ const Command kRepairCommand = {
     "had an error.\n"
     "\n"
     "  --dry-run     say what repair would write, and write nothing\n"
+    "  --keep-unlisted  take the frame chunks in 'movi' that neither the index nor\n"
+    "                the stream header's count lists, as decode takes them\n"
     "  -f, --force   replace outputs that exist (an input is never replaced)\n"
     "  -q, --quiet   say nothing but errors\n",
     kOptions,

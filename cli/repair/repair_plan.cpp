@@ -44,6 +44,7 @@ RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others) {
     }
     counts.outputBytes += ChunkBytes(frame.lost ? 0 : frame.size);
   }
+  if (!contents.unlistedTaken) counts.unlistedFrames = contents.unlistedFrames;
   const uint64_t announced = AnnouncedFrames(contents);
   if (announced > contents.frames.size()) counts.missingFrames = announced - contents.frames.size();
 
@@ -127,5 +128,8 @@ std::string DescribeLoss(const RepairCounts& counts) {
   }
   if (counts.droppedChunks > 0) add(Counted(counts.droppedChunks, "lost chunk") + " of other streams");
   if (counts.paletteChanges > 0) add(Counted(counts.paletteChanges, "palette change") + " of the video");
+  if (counts.unlistedFrames > 0) {
+    add(Counted(counts.unlistedFrames, "frame chunk") + " that no index lists (--keep-unlisted takes them)");
+  }
   return text;
 }

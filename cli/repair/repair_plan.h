@@ -25,11 +25,13 @@ struct RepairCounts {
   uint64_t silenceBytes = 0;
   size_t droppedChunks = 0;  // lost chunks with nothing to put in their place
   size_t paletteChanges = 0;   // of the video, which the output's format cannot carry
+  size_t unlistedFrames = 0;   // frame chunks no index lists, left out as the reader was asked
   uint64_t outputBytes = 0;  // the most the output takes
 
   // Whether the output lacks anything the input once held.
   bool Dropped() const {
-    return lostFrames > 0 || missingFrames > 0 || silencedChunks > 0 || droppedChunks > 0 || paletteChanges > 0;
+    return lostFrames > 0 || missingFrames > 0 || silencedChunks > 0 || droppedChunks > 0 || paletteChanges > 0 ||
+           unlistedFrames > 0;
   }
 };
 

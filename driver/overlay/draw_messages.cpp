@@ -75,7 +75,7 @@ bool SequenceCanDraw(const CodecInstance* instance) {
 LRESULT DrawQuery(CodecInstance*, const BITMAPINFOHEADER* format) {
   if (format == nullptr) return ICERR_BADFORMAT;
   const bool compression = format->biCompression == BI_RGB || IsZyuvFourcc(format->biCompression);
-  const bool drawable = compression && DrawableBitCount(format->biBitCount);
+  const bool drawable = compression && DrawableBitCount(format->biBitCount) && FrameSizeUploadable(*format);
   return drawable && Globals().playbackMode != 0 ? ICERR_OK : ICERR_BADFORMAT;
 }
 
@@ -121,7 +121,8 @@ LRESULT Draw(CodecInstance* instance, const ICDRAW* draw) {
   if (draw->lpFormat == nullptr || draw->lpData == nullptr) return ICERR_BADPARAM;
   if (!SequenceCanDraw(instance)) return ICERR_ERROR;
   const auto* format = static_cast<const BITMAPINFOHEADER*>(draw->lpFormat);
-  if (FrameIsShort(*format, draw->cbData)) return ICERR_BADFORMAT;
+  // Each frame brings its own size, which the sequence's format did not vouch for.
+  if (!FrameSizeUploadable(*format) || FrameIsShort(*format, draw->cbData)) return ICERR_BADFORMAT;
   if (!TakeOverlay(instance)) return ICERR_BADFORMAT;
   SetBoardRegisterBits(kRegisterControl, kControlWindowEnable);
   const bool first = instance->firstFrameDone == 0;

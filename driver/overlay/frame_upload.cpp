@@ -45,7 +45,7 @@ void UploadFrame(const BITMAPINFOHEADER* format, const void* data) {
 
 void UploadFrameWith(const CodecRoutines& routines, uint16_t uploadFormat, const UploadTarget& target,
                      const BITMAPINFOHEADER* format, const void* data) {
-  if (format == nullptr) return;
+  if (format == nullptr || !FrameSizeUploadable(*format)) return;
   const FarAddress window = target.window;
   const uint16_t width = Low16(format->biWidth);
   const uint16_t height = Low16(format->biHeight);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "media/avi/avi_index.h"
 #include "media/avi/chunk_scan.h"
@@ -56,7 +57,8 @@ bool OffsetLess(const AviFrameChunk& chunk, uint64_t offset) { return chunk.offs
 
 class AviParser {
  public:
-  AviParser(const ByteSource& source, AviContents& out) : source_(source), out_(out), fileSize_(source.Size()) {}
+  AviParser(const ByteSource& source, const AviReadOptions& options, AviContents& out)
+      : source_(source), options_(options), out_(out), fileSize_(source.Size()) {}
 
   void Parse();
 
@@ -117,12 +119,18 @@ class AviParser {
   void MergeGaps();
   bool DetectIdx1Base(const std::vector<AviIndexEntry>& entries, uint64_t& base);
   void EstimateLostInGaps();
+  // Reports, and unless asked leaves out, the frame chunks that neither a
+  // whole index nor the stream header lists.
+  void LeaveOutUnlisted(bool indexWhole);
 
   const ByteSource& source_;
+  const AviReadOptions& options_;
   AviContents& out_;
   const uint64_t fileSize_;
   bool stopped_ = false;
+  bool idx1Cut_ = false;
   uint64_t firstMoviType_ = 0;  // where idx1 offsets count from
+  uint64_t firstPartEnd_ = 0;   // and where its entries end: the first RIFF part's end
   std::optional<ChunkLocation> idx1_;
   std::vector<std::optional<ChunkLocation>> superIndexes_;  // per stream
   KnownChunkIds knownIds_;
@@ -192,6 +200,7 @@ void AviParser::Parse() {
     }
     ++out_.riffCount;
     const uint64_t end = std::min(part.DataEnd(), fileSize_);
+    if (first) firstPartEnd_ = end;
     ParseRiffPart(position + kListHeaderBytes, end, first);
     if (!stopped_ && part.DataEnd() > fileSize_) {
       Stop(fileSize_, "file ends before its RIFF part does (truncated)");
@@ -202,7 +211,9 @@ void AviParser::Parse() {
     Problem(0, "no video stream");
     return;
   }
+  const size_t walkProblems = out_.problems.size();
   ApplyIndexes();
+  LeaveOutUnlisted(out_.problems.size() == walkProblems && !idx1Cut_);
   for (const AviFrameChunk& chunk : out_.chunks) {
     if (chunk.stream == *out_.videoStream && !IsPaletteChangeChunk(chunk.chunkId)) out_.frames.push_back(chunk);
   }
@@ -230,7 +241,10 @@ void AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
       }
     } else if (cut) {
       // A cut index still holds the entries before the cut.
-      if (chunk.id == kIdx1Id && first) idx1_ = ChunkLocation{chunk.position, static_cast<uint32_t>(end - chunk.DataStart())};
+      if (chunk.id == kIdx1Id && first) {
+        idx1_ = ChunkLocation{chunk.position, static_cast<uint32_t>(end - chunk.DataStart())};
+        idx1Cut_ = true;
+      }
       Stop(chunk.position, CutReason(chunk, end));
       return;
     } else if (chunk.id == kListId) {
@@ -244,6 +258,7 @@ void AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
 
 void AviParser::ParseHeaderList(uint64_t start, uint64_t end) {
   ChunkHeader chunk;
+  bool unnamedReported = false;
   for (uint64_t position = start; !stopped_ && position < end; position = chunk.Next()) {
     if (!NextChunk(position, end, chunk)) return;
     uint32_t type = 0;
@@ -255,7 +270,13 @@ void AviParser::ParseHeaderList(uint64_t start, uint64_t end) {
       out_.mainHeader = LoadAviMainHeader(LoadBytes(chunk.DataStart(), kAviMainHeaderBytes).data());
     } else if (chunk.id == kListId) {
       if (!ListType(chunk, type)) return;
-      if (type == kStrlList) ParseStreamList(chunk.DataStart() + 4, chunk.DataEnd());
+      if (type == kStrlList && out_.streams.size() < kMaxNamedStreams) {
+        ParseStreamList(chunk.DataStart() + 4, chunk.DataEnd());
+      } else if (type == kStrlList && !std::exchange(unnamedReported, true)) {
+        // No chunk id can name a stream past these: a damaged header.
+        Problem(chunk.position, "stream list past the " + std::to_string(kMaxNamedStreams) +
+                                    " that chunk ids can name; it and those after it are ignored");
+      }
       if (type == kOdmlList && chunk.size >= 4 + kChunkHeaderBytes + 4) {
         const ChunkHeader dmlh = HeaderAt(chunk.DataStart() + 4);
         if (dmlh.id == kDmlhId && dmlh.size >= 4 && dmlh.DataEnd() <= chunk.DataEnd()) {
@@ -449,6 +470,7 @@ void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool ope
     const auto walked = std::lower_bound(chunks.begin(), chunks.end(), entry.offset, OffsetLess);
     if (walked != chunks.end() && walked->offset == entry.offset && walked->stream == entry.stream) {
       walked->keyframe = entry.keyframe;
+      walked->listed = true;
       if (entry.size != walked->size && std::binary_search(resized_.begin(), resized_.end(), walked->offset)) {
         walked->size = entry.size;
       }
@@ -464,7 +486,7 @@ void AviParser::PlaceEntries(const std::vector<AviIndexEntry>& entries, bool ope
     const ChunkHeader header = HeaderAt(entry.offset - kChunkHeaderBytes);
     const bool there = header.id == entry.chunkId || header.size == entry.size;
     placed_.push_back({entry.offset, there ? entry.size : 0, entry.chunkId, entry.stream, entry.keyframe, !there,
-                       there ? 0 : entry.size});
+                       there ? 0 : entry.size, true});
   }
 }
 
@@ -558,11 +580,57 @@ void AviParser::EstimateLostInGaps() {
   }
 }
 
+void AviParser::LeaveOutUnlisted(bool indexWhole) {
+  const unsigned video = *out_.videoStream;
+  const auto isFrame = [&](const AviFrameChunk& chunk) {
+    return chunk.stream == video && !IsPaletteChangeChunk(chunk.chunkId);
+  };
+  std::vector<AviFrameChunk>& chunks = out_.chunks;
+  const bool indexed =
+      std::any_of(chunks.begin(), chunks.end(), [&](const AviFrameChunk& c) { return isFrame(c) && c.listed; });
+  std::vector<bool> unlisted(chunks.size(), false);
+  std::string where;
+  if (indexed) {
+    // An index that ran whole lists every frame of its reach (for 'idx1',
+    // the first RIFF part); one damaged may not. An empty chunk (a dropped
+    // frame, which some writers leave out of the index) only keeps time.
+    if (!indexWhole) return;
+    const uint64_t reach = out_.index == AviIndexKind::OpenDml ? fileSize_ : firstPartEnd_;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      const AviFrameChunk& chunk = chunks[i];
+      unlisted[i] = isFrame(chunk) && !chunk.listed && chunk.size != 0 && chunk.offset < reach;
+    }
+    where = "in no index entry";
+  } else {
+    // Without an index, the stream header's count, where the walk met no
+    // damage whose lost frames could be miscounted.
+    const uint64_t announced = AnnouncedFrames(out_);
+    if (announced == 0 || !out_.problems.empty()) return;
+    uint64_t frames = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) unlisted[i] = isFrame(chunks[i]) && ++frames > announced;
+    where = "past the " + Counted(announced, "frame") + " the stream header gives";
+  }
+  const auto first = std::find(unlisted.begin(), unlisted.end(), true);
+  if (first == unlisted.end()) return;
+  out_.unlistedFrames = static_cast<size_t>(std::count(unlisted.begin(), unlisted.end(), true));
+  out_.unlistedTaken = options_.takeUnlisted;
+  const uint64_t offset = chunks[static_cast<size_t>(first - unlisted.begin())].offset;
+  Problem(offset - kChunkHeaderBytes, Counted(out_.unlistedFrames, "frame chunk") + " in 'movi' from here " +
+                                          (out_.unlistedFrames == 1 ? "is " : "are ") + where +
+                                          (options_.takeUnlisted ? "; taken as found" : "; left out"));
+  if (options_.takeUnlisted) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (!unlisted[i]) chunks[kept++] = chunks[i];
+  }
+  chunks.resize(kept);
+}
+
 }  // namespace
 
-AviContents ReadAviContents(const ByteSource& source) {
+AviContents ReadAviContents(const ByteSource& source, const AviReadOptions& options) {
   AviContents contents;
-  AviParser(source, contents).Parse();
+  AviParser(source, options, contents).Parse();
   return contents;
 }
 

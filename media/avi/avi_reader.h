@@ -31,6 +31,7 @@ struct AviFrameChunk {
   // The size an index gives a lost chunk (0 when unknown): the room a lost
   // stretch of sound took, to fill with silence.
   uint32_t lostBytes = 0;
+  bool listed = false;  // named by an index entry
 };
 
 enum class AviIndexKind {
@@ -68,11 +69,22 @@ struct AviContents {
   // The video stream's frames in order: its chunks without palette changes.
   std::vector<AviFrameChunk> frames;
   std::vector<AviProblem> problems;  // empty for an intact file
+  // Video frame chunks found in 'movi' that neither a whole index nor (for
+  // a file without one) the stream header lists: damage, left out of
+  // `chunks` and `frames` unless the reader was asked to take them.
+  size_t unlistedFrames = 0;
+  bool unlistedTaken = false;
+};
+
+struct AviReadOptions {
+  // Take the frame chunks that neither the index nor the stream header
+  // lists, as found.
+  bool takeUnlisted = false;
 };
 
 // Throws FormatError when the bytes do not begin as a RIFF AVI file at all;
 // any later damage is reported in `problems`.
-AviContents ReadAviContents(const ByteSource& source);
+AviContents ReadAviContents(const ByteSource& source, const AviReadOptions& options = {});
 
 // The frames the headers announce: the video stream's length, or the OpenDML
 // total where that is larger; 0 when there is no video stream.

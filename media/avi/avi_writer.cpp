@@ -16,8 +16,6 @@ constexpr uint32_t kSuperIndexCapacity = 256;
 constexpr uint32_t kSuperIndexBytes = kIndexHeaderBytes + kSuperIndexCapacity * kSuperIndexEntryBytes;
 constexpr uint32_t kOpenDmlListBytes = 4 + kChunkHeaderBytes + kDmlhBytes;
 constexpr uint32_t kMaxFrameBytes = 0x7FFFFFFF;  // the top bit of an OpenDML size is a flag
-// Stream numbers take the two digits of a chunk id.
-constexpr size_t kMaxStreams = 100;
 constexpr uint32_t kDefaultQuality = 0xFFFFFFFF;
 
 // Starts a chunk in `out`; returns where its data begins.
@@ -44,7 +42,7 @@ AviWriter::AviWriter(const std::string& path, AviWriterSettings settings)
     : settings_(std::move(settings)), file_(path) {
   settings_.riffLimit = std::min<uint64_t>(settings_.riffLimit, UINT32_MAX / 2);
   if (settings_.rate == 0 || settings_.scale == 0) throw std::invalid_argument("AviWriter: frame rate of 0");
-  if (StreamCount() > kMaxStreams) throw std::invalid_argument("AviWriter: more than 100 streams");
+  if (StreamCount() > kAviWriterMaxStreams) throw std::invalid_argument("AviWriter: more than 100 streams");
   streamChunkIds_.assign(StreamCount(), 0);
   largestChunk_.assign(StreamCount(), 0);
   BeginRiffPart(kAviForm);

@@ -16,6 +16,8 @@
 #include "media/common/file_io.h"
 
 constexpr uint64_t kDefaultRiffLimit = uint64_t{1} << 30;
+// The streams a file written here may have, the video with the others.
+constexpr size_t kAviWriterMaxStreams = 100;
 
 struct AviWriterSettings {
   VideoStreamFormat format;

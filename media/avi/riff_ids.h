@@ -54,6 +54,8 @@ constexpr uint32_t kStandardIndexNotKeyframe = 0x80000000u;
 constexpr uint32_t kDmlhBytes = 248;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+// The streams the two hex digits of a chunk id can name.
+constexpr unsigned kMaxNamedStreams = 256;
 
 // "00uv": stream number in two hex digits, then the chunk's own two
 // characters ('dc', 'db', 'uv', ...).

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "codec/dib_pixels.h"
@@ -23,3 +24,15 @@ struct Bitmap {
 
 // A zero-filled bitmap of the given shape.
 Bitmap MakeBitmap(uint16_t width, uint16_t height, uint16_t bitCount);
+
+// What a picture's header declares, known before its pixels are allocated.
+struct PictureShape {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t bitCount = 24;
+};
+
+inline PictureShape ShapeOf(const Bitmap& bitmap) { return {bitmap.width, bitmap.height, bitmap.bitCount}; }
+
+// Why a picture of `width` x `height` cannot follow one of `first`'s size.
+std::string OtherSizeReason(uint16_t width, uint16_t height, const PictureShape& first);

@@ -32,9 +32,18 @@ std::string CompressionName(uint32_t compression) {
 
 [[noreturn]] void Refuse(const std::string& reason) { throw FormatError(reason); }
 
-}  // namespace
+// What the headers say, checked against the file's length as far as they go.
+struct BmpHeaders {
+  BitmapInfoHeader info;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  bool topDown = false;
+  uint32_t pixelOffset = 0;
+  uint64_t headersEnd = 0;  // after the masks, where a colour table begins
+  DibLayout layout;
+};
 
-Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background, bool* translucent) {
+BmpHeaders ReadBmpHeaders(std::span<const uint8_t> file) {
   if (file.size() < 2 || LoadLe16(file.data()) != kBmpMagic) Refuse("not a BMP file");
   if (file.size() < kFileHeaderBytes + 4) Refuse("BMP file cut short in its header");
   const uint32_t pixelOffset = LoadLe32(file.data() + 10);
@@ -67,10 +76,29 @@ Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background, bool* translucent
     headersEnd += maskBytes;
   }
   const DibLayout layout = MakeDibLayout(h.biBitCount, h.biCompression, masks[0], masks[1], masks[2], masks[3]);
+  return {h, static_cast<uint16_t>(width), static_cast<uint16_t>(height), signedHeight < 0, pixelOffset, headersEnd,
+          layout};
+}
 
+}  // namespace
+
+PictureShape BmpShape(std::span<const uint8_t> file) {
+  const BmpHeaders headers = ReadBmpHeaders(file);
+  return {headers.width, headers.height, ConvertedBitCount(headers.layout)};
+}
+
+Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background, bool* translucent, const PictureShape* expected) {
+  const BmpHeaders headers = ReadBmpHeaders(file);
+  const BitmapInfoHeader& h = headers.info;
+  const DibLayout& layout = headers.layout;
+  const uint32_t pixelOffset = headers.pixelOffset;
+  uint64_t headersEnd = headers.headersEnd;
+  if (expected != nullptr && (headers.width != expected->width || headers.height != expected->height)) {
+    Refuse(OtherSizeReason(headers.width, headers.height, *expected));
+  }
   Bitmap bitmap;
-  bitmap.width = static_cast<uint16_t>(width);
-  bitmap.height = static_cast<uint16_t>(height);
+  bitmap.width = headers.width;
+  bitmap.height = headers.height;
   if (h.biBitCount <= 8) {
     const uint64_t most = uint64_t{1} << h.biBitCount;
     const uint64_t entries = h.biClrUsed == 0 ? most : h.biClrUsed;
@@ -95,7 +123,7 @@ Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background, bool* translucent
 
   std::span<const uint8_t> rows = file.subspan(pixelOffset, pixelBytes);
   std::vector<uint8_t> bottomUp;
-  if (signedHeight < 0) {
+  if (headers.topDown) {
     bottomUp.resize(pixelBytes);
     for (uint64_t row = 0; row < bitmap.height; ++row) {
       const auto from = rows.begin() + static_cast<ptrdiff_t>((bitmap.height - 1 - row) * stride);

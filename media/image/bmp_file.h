@@ -14,7 +14,12 @@
 // anything is allocated; a header that does not fit throws FormatError.
 // Top-down files come back bottom-up; pixels with alpha are composed over
 // `background`, and `translucent` (when given) says whether any were.
-Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background = {}, bool* translucent = nullptr);
+// When given, a picture of another size than `expected`'s is refused first.
+Bitmap ParseBmp(std::span<const uint8_t> file, Rgb background = {}, bool* translucent = nullptr,
+                const PictureShape* expected = nullptr);
+// The size and depth ParseBmp would give, from the headers alone. Throws
+// FormatError.
+PictureShape BmpShape(std::span<const uint8_t> file);
 
 // A bottom-up BI_RGB file of the bitmap's depth (8-bit with its 256-entry
 // colour table).

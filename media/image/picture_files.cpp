@@ -17,11 +17,22 @@ bool StartsWith(const std::vector<uint8_t>& bytes, std::string_view prefix) {
 
 }  // namespace
 
-Bitmap ReadPicture(const std::string& path, Rgb background, bool* translucent) {
+Bitmap ReadPicture(const std::string& path, Rgb background, bool* translucent, const PictureShape* expected) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   try {
-    if (StartsWith(bytes, "\x89PNG")) return ParsePng(bytes, background, translucent);
-    if (StartsWith(bytes, "BM")) return ParseBmp(bytes, background, translucent);
+    if (StartsWith(bytes, "\x89PNG")) return ParsePng(bytes, background, translucent, expected);
+    if (StartsWith(bytes, "BM")) return ParseBmp(bytes, background, translucent, expected);
+  } catch (const FormatError& error) {
+    throw ToolError(path, error.what());
+  }
+  throw ToolError(path, "not a BMP or PNG file");
+}
+
+PictureShape ReadPictureShape(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  try {
+    if (StartsWith(bytes, "\x89PNG")) return PngShape(bytes);
+    if (StartsWith(bytes, "BM")) return BmpShape(bytes);
   } catch (const FormatError& error) {
     throw ToolError(path, error.what());
   }

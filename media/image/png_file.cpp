@@ -91,22 +91,44 @@ std::vector<uint8_t> SerializePng(const Bitmap& bitmap) {
   return std::move(out.bytes);
 }
 
-Bitmap ParsePng(std::span<const uint8_t> file, Rgb background, bool* translucent) {
-  png_image image{};
+namespace {
+
+// Reads the header into `image` and checks its size (and, when given, that
+// it is `expected`'s) before anything is allocated for the pixels.
+void BeginPng(std::span<const uint8_t> file, png_image& image, const PictureShape* expected) {
+  image = png_image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
     throw FormatError(std::string("not a readable PNG file: ") + image.message);
   }
-  if (image.width < 1 || image.width > kMaxSide || image.height < 1 || image.height > kMaxSide) {
-    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
-    png_image_free(&image);
-    throw FormatError("picture size " + size + " is out of range (1 to 65535)");
+  const png_uint_32 width = image.width, height = image.height;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  std::string refusal;
+  if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) {
+    refusal = "picture size " + size + " is out of range (1 to 65535)";
+  } else if (!CanHold(file.size(), width, height)) {
+    refusal = "damaged PNG file: too short for a " + size + " picture";
+  } else if (expected != nullptr && (width != expected->width || height != expected->height)) {
+    refusal = OtherSizeReason(static_cast<uint16_t>(width), static_cast<uint16_t>(height), *expected);
   }
-  if (!CanHold(file.size(), image.width, image.height)) {
-    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
-    png_image_free(&image);
-    throw FormatError("damaged PNG file: too short for a " + size + " picture");
-  }
+  if (refusal.empty()) return;
+  png_image_free(&image);
+  throw FormatError(refusal);
+}
+
+}  // namespace
+
+PictureShape PngShape(std::span<const uint8_t> file) {
+  png_image image;
+  BeginPng(file, image, nullptr);
+  const PictureShape shape{static_cast<uint16_t>(image.width), static_cast<uint16_t>(image.height), 24};
+  png_image_free(&image);
+  return shape;
+}
+
+Bitmap ParsePng(std::span<const uint8_t> file, Rgb background, bool* translucent, const PictureShape* expected) {
+  png_image image;
+  BeginPng(file, image, expected);
   if (translucent != nullptr) *translucent = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   image.format = PNG_FORMAT_BGR;
   Bitmap bitmap = MakeBitmap(static_cast<uint16_t>(image.width), static_cast<uint16_t>(image.height), 24);

@@ -20,5 +20,9 @@ std::vector<uint8_t> SerializePng(const Bitmap& bitmap);
 
 // Any PNG as a 24-bit bitmap, alpha composed over `background`; when given,
 // `translucent` says whether the picture has alpha. The size is checked
-// before the pixels are allocated; throws FormatError.
-Bitmap ParsePng(std::span<const uint8_t> file, Rgb background = {}, bool* translucent = nullptr);
+// before the pixels are allocated, and so is, when given, that it is
+// `expected`'s; throws FormatError.
+Bitmap ParsePng(std::span<const uint8_t> file, Rgb background = {}, bool* translucent = nullptr,
+                const PictureShape* expected = nullptr);
+// The size ParsePng would give, from the header alone. Throws FormatError.
+PictureShape PngShape(std::span<const uint8_t> file);

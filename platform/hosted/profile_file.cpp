@@ -182,24 +182,39 @@ bool WriteProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     lastWriteFailure = where.directory + ": the folder cannot be made (" + std::strerror(errno) + ")";
     return false;
   }
+  // A change that would take the file past the limit is not made: every
+  // later read would pass over the file, and every setting in it with it.
+  std::optional<size_t> grownTo;
   const WholeFileChange change = [&](const std::string& bytes) -> std::optional<std::string> {
     IniDocument document = ParseIniDocument(bytes);
     const bool changed = key == nullptr     ? DeleteIniSection(document, section)
                          : value == nullptr ? DeleteIniKey(document, section, key)
                                             : SetIniValue(document, section, key, value);
     if (!changed) return std::nullopt;
-    return SerializeIniDocument(document);
+    std::string text = SerializeIniDocument(document);
+    if (text.size() > kProfileFileLimit) {
+      grownTo = text.size();
+      return std::nullopt;
+    }
+    return text;
+  };
+  const auto refuseGrowth = [&] {
+    lastWriteFailure = where.path + " would hold " + std::to_string(*grownTo) + " bytes, more than the " +
+                       std::to_string(kProfileFileLimit) + " a settings file may; nothing was changed";
+    return false;
   };
   // Most writes store what the file holds already (a dialog's OK saves
   // every setting it shows): those are done without a lock or a new file.
   const FileContents now = ReadWholeFile(where.path, kProfileFileLimit);
-  if (now.readable && !change(now.bytes)) return true;
+  if (now.readable && !change(now.bytes)) return grownTo ? refuseGrowth() : true;
   // Under the lock that other processes saving settings take too. A file
   // that is there but cannot be read is not replaced by one holding only
   // this change.
+  grownTo.reset();
   std::string failure;
   const bool written = UpdateWholeFile(where.path, kProfileFileLimit, change, failure);
   if (!written) lastWriteFailure = where.path + " " + failure;
+  if (written && grownTo) return refuseGrowth();
   return written;
 }
 

@@ -277,3 +277,80 @@ TEST(AviDamage, NoSingleByteChangeMakesTheReaderLeaveTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// `file` with `chunks` added at the end of its first 'movi' list, the list
+// and RIFF sizes mended.
+std::vector<uint8_t> WithChunksInMovi(std::vector<uint8_t> file, const std::vector<std::vector<uint8_t>>& chunks) {
+  const size_t movi = FindId(file, kMoviList) - 8;
+  const size_t end = movi + 8 + LoadLe32(file.data() + movi + 4);
+  uint32_t added = 0;
+  for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
+    file.insert(file.begin() + static_cast<ptrdiff_t>(end), chunk->begin(), chunk->end());
+    added += static_cast<uint32_t>(chunk->size());
+  }
+  StoreLe32(file.data() + movi + 4, LoadLe32(file.data() + movi + 4) + added);
+  StoreLe32(file.data() + 4, LoadLe32(file.data() + 4) + added);
+  return file;
+}
+
+// Frame chunks that a whole index (or, without one, the stream header's
+// count) does not list are damage, left out unless they are asked for;
+// what cannot be told apart from a real file is left alone: dropped
+// (empty) frames, a file with a damaged index, a header that counts no
+// frames, the RIFF parts past the first for 'idx1'.
+TEST(AviDamage, FrameChunksNoIndexOrHeaderListsAreDamageAndLeftOutUnlessTaken) {
+  const std::vector<uint8_t>& intact = TestFiles().avi10;
+  const std::vector<uint8_t> frame(60, 0x5A);
+  const std::vector<std::vector<uint8_t>> three(3, Chunk(StreamChunkId(0, 'd', 'c'), frame));
+  const std::vector<std::vector<uint8_t>> twoEmpty(2, Chunk(StreamChunkId(0, 'd', 'c'), {}));
+  std::vector<uint8_t> unindexed = intact;
+  StoreLe32(unindexed.data() + FindId(unindexed, kIdx1Id), kJunkId);
+  std::vector<uint8_t> uncounted = unindexed;
+  const size_t strh = FindId(uncounted, kStrhId);
+  StoreLe32(uncounted.data() + strh + 8 + 32, 0);  // the stream's length
+  std::vector<uint8_t> badIndex = WithChunksInMovi(intact, three);
+  const size_t idx1 = FindId(badIndex, kIdx1Id);
+  StoreLe32(badIndex.data() + idx1 + 8 + 8, 0x7FFFFFF0);  // the first entry's offset
+  const uint64_t after = FindId(intact, kIdx1Id);  // where 'movi' ended
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    size_t framesRead;  // left out
+    size_t framesFound;  // taken
+    std::string problem;  // empty: none of this kind
+  } cases[] = {
+      {"listed by the index", intact, 12, 12, ""},
+      {"in no index entry", WithChunksInMovi(intact, three), 12, 15,
+       "3 frame chunks in 'movi' from here are in no index entry"},
+      {"past the header's count", WithChunksInMovi(unindexed, three), 12, 15,
+       "3 frame chunks in 'movi' from here are past the 12 frames the stream header gives"},
+      {"dropped frames the index leaves out", WithChunksInMovi(intact, twoEmpty), 14, 14, ""},
+      {"a header that counts no frames", WithChunksInMovi(uncounted, three), 15, 15, ""},
+      {"a damaged index", badIndex, 15, 15, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool take : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (take ? ", taken" : ""));
+      const AviContents read = ReadAviContents(MemorySource(c.file), {take});
+      EXPECT_EQ(read.frames.size(), take ? c.framesFound : c.framesRead);
+      const auto unlisted = std::find_if(read.problems.begin(), read.problems.end(), [](const AviProblem& p) {
+        return p.reason.find("frame chunk") != std::string::npos;
+      });
+      if (c.problem.empty()) {
+        EXPECT_EQ(unlisted, read.problems.end()) << unlisted->reason;
+        EXPECT_EQ(read.unlistedFrames, 0u);
+        continue;
+      }
+      ASSERT_NE(unlisted, read.problems.end());
+      EXPECT_EQ(unlisted->offset, after);
+      EXPECT_EQ(unlisted->reason, c.problem + (take ? "; taken as found" : "; left out"));
+      EXPECT_EQ(read.unlistedFrames, 3u);
+      EXPECT_EQ(read.unlistedTaken, take);
+      EXPECT_EQ(read.chunks.size(), read.frames.size()) << "the other lists agree";
+    }
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The ICM draw messages through the caller side: which formats may be
 // drawn, the sequence rules, the permission to draw, two instances that want
 // the one overlay, and the first-frame handling.
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/overlay/overlay_fixture.h"
@@ -180,6 +181,48 @@ TEST_F(DrawMessagesTest, FramesThatCannotBeDrawnAreRefused) {
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_ERROR);
   EXPECT_EQ(vfw::ICDrawRealize(ic, 0, 0), ICERR_OK);
+}
+
+// A top-down frame (negative height) or a negative width: the uploads take
+// the low 16 bits of the size and would read tens of thousands of rows past
+// the caller's frame. Refused at the query, at the begin, and at a draw
+// whose own format says so, with nothing sent to the board.
+TEST_F(DrawMessagesTest, FramesOfNegativeSizeAreRefusedWhereverTheyAppear) {
+  const struct {
+    DWORD compression;
+    WORD bitCount;
+  } formats[] = {{BI_RGB, 8},  {BI_RGB, 16},           {BI_RGB, 24},        {BI_RGB, 32},
+                 {kZyuv, 16}, {kZyuv, kBitCountTruncated}, {kZyuv, kBitCountPacked}};
+  const struct {
+    LONG width;
+    LONG height;
+  } sizes[] = {{32, -4}, {-32, 4}, {32, -1}};
+  Fit();
+  for (const auto& f : formats) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(::testing::Message() << "bit count " << f.bitCount << ", " << size.width << " x "
+                                        << size.height);
+      vfw::Compressor* ic = OpenDraw();
+      // The frame holds only the rows its size names, and no size is given
+      // that the driver could check it against.
+      Frame flipped(f.compression, f.bitCount, std::abs(size.width), std::abs(size.height));
+      flipped.Header()->biWidth = size.width;
+      flipped.Header()->biHeight = size.height;
+      flipped.Header()->biSizeImage = 0;
+      EXPECT_EQ(vfw::ICDrawQuery(ic, flipped.Header()), ICERR_BADFORMAT);
+      EXPECT_EQ(Begin(ic, flipped), ICERR_BADFORMAT);
+      Frame upright(f.compression, f.bitCount, std::abs(size.width), std::abs(size.height));
+      ASSERT_EQ(Begin(ic, upright), ICERR_OK);
+      const size_t mark = Mark();
+      EXPECT_EQ(vfw::ICDraw(ic, 0, flipped.Header(), flipped.data.data(), 0, 0), ICERR_BADFORMAT);
+      EXPECT_EQ(Mark(), mark) << "nothing reached the board";
+      EXPECT_TRUE(pc_->trace.windowWrites.empty());
+      EXPECT_EQ(DrawFrame(ic, upright), ICERR_OK) << "the sequence goes on";
+      pc_->trace.windowWrites.clear();
+      EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
+      Close(ic);
+    }
+  }
 }
 
 TEST_F(DrawMessagesTest, ANewBeginWithoutAnEndProgramsTheBoardForItsFormat) {

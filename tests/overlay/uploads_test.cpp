@@ -2,6 +2,7 @@
 // they read: the routines called directly on the simulated PC.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "codec/routine_choice.h"
 #include "codec/yuv_to_rgb_tables.h"
@@ -242,6 +243,15 @@ TEST_F(UploadsTest, NothingIsWrittenWithoutAPictureAWindowOrTheTableItNeeds) {
     frame.Header()->biWidth = width;
     frame.Header()->biHeight = 16 - width;
     Upload(kUploadRgb24, frame.Header(), frame.data.data(), 16, nullptr, window_);
+  }
+  // A negative size: its low 16 bits would name rows far outside the frame.
+  const uint16_t every[] = {kUploadRgb8, kUploadRgb16, kUploadRgb24, kUploadRgb32,
+                            kUploadCompressed, kUploadTruncated, kUploadPacked};
+  for (const auto& [width, height] : {std::pair<LONG, LONG>{16, -4}, {-16, 4}}) {
+    frame.Header()->biWidth = width;
+    frame.Header()->biHeight = height;
+    for (const uint16_t uploadFormat : every)
+      Upload(uploadFormat, frame.Header(), frame.data.data(), 16, table_.data(), window_);
   }
   EXPECT_TRUE(pc_->trace.events.empty()) << "not even the register 21 pair";
   EXPECT_TRUE(pc_->trace.windowWrites.empty());

@@ -224,6 +224,25 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
   EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "1", "system.ini"));
   EXPECT_EQ(Get("system.ini"), original);
 
+  // A file at the 1 MiB limit: a change that keeps its length is made; one
+  // that would take it past the limit (where every later read would pass it
+  // over, settings and all) is refused with the reason.
+  const std::string head = "[VAVIRAVE.DRV]\nCompression=2\n[padding]\nx=";
+  const std::string full = head + std::string((size_t{1} << 20) - head.size() - 1, 'y') + "\n";
+  Put("system.ini", full);
+  hosted::TakeProfileWriteFailure();
+  EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Playback", "1", "system.ini"));
+  EXPECT_EQ(Get("system.ini"), full);
+  EXPECT_EQ(hosted::TakeProfileWriteFailure(),
+            PathOf("system.ini") + " would hold 1048587 bytes, more than the 1048576 a settings file may; nothing "
+                                   "was changed");
+  EXPECT_TRUE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"));
+  std::string changed = full;
+  changed[head.find('2')] = '1';
+  EXPECT_EQ(Get("system.ini"), changed);
+  EXPECT_EQ(hosted::TakeProfileWriteFailure(), "");
+  Put("system.ini", original);
+
   // A Windows directory that cannot be created.
   Put("plain-file", "");
   hosted::SetWindowsDirectory(PathOf("plain-file/windows"));

@@ -183,45 +183,58 @@ TEST(ConfigureInTmuxTest, OkWithAnUnwritableWindowsDirectoryIsReported) {
 
 // OK that cannot store the choice says why, exits with status 1 and leaves
 // the file as it was: a read-only system.ini (as the system's read-only
-// attribute, for every user) and a folder in its place.
+// attribute, for every user), a folder in its place, and a file of exactly
+// 1 MiB that the new Playback line would take past the limit (every later
+// run would then pass the file over, both choices with it).
 TEST(ConfigureInTmuxTest, OkThatCannotStoreTheChoiceSaysWhyAndChangesNothing) {
   std::string why;
   if (!TmuxAndToolAreThere(why)) GTEST_SKIP() << why;
   const std::string original = "[VAVIRAVE.DRV]\nCompression=2\n";
+  const std::string head = "[VAVIRAVE.DRV]\nCompression=1\n[padding]\nx=";
+  const std::string full = head + std::string((size_t{1} << 20) - head.size() - 1, 'y') + "\n";
+  enum class Kind { kReadOnly, kFolder, kFull };
   const struct Case {
     const char* what;
-    bool folder;  // else a read-only file
+    Kind kind;
     const char* reason;
   } cases[] = {
-      {"read-only file", false, "is read-only"},
-      {"folder", true, "is a folder, not a regular file"},
+      {"read-only file", Kind::kReadOnly, "is read-only"},
+      {"folder", Kind::kFolder, "is a folder, not a regular file"},
+      {"file at the size limit", Kind::kFull,
+       "would hold 1048587 bytes, more than the 1048576 a settings file may; nothing was changed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ConfigureInPane pane;
     const std::string windows = pane.folder.File("windows");
     const std::string ini = windows + "/system.ini";
+    const std::string before = c.kind == Kind::kFull ? full : original;
     std::filesystem::create_directory(windows);
-    if (c.folder) {
+    if (c.kind == Kind::kFolder) {
       std::filesystem::create_directory(ini);
     } else {
-      std::ofstream(ini, std::ios::binary) << original;
+      std::ofstream(ini, std::ios::binary) << before;
+    }
+    if (c.kind == Kind::kReadOnly) {
       std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                             std::filesystem::perms::others_read);
     }
     ASSERT_TRUE(pane.Start(windows));
-    ASSERT_TRUE(pane.Shows(kDialogShown)) << pane.Pane();
+    // The full file already holds Packed: only the Playback line is new.
+    const std::vector<std::string> shown =
+        c.kind == Kind::kFull ? std::vector<std::string>{"Configure", "(•) YUV Packed", "[ Cancel ]"} : kDialogShown;
+    ASSERT_TRUE(pane.Shows(shown)) << pane.Pane();
     ASSERT_TRUE(pane.Send({"p", "Enter"}));
     EXPECT_EQ(pane.Status(), 1) << pane.Pane();
     const std::string errors = ReadText(pane.folder.File("errors"));
     EXPECT_NE(errors.find("the settings cannot be written (" + ini + " " + c.reason + ")"), std::string::npos)
         << errors;
     // A folder is named once more, before the dialog: the driver runs on its defaults.
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.folder ? 2 : 1) << errors;
-    if (c.folder) {
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.kind == Kind::kFolder ? 2 : 1) << errors;
+    if (c.kind == Kind::kFolder) {
       EXPECT_TRUE(std::filesystem::is_directory(ini));
     } else {
-      EXPECT_EQ(ReadText(ini), original);
+      EXPECT_EQ(ReadText(ini), before);
     }
   }
 }

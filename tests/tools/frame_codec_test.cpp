@@ -80,7 +80,7 @@ TEST(FrameCodec, CompressAndDecompressEqualTheCoreForEveryDepthAndWidth) {
           EXPECT_EQ(info.variant, variant) << name;
           EXPECT_TRUE(info.keyframe) << name;
           EXPECT_EQ(std::string(info.chunkCode, 2), "uv") << name;
-          EXPECT_EQ(session->ProposedFormat(picture).biWidth, width & ~3) << name;
+          EXPECT_EQ(session->ProposedFormat(ShapeOf(picture)).biWidth, width & ~3) << name;
 
           // Columns past the last group keep what the bitmap held.
           Bitmap decoded = MakeBitmap(width, height, 16);
@@ -96,7 +96,7 @@ TEST(FrameCodec, CompressAndDecompressEqualTheCoreForEveryDepthAndWidth) {
 TEST(FrameCodec, TheSettingChoosesTheVariantAndTheProposedFormatNamesIt) {
   const Bitmap picture = PatternBitmap(322, 2, 24);
   for (FormatVariant variant : kAllVariants) {
-    const BitmapInfoHeader format = SessionFor(variant)->ProposedFormat(picture);
+    const BitmapInfoHeader format = SessionFor(variant)->ProposedFormat(ShapeOf(picture));
     EXPECT_EQ(format.biCompression, kFourccZyuv) << VariantName(variant);
     EXPECT_EQ(format.biBitCount, BitCountOfVariant(variant)) << VariantName(variant);
     EXPECT_EQ(format.biWidth, 320) << VariantName(variant);

@@ -110,7 +110,8 @@ TEST(FramePipeline, ShapesKeepTheFramesInFlightWithinTheMemoryBudget) {
       {15, 240, 4 * kMiB, 14 * kMiB, {4, 5}},      // the same budget with more threads
       {15, 240, kMiB / 2, 2 * kMiB, {15, 30}},     // 640x480: every thread, two slots each
       {15, 3, kMiB / 2, 2 * kMiB, {3, 6}},         // no more workers than frames
-      {15, 240, 16 * kMiB, 56 * kMiB, {1, 2}},     // 8192x1000: larger than the budget
+      {15, 240, 16 * kMiB, 40 * kMiB, {1, 2}},     // one worker, and one frame besides it
+      {15, 240, 16 * kMiB, 56 * kMiB, {1, 1}},     // 8192x1000: two frames pass the budget, so one at a time
       {15, 240, 0, 0, {15, 30}},
   };
   for (const auto& c : cases) {

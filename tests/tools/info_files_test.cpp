@@ -2,6 +2,10 @@
 // described as far as it can be, and --json stays JSON.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/tools/tool_program.h"
 #include "tests/tools/tool_test.h"
 
 namespace {
@@ -68,6 +72,39 @@ TEST_F(InfoFilesTest, AFileWithADamagedHeaderShowsWhatWasReadAndTheError) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "{\n  \"file\": \"" + File("none.avi") + "\",\n  \"error\": \"" + File("none.avi") +
                              ": cannot open: No such file or directory\"\n}\n");
+}
+
+// JSON is UTF-8 text and file names are bytes: a name that is not UTF-8 is
+// shown with U+FFFD for each stray byte and given whole in hex beside it,
+// for a readable file and an unreadable one alike; a UTF-8 name is kept.
+TEST_F(InfoFilesTest, NamesThatAreNotUtf8StayValidJsonAndAreGivenInHex) {
+  const std::string latin1 = File("caf\xe9.avi");       // "café" in Latin-1
+  const std::string cut = File("\xc0\xaf" "cut.avi");  // an overlong "/"
+  const std::string utf8 = File("caf\xc3\xa9.avi");    // "café" in UTF-8
+  std::filesystem::copy_file(File("a.avi"), latin1);
+  std::filesystem::copy_file(File("cut.avi"), cut);
+  std::filesystem::copy_file(File("a.avi"), utf8);
+  const auto hex = [](const std::string& bytes) {
+    std::string text;
+    char digits[3];
+    for (const char c : bytes) {
+      std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+      text += digits;
+    }
+    return text;
+  };
+  const ToolRun json = RunWith({"info", "--json", latin1, cut, utf8});
+  EXPECT_EQ(json.status, 1) << json.err;
+  for (const std::string& part :
+       {"{\n  \"file\": \"" + File("caf\\ufffd.avi") + "\",\n  \"fileHex\": \"" + hex(latin1) + "\",\n  \"bytes\": ",
+        "{\n  \"file\": \"" + File("\\ufffd\\ufffdcut.avi") + "\",\n  \"fileHex\": \"" + hex(cut) +
+            "\",\n  \"error\": \"" + File("\\ufffd\\ufffdcut.avi") + ": no video stream",
+        "{\n  \"file\": \"" + utf8 + "\",\n  \"bytes\": "}) {
+    EXPECT_NE(json.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << json.out;
+  }
+  WriteFileAtomically(File("out.json"), std::vector<uint8_t>(json.out.begin(), json.out.end()));
+  EXPECT_EQ(Shell("iconv -f UTF-8 -t UTF-8 < " + ShellWord(File("out.json")) + " > /dev/null 2>&1").status, 0)
+      << "the output is not UTF-8";
 }
 
 // Counts of one read as one, in every message that counts.

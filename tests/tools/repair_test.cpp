@@ -220,6 +220,26 @@ TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
   }
 }
 
+// Frame chunks the headers do not count (no index, a stream header of 7
+// frames): left out as the reader leaves them out, which repair calls a loss,
+// or with --keep-unlisted taken whole.
+TEST_F(RepairTest, UnlistedFramesAreALossUnlessTaken) {
+  std::vector<uint8_t> file = good_;
+  StoreLe32(file.data() + Idx1(), kJunkId);
+  const size_t strh = FindId(file, kStrhId);
+  StoreLe32(file.data() + strh + kChunkHeaderBytes + 32, 7);  // dwLength
+  WriteFileAtomically(File("short-count.avi"), file);
+  const ToolRun left = RunWith({"repair", File("short-count.avi"), "-o", File("left.avi")});
+  EXPECT_EQ(left.status, 1);
+  EXPECT_NE(left.err.find("lacks 3 frame chunks that no index lists (--keep-unlisted takes them)"), std::string::npos)
+      << left.err;
+  EXPECT_EQ(ReadAvi(File("left.avi")).frames.size(), 7u);
+  const ToolRun taken = RunWith({"repair", File("short-count.avi"), "-o", File("taken.avi"), "--keep-unlisted"});
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(ReadAvi(File("taken.avi")).frames, ReadAvi(File("good.avi")).frames);
+  EXPECT_EQ(RunWith({"info", File("taken.avi")}).status, 0);
+}
+
 // Several inputs into a folder: each file its line (the report, or the
 // error), a summary, exit status 1, and every good file's output whole.
 TEST_F(RepairTest, ABatchGoesOnPastBadFilesAndSumsUp) {

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+#include "media/image/png_file.h"
+#include "tests/support/png_announcing.h"
+#include "tests/tools/bounded_run.h"
 #include "tests/tools/tool_test.h"
 
 namespace {
@@ -14,6 +17,10 @@ namespace {
 constexpr uint16_t kWidth = 64;
 constexpr uint16_t kHeight = 20;
 constexpr uint32_t kFrames = 7;
+
+void WriteBytes(const std::string& path, const std::string& text) {
+  WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 class SizeLimitsTest : public ToolTest {
  protected:
@@ -76,6 +83,30 @@ TEST_F(SizeLimitsTest, FramesLongerThanTheirFormatAreDamageInInfoAndDecode) {
   }
 }
 
+// An uncompressed input whose header states 64x1 over frames of 64x48: the
+// frames are read as the header says, and info and encode say so.
+TEST_F(SizeLimitsTest, UncompressedFramesLongerThanTheirHeaderAreDamageInInfoAndEncode) {
+  const std::vector<Bitmap> clip = TestClip(64, 48, 3);
+  std::vector<std::vector<uint8_t>> frames;
+  for (const Bitmap& picture : clip) frames.push_back(picture.pixels);
+  VideoStreamFormat format;
+  format.header.biWidth = 64;
+  format.header.biHeight = 1;
+  format.header.biBitCount = 24;
+  WriteAvi(File("short-header.avi"), format, frames);
+  const std::string description =
+      "3 frames are longer than the 192 bytes of their format (27072 bytes more in all, from frame 0): the header "
+      "states a smaller size or variant than they were made with";
+  const ToolRun info = RunWith({"info", File("short-header.avi")});
+  EXPECT_NE(info.out.find("damage   1 found"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find(description), std::string::npos) << info.out;
+  const ToolRun encode = RunWith({"encode", File("short-header.avi"), "-o", File("out.avi"), "--quiet"});
+  EXPECT_EQ(encode.status, 1);
+  EXPECT_EQ(encode.err, "vavirave: " + File("short-header.avi") + ": " + description +
+                            "; the 3 frames, encoded as the header says, are in " + File("out.avi") + "\n");
+  EXPECT_EQ(ReadAvi(File("out.avi")).frames.size(), 3u);
+}
+
 // 65532 x 65535 fits the driver's 16-bit sizes, but its picture does not fit
 // the 32 bits of a bitmap's size: that is the reason given.
 TEST_F(SizeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
@@ -90,6 +121,103 @@ TEST_F(SizeLimitsTest, ASizeTheDriverCannotDecodeIsNamedAsTheReason) {
     EXPECT_EQ(decode.status, 1) << output;
     EXPECT_EQ(decode.err, "vavirave: " + File("huge.avi") + ": " + reason + "\n") << output;
     EXPECT_FALSE(std::filesystem::exists(File(output))) << output;
+  }
+}
+
+// The query tests neither size nor variant: info asks the driver to begin,
+// as decode does, and gives decode's reason instead of a promise.
+TEST_F(SizeLimitsTest, InfoGivesTheReasonTheDriverCannotDecodeAndNeverPromises) {
+  const struct Case {
+    uint16_t width, height, bitCount;
+    const char* reason;  // nullptr: decoded
+  } cases[] = {
+      {64, 48, 16, nullptr},
+      {0, 48, 16, "frame size 0x48 is out of range (1 to 65535)"},
+      {64, 0, 17, "frame size 64x0 is out of range (1 to 65535)"},
+      {64, 48, 18, "'zyuv' frames with biBitCount 18 are none of the three variants (16, 17 or 21)"},
+      {16384, 16384, 16, "the driver cannot begin decoding 16384x16384 frames (ICERR_MEMORY)"},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    VideoStreamFormat format = ZyuvFormat(FormatVariant::Compressed, c.width, c.height);
+    format.header.biBitCount = c.bitCount;
+    WriteAvi(File("in.avi"), format, {std::vector<uint8_t>(100, 0x10)});
+    const ToolRun info = RunWith({"info", File("in.avi")});
+    const ToolRun json = RunWith({"info", File("in.avi"), "--json"});
+    const ToolRun decode = RunWith({"decode", File("in.avi"), "-o", File("out.avi"), "--force", "--quiet"});
+    if (c.reason == nullptr) {
+      EXPECT_NE(info.out.find("driver   accepts the format (ICDecompressQuery) and decodes it"), std::string::npos)
+          << size << "\n" << info.out;
+      EXPECT_NE(json.out.find("\"driver\": {\"accepts\": true, \"decodes\": true}"), std::string::npos) << json.out;
+      continue;
+    }
+    EXPECT_NE(info.out.find("driver   accepts the format (ICDecompressQuery) but cannot decode it: " +
+                            std::string(c.reason) + "\n"),
+              std::string::npos)
+        << size << "\n" << info.out;
+    EXPECT_NE(json.out.find("\"driver\": {\"accepts\": true, \"decodes\": false, \"reason\": \"" +
+                            std::string(c.reason) + "\"}"),
+              std::string::npos)
+        << size << "\n" << json.out;
+    EXPECT_EQ(decode.status, 1) << size;
+    EXPECT_EQ(decode.err, "vavirave: " + File("in.avi") + ": " + c.reason + "\n") << size;
+  }
+}
+
+// Small files whose headers declare pictures of gigabytes: each is refused
+// for its size, from the header, before memory is taken for it. The run is
+// capped at 1 GB (the tool took 3 to 13 GB for these before); its peak
+// stays far below.
+TEST_F(SizeLimitsTest, DeclaredSizesAreCheckedBeforeMemoryIsTakenForThem) {
+  VideoStreamFormat rgb;
+  rgb.header.biWidth = 65535;
+  rgb.header.biHeight = 65535;
+  rgb.header.biBitCount = 24;
+  WriteAvi(File("huge-rgb.avi"), rgb, std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(60000, 0x11)));
+  const uint64_t rgbFileBytes = std::filesystem::file_size(File("huge-rgb.avi"));
+  WriteFileAtomically(File("huge.png"), PngAnnouncing(32768, 32768, 131 * 1024));
+  WriteBytes(File("wide.y4m"), "YUV4MPEG2 W65535 H32768 C420\nFRAME\n");
+  WriteBytes(File("full.y4m"), "YUV4MPEG2 W65535 H65535 C444\nFRAME\n" + std::string(4096, '\x80'));
+  WriteBytes(File("large.y4m"), "YUV4MPEG2 W16384 H16384 C420\nFRAME\n" + std::string(4096, '\x80'));
+  std::filesystem::create_directory(File("pictures"));
+  WriteFileAtomically(File("pictures/1.png"), SerializePng(MakeBitmap(8, 8, 24)));
+  WriteFileAtomically(File("pictures/2.png"), PngAnnouncing(32768, 32768, 131 * 1024));
+
+  const std::string noDriverForWide = "the driver does not compress 65535x32768 24-bit pictures (ICERR_BADFORMAT)";
+  const struct Case {
+    std::vector<std::string> args;
+    std::string input;  // standard input
+    std::string error;
+  } cases[] = {
+      {{"encode", File("huge-rgb.avi")}, "/dev/null",
+       File("huge-rgb.avi") + ": a 65535x65535 24-bit frame takes 12884705280 bytes, more than the whole file holds (" +
+           std::to_string(rgbFileBytes) + ")"},
+      {{"encode", File("huge.png")}, "/dev/null",
+       File("huge.png") + ": the driver does not compress 32768x32768 24-bit pictures (ICERR_BADFORMAT)"},
+      {{"frame", "encode", "--variant", "packed", File("huge.png"), File("out.frame")}, "/dev/null",
+       File("huge.png") + ": the driver does not compress 32768x32768 24-bit pictures (ICERR_BADFORMAT)"},
+      {{"encode", File("pictures")}, "/dev/null",
+       File("pictures/2.png") + ": picture is 32768x32768 where the first is 8x8"},
+      {{"encode", File("wide.y4m")}, "/dev/null", File("wide.y4m") + ": " + noDriverForWide},
+      {{"encode", "-"}, File("wide.y4m"), "standard input: " + noDriverForWide},
+      {{"encode", File("full.y4m")}, "/dev/null",
+       File("full.y4m") + ": the driver does not compress 65535x65535 24-bit pictures (ICERR_BADFORMAT)"},
+      // A size the driver takes: the frame is read as far as it goes, and
+      // only what arrived is held.
+      {{"encode", File("large.y4m")}, "/dev/null",
+       File("large.y4m") + ": frame 0 at offset 29 holds 4096 bytes, fewer than the 402653184 of a 16384x16384 frame"},
+  };
+  constexpr uint64_t kCap = uint64_t{1} << 30;
+  constexpr uint64_t kMostPeak = uint64_t{200} << 20;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (args[0] == "encode") args.insert(args.end(), {"-o", File("out.avi"), "--threads", "4"});
+    const std::string what = CommandText(args);
+    const BoundedRun run = RunBounded(args, File("windows"), c.input, File("errors"), kCap);
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.err, "vavirave: " + c.error + "\n") << what;
+    EXPECT_LT(run.peakBytes, kMostPeak) << what;
+    EXPECT_FALSE(std::filesystem::exists(File("out.avi"))) << what;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "media/avi/avi_headers.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/little_endian.h"
 #include "tests/tools/tool_test.h"
@@ -55,6 +56,28 @@ bool HaveGstreamer() { return std::system("gst-launch-1.0 --version >/dev/null 2
 
 void Gst(const std::string& pipeline) {
   ASSERT_EQ(std::system(("gst-launch-1.0 -q " + pipeline + " >/dev/null 2>&1").c_str()), 0) << pipeline;
+}
+
+// `file` with `count` text streams more (headers only, no chunks) at the
+// end of its header list, the list and RIFF sizes mended.
+std::vector<uint8_t> WithTextStreams(std::vector<uint8_t> file, size_t count) {
+  std::vector<uint8_t> strl(8 + 4 + 8 + kAviStreamHeaderBytes, 0);
+  StoreLe32(strl.data(), kListId);
+  StoreLe32(strl.data() + 4, 4 + 8 + kAviStreamHeaderBytes);
+  StoreLe32(strl.data() + 8, kStrlList);
+  StoreLe32(strl.data() + 12, kStrhId);
+  StoreLe32(strl.data() + 16, kAviStreamHeaderBytes);
+  StoreLe32(strl.data() + 20, kTextStreamType);
+  size_t hdrl = 12;
+  while (LoadLe32(file.data() + hdrl) != kListId || LoadLe32(file.data() + hdrl + 8) != kHdrlList) {
+    hdrl += 8 + LoadLe32(file.data() + hdrl + 4);
+  }
+  const uint32_t added = static_cast<uint32_t>(count * strl.size());
+  const size_t end = hdrl + 8 + LoadLe32(file.data() + hdrl + 4);
+  for (size_t i = 0; i < count; ++i) file.insert(file.begin() + static_cast<ptrdiff_t>(end), strl.begin(), strl.end());
+  StoreLe32(file.data() + hdrl + 4, LoadLe32(file.data() + hdrl + 4) + added);
+  StoreLe32(file.data() + 4, LoadLe32(file.data() + 4) + added);
+  return file;
 }
 
 class SoundStreamsTest : public ToolTest {
@@ -281,6 +304,54 @@ TEST_F(SoundStreamsTest, GstreamerThirtyTwoBitAviEncodesAsItsTwentyFourBitTwin) 
   EXPECT_EQ(ReadAvi(File("BGRx.avi")).contents.videoFormat.header.biBitCount, 32);
   EXPECT_EQ(deep.frames.size(), 3u);
   EXPECT_EQ(deep.frames, ReadAvi(File("BGR-z.avi")).frames);
+}
+
+}  // namespace
+
+namespace {
+
+// More streams than an output takes is said with the file's name, and a
+// header with more stream lists than chunk ids can name is damage; pictures,
+// which take no streams, are still written.
+TEST_F(SoundStreamsTest, StreamsPastWhatAFileCanTakeAreNamed) {
+  WriteRgbAvi(File("rgb.avi"), TestClip(8, 4, 2));
+  ASSERT_EQ(RunWith({"encode", File("rgb.avi"), "-o", File("clip.avi"), "--quiet"}).status, 0);
+  const struct Case {
+    size_t streams;  // in the file, the video with the text streams
+    size_t read;     // of them, those a chunk id can name
+  } cases[] = {{100, 100}, {150, 150}, {1001, 256}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.streams) + " streams";
+    WriteFileAtomically(File("many.avi"), WithTextStreams(ReadFileBytes(File("clip.avi")), c.streams - 1));
+    const ToolRun info = RunWith({"info", File("many.avi")});
+    // Streams the file cannot name are damage, which info's status tells.
+    EXPECT_EQ(info.status, c.read < c.streams ? 1 : 0) << name << info.err;
+    EXPECT_NE(info.out.find(std::to_string(c.read - 1) + ": 'txts'"), std::string::npos) << name;
+    EXPECT_EQ(info.out.find(std::to_string(c.read) + ": 'txts'"), std::string::npos) << name;
+    const bool damaged = c.read < c.streams;
+    EXPECT_NE(info.out.find(damaged ? "damage   1 found" : "damage   none"), std::string::npos) << name << info.out;
+    if (damaged) {
+      EXPECT_NE(info.out.find(": stream list past the 256 that chunk ids can name; it and those after it are ignored"),
+                std::string::npos)
+          << info.out;
+    }
+    const ToolRun decode = RunWith({"decode", File("many.avi"), "-o", File("out.avi"), "--force", "--quiet"});
+    if (c.read <= 100) {
+      EXPECT_EQ(decode.status, 0) << name << decode.err;
+      EXPECT_EQ(ReadAvi(File("out.avi")).contents.streams.size(), c.read) << name;
+      continue;
+    }
+    EXPECT_EQ(decode.status, 1) << name;
+    EXPECT_EQ(decode.err, "vavirave: " + File("many.avi") + ": holds " + std::to_string(c.read) +
+                              " streams; an AVI file written here takes at most 100, the video with 99 others\n")
+        << name;
+    const ToolRun pictures = RunWith({"decode", File("many.avi"), "-o", File("frame-%d.bmp"), "--force"});
+    EXPECT_EQ(pictures.status, damaged ? 1 : 0) << name << pictures.err;
+    EXPECT_TRUE(std::filesystem::exists(File("frame-1.bmp"))) << name;
+    EXPECT_NE(pictures.err.find(", stream 10 ('txts') and " + std::to_string(c.read - 11) + " more not kept: "),
+              std::string::npos)
+        << name << pictures.err;
+  }
 }
 
 }  // namespace

@@ -64,21 +64,38 @@ inline bool HaveProgram(const std::string& name) {
   return Shell("command -v " + ShellWord(name) + " >/dev/null 2>&1").status == 0;
 }
 
+// The words and environment that start `vavirave args...` with a Windows
+// directory of its own, as exec takes them.
+class ToolCommand {
+ public:
+  ToolCommand(const std::vector<std::string>& args, const std::string& windowsDirectory)
+      : words_{ToolProgram().string()}, variables_{"VAVIRAVE_WINDIR=" + windowsDirectory} {
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+    for (char** each = environ; *each != nullptr; ++each)
+      if (std::string(*each).rfind("VAVIRAVE_WINDIR=", 0) != 0) variables_.emplace_back(*each);
+    for (std::string& variable : variables_) envp_.push_back(variable.data());
+    envp_.push_back(nullptr);
+  }
+  ToolCommand(const ToolCommand&) = delete;
+  ToolCommand& operator=(const ToolCommand&) = delete;
+
+  char* const* Argv() const { return argv_.data(); }
+  char* const* Envp() const { return envp_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<std::string> variables_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
 class ToolProcess {
  public:
   // Starts `vavirave args...`; its standard output goes nowhere.
   ToolProcess(const std::vector<std::string>& args, const std::string& windowsDirectory, const std::string& errors) {
-    std::vector<std::string> words = {ToolProgram().string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"VAVIRAVE_WINDIR=" + windowsDirectory};
-    for (char** each = environ; *each != nullptr; ++each)
-      if (std::string(*each).rfind("VAVIRAVE_WINDIR=", 0) != 0) variables.emplace_back(*each);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    const ToolCommand command(args, windowsDirectory);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -94,7 +111,7 @@ class ToolProcess {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (::posix_spawn(&pid_, command.Argv()[0], &actions, &attributes, command.Argv(), command.Envp()) != 0) pid_ = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }

@@ -161,6 +161,8 @@ std::string Frames(size_t count, size_t planeBytes, const std::string& frameLine
 
 TEST(Y4mReaderTest, FramesAreReadUntilTheEndAndDamageStopsWithItsPlace) {
   const std::string header = "YUV4MPEG2 W4 H2 F15:1 C420\n";  // 8 + 2 + 2 bytes of planes
+  // As some writers end the header (its last field once read as "C420\r").
+  const std::string crlfHeader = "YUV4MPEG2 W4 H2 F15:1 C420\r\n";
   const struct Case {
     std::string stream;
     size_t frames;
@@ -173,6 +175,10 @@ TEST(Y4mReaderTest, FramesAreReadUntilTheEndAndDamageStopsWithItsPlace) {
        "s: frame 2 at offset 63 holds 5 bytes, fewer than the 12 of a 4x2 frame"},
       {header + Frames(1, 12) + "FRAMES\n", 1, "s: frame 1 at offset 45: no FRAME header"},
       {header + Frames(1, 12) + std::string(5000, 'F'), 1, "s: frame 1 at offset 45: no FRAME header"},
+      {crlfHeader + Frames(2, 12), 2, ""},
+      {crlfHeader + Frames(2, 12, "FRAME\r\n"), 2, ""},
+      {crlfHeader + Frames(1, 12, "FRAME\r\n") + "FRAME\r\n" + std::string(5, 'x'), 1,
+       "s: frame 1 at offset 47 holds 5 bytes, fewer than the 12 of a 4x2 frame"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.stream);
