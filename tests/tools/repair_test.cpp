@@ -120,6 +120,30 @@ bool GstDemux(const std::string& avi, const std::string& video, const std::strin
   return Shell(pipeline).status == 0;
 }
 
+// Our plugin as built beside the tool, and the build's registry of the
+// system's plugins to start a copy from; empty when either is missing.
+std::filesystem::path BuiltPlugins() {
+  const std::filesystem::path build = ToolProgram().parent_path().parent_path();
+  const bool there = std::filesystem::exists(build / "gstreamer" / "plugins" / "libgstvavirave.so") &&
+                     std::filesystem::exists(build / "tests" / "gst-registry-template.bin");
+  return there ? build : std::filesystem::path();
+}
+
+// Through decodebin with our plugin, in a registry of the test's own: the
+// decoded frames as RGB and the sound.
+bool GstDecodeWithPlugin(const std::filesystem::path& build, const std::string& folder, const std::string& avi,
+                         const std::string& video, const std::string& sound) {
+  const std::string registry = folder + "/registry.bin";
+  std::filesystem::copy_file(build / "tests" / "gst-registry-template.bin", registry,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string pipeline =
+      "GST_REGISTRY=" + ShellWord(registry) + " GST_PLUGIN_PATH=" + ShellWord((build / "gstreamer" / "plugins").string()) +
+      " VAVIRAVE_WINDIR=" + ShellWord(folder + "/windows") + " gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
+      " ! decodebin name=d d. ! queue ! video/x-raw ! videoconvert ! video/x-raw,format=RGB ! filesink location=" +
+      ShellWord(video) + " d. ! queue ! audio/x-raw ! filesink location=" + ShellWord(sound) + " >/dev/null 2>&1";
+  return Shell(pipeline).status == 0;
+}
+
 TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
   struct Case {
     const char* name;
@@ -217,6 +241,12 @@ TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
     ASSERT_TRUE(GstDemux(File("fixed.avi"), File("video.raw"), File("sound.raw")));
     EXPECT_EQ(ReadFileBytes(File("video.raw")), videoBytes);
     EXPECT_EQ(ReadFileBytes(File("sound.raw")), sound);
+    // With our plugin every frame plays, a dropped one as the frame before.
+    const std::filesystem::path build = BuiltPlugins();
+    if (build.empty()) continue;
+    ASSERT_TRUE(GstDecodeWithPlugin(build, File(""), File("fixed.avi"), File("decoded.rgb"), File("played.raw")));
+    EXPECT_EQ(ReadFileBytes(File("decoded.rgb")).size(), out.frames.size() * kWidth * kHeight * 3);
+    EXPECT_EQ(ReadFileBytes(File("played.raw")), sound);
   }
 }
 
