@@ -14,6 +14,7 @@
 #include "codec/zyuv_formats.h"
 #include "platform/hosted/hosted_system.h"
 #include "machine/machine.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "driver/overlay/frame_upload.h"
 #include "driver/overlay/translation_table.h"
 #include "driver/overlay/upload_format.h"

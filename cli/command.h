@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_line.h"
+#include "cli/command_line/command_line.h"
 
 // Where a command speaks: results on `out`, notes, progress and errors on
 // `err`. A progress line is drawn only when `err` is a terminal.

@@ -11,9 +11,9 @@ set(VAVIRAVE_DEB_MAINTAINER "the vavirave authors <vavirave@example.org>" CACHE 
 string(TIMESTAMP deb_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian_changelog.in ${deb_files}/changelog @ONLY)
 add_custom_command(OUTPUT ${deb_files}/vavirave.1.gz ${deb_files}/changelog.gz
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/doc/vavirave.1 > ${deb_files}/vavirave.1.gz
+  COMMAND gzip -9n -c ${VAVIRAVE_GENERATED_DIR}/doc/vavirave.1 > ${deb_files}/vavirave.1.gz
   COMMAND gzip -9n -c ${deb_files}/changelog > ${deb_files}/changelog.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/vavirave.1 ${deb_files}/changelog
+  DEPENDS ${VAVIRAVE_GENERATED_DIR}/doc/vavirave.1 ${deb_files}/changelog
   VERBATIM)
 add_custom_target(vavirave_deb_files DEPENDS ${deb_files}/vavirave.1.gz ${deb_files}/changelog.gz)
 install(FILES ${deb_files}/vavirave.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)

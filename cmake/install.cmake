@@ -22,7 +22,7 @@ if(PKG_CONFIG_FOUND)
 endif()
 
 install(TARGETS vavirave RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/vavirave.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT documentation)
+install(FILES ${VAVIRAVE_GENERATED_DIR}/doc/vavirave.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT documentation)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT documentation)
 # The Windows package, where `make win32` has built it.

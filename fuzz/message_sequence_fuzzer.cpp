@@ -14,12 +14,13 @@
 #include <string>
 
 #include "codec/zyuv_formats.h"
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 #include "driver/module/module_image.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzzed_system.h"
-#include "platform/local_heap.h"
+#include "platform/common/local_heap.h"
 #include "machine/machine.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 
 namespace {
 

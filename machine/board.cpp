@@ -41,8 +41,8 @@ uint8_t ReadCommandStatus(Board& board) {
       board.readyReadsLeft = board.statusLatency;
     }
   }
-  return static_cast<uint8_t>((board.registers[kRegisterCommand] & ~kCommandBusy) |
-                              (board.commandBusy ? kCommandBusy : 0));
+  return static_cast<uint8_t>((board.registers[kRegisterCommand] & ~kCommandStart) |
+                              (board.commandBusy ? kCommandStart : 0));
 }
 
 uint8_t ReadFormatStatus(Board& board) {
@@ -72,15 +72,15 @@ void WriteBoardData(Board& board, uint8_t value) {
   switch (board.index) {
     case kRegisterCommand:
       // Bit 7 belongs to the board once a command runs; writing it set starts one.
-      board.registers[kRegisterCommand] = static_cast<uint8_t>(value & ~kCommandBusy);
-      if (value & kCommandBusy) StartCommand(board);
+      board.registers[kRegisterCommand] = static_cast<uint8_t>(value & ~kCommandStart);
+      if (value & kCommandStart) StartCommand(board);
       return;
     case kRegisterFormat:
       board.registers[kRegisterFormat] = static_cast<uint8_t>(value & ~kFormatReady);
       return;
     default:
       board.registers[board.index] = value;
-      if (board.index == kRegisterStrobe && (before & kStrobeBit) && !(value & kStrobeBit))
+      if (board.index == kRegisterStrobe && (before & kStrobe) && !(value & kStrobe))
         LatchGeometry(board);
       return;
   }

@@ -8,34 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/board_interface.h"
 #include "machine/geometry.h"
 #include "machine/machine_description.h"
 
 namespace machine {
-
-// Registers whose bits the board itself acts on. Every other register, and
-// every other bit, only keeps what was written.
-constexpr uint8_t kRegisterControl = 21;     // bit 5: the window accepts words
-constexpr uint8_t kRegisterCommand = 56;     // bit 7: command, busy until the board clears it
-constexpr uint8_t kRegisterFormat = 57;      // bits 0-1: input format; bit 7: ready (read-only)
-constexpr uint8_t kRegisterWidthLow = 58;    // 58, 59: row length in words - 1
-constexpr uint8_t kRegisterWidthHigh = 59;
-constexpr uint8_t kRegisterHeightLow = 60;   // 60, 61: rows - 1
-constexpr uint8_t kRegisterHeightHigh = 61;
-constexpr uint8_t kRegisterOverlayMode = 88; // bits 0-1: 01 lets the overlay show
-constexpr uint8_t kRegisterChroma = 150;     // bit 0: chroma is two's complement, else offset by 128
-constexpr uint8_t kRegisterStrobe = 151;     // bit 7 falling: latch the frame geometry
-
-constexpr uint8_t kControlWindowEnable = 0x20;
-constexpr uint8_t kCommandBusy = 0x80;
-constexpr uint8_t kFormatMask = 0x03;
-constexpr uint8_t kFormatYuv = 0;
-constexpr uint8_t kFormatRgb = 1;
-constexpr uint8_t kFormatReady = 0x80;
-constexpr uint8_t kOverlayModeMask = 0x03;
-constexpr uint8_t kOverlayModeShown = 0x01;
-constexpr uint8_t kChromaSigned = 0x01;
-constexpr uint8_t kStrobeBit = 0x80;
 
 // The board carries 1 MB of video memory: rows beyond it are not stored.
 constexpr size_t kBoardMemoryWords = 512 * 1024;

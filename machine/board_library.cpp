@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
-#include "machine/board_blocks.h"
+#include "board/board_interface.h"
 #include "machine/machine.h"
 
 namespace machine {

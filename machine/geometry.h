@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "board/board_interface.h"
+
 namespace machine {
 
 struct Point {
@@ -12,18 +14,8 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-struct Rect {
-  int16_t x = 0;
-  int16_t y = 0;
-  int16_t width = 0;
-  int16_t height = 0;
-  bool operator==(const Rect&) const = default;
-};
-
-// True when (x, y) lies in r; an empty or negative-sized r holds nothing.
-constexpr bool Contains(const Rect& r, int32_t x, int32_t y) {
-  return x >= r.x && y >= r.y && x < int32_t{r.x} + r.width && y < int32_t{r.y} + r.height;
-}
+// The board's parameter blocks' rectangle.
+using Rect = BoardRect;
 
 // The span [first, last) of r clipped to [0, limit), on one axis.
 struct Span {

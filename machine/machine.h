@@ -9,7 +9,7 @@
 
 #include "machine/arbiter.h"
 #include "machine/board.h"
-#include "machine/board_blocks.h"
+#include "board/board_interface.h"
 #include "machine/board_library.h"
 #include "machine/cpu.h"
 #include "machine/display.h"

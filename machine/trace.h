@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/board_blocks.h"
+#include "board/board_interface.h"
 
 namespace machine {
 

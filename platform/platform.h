@@ -10,5 +10,5 @@
 #include "platform/hosted/win16_api.h"
 #endif
 
-#include "platform/data_segment.h"
-#include "platform/local_heap.h"
+#include "platform/common/data_segment.h"
+#include "platform/common/local_heap.h"

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kMicrosecondsPerSecond = 1000000;
-
 AviContents ReadContents(const ByteSource& source, const AviReadOptions& options) {
   try {
     return ReadAviContents(source, options);
@@ -24,26 +22,15 @@ AviInput::AviInput(const std::string& path, const AviReadOptions& options)
   if (!contents_.videoStream) {
     throw ToolError(path_, contents_.problems.empty() ? "no video stream" : DamageSummary());
   }
-  std::optional<size_t> last;
-  pictureOf_.reserve(contents_.frames.size());
-  for (size_t i = 0; i < contents_.frames.size(); ++i) {
-    if (contents_.frames[i].size != 0) last = i;
-    pictureOf_.push_back(last);
-  }
+  pictures_.Reserve(contents_.frames.size());
+  for (const AviFrameChunk& frame : contents_.frames) pictures_.Add(frame.size, frame.lost);
 }
 
-FrameRate VideoRate(const AviContents& contents) {
-  const AviStreamHeader& stream = contents.streams.at(contents.videoStream.value()).header;
-  if (stream.rate != 0 && stream.scale != 0) return {stream.rate, stream.scale};
-  if (contents.mainHeader.microSecPerFrame != 0) return {kMicrosecondsPerSecond, contents.mainHeader.microSecPerFrame};
-  return {};
-}
-
-FrameRate AviInput::Rate() const { return VideoRate(contents_); }
+FrameRate AviInput::Rate() const { return VideoRate(VideoStream(), contents_.mainHeader); }
 
 const AviFrameChunk* AviInput::PictureOf(size_t index) const {
-  const std::optional<size_t>& chunk = pictureOf_.at(index);
-  return chunk ? &contents_.frames[*chunk] : nullptr;
+  const std::optional<size_t> frame = pictures_.Of(index);
+  return frame ? &contents_.frames[*frame] : nullptr;
 }
 
 bool AviInput::ReadFrame(size_t index, std::vector<uint8_t>& bytes) const {

@@ -1,11 +1,9 @@
 // An AVI file opened for the frames of its video stream, as encode, decode
-// and info read it. An empty chunk is a dropped frame: it shows the picture
-// of the chunk before it, as players show it, and is never handed to the
-// driver (to which a size of 0 means "the size of the format").
+// and info read it; dropped and lost frames show the picture before them
+// (frame_pictures.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,11 +11,8 @@
 #include "media/avi/avi_reader.h"
 #include "media/avi/byte_source.h"
 #include "session/encoded_frame_source.h"
+#include "session/frame_pictures.h"
 #include "session/frame_rate.h"
-
-// The video's frame rate: its stream header's, else the main header's
-// frame time, else 25 a second.
-FrameRate VideoRate(const AviContents& contents);
 
 class AviInput final : public EncodedFrameSource {
  public:
@@ -53,5 +48,5 @@ class AviInput final : public EncodedFrameSource {
   std::string path_;
   FileSource source_;
   AviContents contents_;
-  std::vector<std::optional<size_t>> pictureOf_;
+  FramePictures pictures_;
 };

@@ -275,9 +275,3 @@ BitmapInfoHeader DriverFormatFor(CodecSession& session, const PictureShape& shap
     throw ToolError(file, error.what());
   }
 }
-
-std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count) {
-  std::vector<std::unique_ptr<CodecSession>> sessions;
-  for (unsigned i = 0; i < count; ++i) sessions.push_back(std::make_unique<CodecSession>());
-  return sessions;
-}

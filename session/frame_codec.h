@@ -85,6 +85,3 @@ class CodecSession {
 // made, so that a size the driver cannot take costs no memory; a refusal is
 // a ToolError naming `file`.
 BitmapInfoHeader DriverFormatFor(CodecSession& session, const PictureShape& shape, const std::string& file);
-
-// The sessions of `count` workers, each with its own copy of the driver.
-std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count);

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "media/avi/avi_headers.h"
 
 struct FrameRate {
   uint32_t rate = 25;
@@ -13,11 +14,9 @@ struct FrameRate {
   bool operator==(const FrameRate&) const = default;
 };
 
-// "--fps" values: frames per second from 0.001 to 1000 as a whole or
-// decimal number ("15", "12.5") or an exact fraction ("30000/1001"), kept
-// in lowest terms. A decimal rounded from N x 1000/1001 ("29.97", "23.976",
-// "59.94") is that fraction, as other video tools store it. Throws UsageError.
-FrameRate ParseFrameRate(std::string_view text);
+// A video stream's rate: its 'strh' rate / scale; the main header's frame
+// time when 'strh' states none; else 25 frames per second.
+FrameRate VideoRate(const AviStreamHeader& stream, const AviMainHeader& main);
 
 // "15", "29.97": the rate for people, at most three decimals.
 std::string FrameRateText(const FrameRate& rate);

@@ -4,6 +4,7 @@
 #include "media/avi/wav_writer.h"
 #include "media/avi/wave_format.h"
 #include "media/common/tool_error.h"
+#include "session/sound_streams.h"
 
 namespace {
 
@@ -28,9 +29,8 @@ OtherStreams::OtherStreams(const AviInput& input) : input_(input) {
 }
 
 std::optional<uint32_t> OtherStreams::WrittenBytes(const AviFrameChunk& chunk) const {
-  if (!chunk.lost) return chunk.size;
-  if (!silence_[chunk.stream] || chunk.lostBytes == 0) return std::nullopt;
-  return chunk.lostBytes;
+  if (chunk.lost && (!silence_[chunk.stream] || SoundChunkBytes(chunk) == 0)) return std::nullopt;
+  return SoundChunkBytes(chunk);
 }
 
 bool OtherStreams::ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const {
@@ -82,10 +82,9 @@ void OtherStreams::WriteBefore(size_t frame, AviWriter& writer) {
 void OtherStreams::WriteRest(AviWriter& writer) { WriteBefore(SIZE_MAX, writer); }
 
 std::optional<unsigned> OtherStreams::FirstSound() const {
-  for (const unsigned stream : numbers_) {
-    if (input_.Contents().streams[stream].header.fccType == kAudioStreamType) return stream;
-  }
-  return std::nullopt;
+  const std::vector<unsigned> sound = SoundStreams(input_.Contents());
+  if (sound.empty()) return std::nullopt;
+  return sound.front();
 }
 
 void OtherStreams::WriteSound(const std::string& path) const {

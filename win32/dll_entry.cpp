@@ -2,7 +2,7 @@
 // process, current for every call; calls enter one at a time. The module
 // entry runs at the first call (the version library may not be used while
 // the loader runs DllMain), WEP when the DLL is unloaded.
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 #include "driver/module/driver_proc.h"
 #include "platform/win32/module_lock.h"
 

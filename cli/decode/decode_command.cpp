@@ -127,7 +127,7 @@ void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bo
   const std::string tooLarge = SizeRefusal(format);
   if (!tooLarge.empty()) throw ToolError(kStandardInputName, tooLarge);
   VideoStreamWriter stream(output.path, streams.out, *output.stream, static_cast<uint32_t>(format.biWidth),
-                           static_cast<uint32_t>(format.biHeight), VideoRate(avi.Headers()));
+                           static_cast<uint32_t>(format.biHeight), VideoRate(avi.Headers().streams[*avi.Headers().videoStream].header, avi.Headers().mainHeader));
   const auto finish = [&](size_t, DecodeSlot& slot) {
     ToRgb24(slot.decoded, slot.widened);
     stream.FrameBytes(slot.widened, slot.file);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "cli/command_line/command_line.h"
 #include "session/frame_rate.h"
 #include "media/common/file_io.h"
 #include "media/image/bitmap.h"

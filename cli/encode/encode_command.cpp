@@ -13,6 +13,7 @@
 #include "cli/batch/batch.h"
 #include "cli/command.h"
 #include "cli/encode/encode_frames.h"
+#include "cli/encode/fps_option.h"
 #include "cli/encode/frame_sources.h"
 #include "cli/encode/y4m_encode.h"
 #include "cli/files/output_rules.h"

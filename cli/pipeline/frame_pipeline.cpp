@@ -125,3 +125,9 @@ void RunFramePipeline(std::span<const std::unique_ptr<CodecSession>> sessions, s
   for (std::thread& worker : workers) worker.join();
   if (error) std::rethrow_exception(error);
 }
+
+std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count) {
+  std::vector<std::unique_ptr<CodecSession>> sessions;
+  for (unsigned i = 0; i < count; ++i) sessions.push_back(std::make_unique<CodecSession>());
+  return sessions;
+}

@@ -13,6 +13,9 @@
 
 #include "session/frame_codec.h"
 
+// The sessions of `count` workers, each with its own copy of the driver.
+std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count);
+
 // `work(session, frame, slot)` runs on a worker; `emit(frame, slot)` then
 // runs on the calling thread, frames in order. A slot's buffers belong to
 // one frame from its work until its emit returns; there are `slots` of them

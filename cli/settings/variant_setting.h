@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/command_line.h"
+#include "cli/command_line/command_line.h"
 #include "codec/zyuv_formats.h"
 
 class VariantForThisRun {

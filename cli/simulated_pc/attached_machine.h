@@ -4,6 +4,7 @@
 
 #include "platform/hosted/hosted_system.h"
 #include "machine/machine.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 
 class AttachedMachine {
  public:

@@ -6,8 +6,8 @@
 #include "codec/dib_pixels.h"
 #include "codec/whole_frame.h"
 #include "codec/zyuv_formats.h"
-#include "driver/module/locked_block.h"
-#include "driver/module/low_word.h"
+#include "driver/state/locked_block.h"
+#include "driver/state/low_word.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // format proposed for them, and the compression sequence.
 #pragma once
 
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 
 LRESULT CompressQuery(CodecInstance* instance, const BITMAPINFOHEADER* input,
                       const BITMAPINFOHEADER* output);

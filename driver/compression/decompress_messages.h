@@ -1,7 +1,7 @@
 // The ICM decompression messages: zyuv and "ZUDA" frames to 16-bit RGB.
 #pragma once
 
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 
 LRESULT DecompressQuery(CodecInstance* instance, const BITMAPINFOHEADER* input,
                         const BITMAPINFOHEADER* output);

@@ -1,8 +1,8 @@
 #include "driver/compression/decompress_table.h"
 
 #include "codec/yuv_to_rgb_tables.h"
-#include "driver/module/driver_globals.h"
-#include "driver/module/locked_block.h"
+#include "driver/state/driver_globals.h"
+#include "driver/state/locked_block.h"
 
 void BuildYuvToRgbTable() {
   DriverGlobals& g = Globals();

@@ -1,7 +1,7 @@
 #include "driver/config/configure_dialog.h"
 
 #include "driver/config/dialog_shared.h"
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 #include "driver/config/settings.h"
 
 namespace {

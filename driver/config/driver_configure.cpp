@@ -1,8 +1,8 @@
 #include "driver/config/driver_configure.h"
 
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 #include "driver/overlay/board_connection.h"
-#include "driver/overlay/board_interface.h"
+#include "board/board_interface.h"
 #include "driver/overlay/board_window.h"
 #include "driver/config/playback_dialogs.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "driver/config/playback_dialogs.h"
 
 #include "driver/config/dialog_shared.h"
-#include "driver/module/driver_globals.h"
-#include "driver/module/driver_info.h"
+#include "driver/state/driver_globals.h"
+#include "driver/state/driver_names.h"
 #include "driver/config/settings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/config/settings.h"
 
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // CodecDriverProc: the one handler of the table. It makes and ends instance
 // records and sends every ICM message to the operation named after it.
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 #include "driver/compression/compress_messages.h"
 #include "driver/config/settings.h"
 #include "driver/compression/decompress_messages.h"

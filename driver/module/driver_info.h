@@ -2,7 +2,8 @@
 // box and configuration dialog.
 #pragma once
 
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
+#include "driver/state/driver_names.h"
 
 LRESULT GetInfo(CodecInstance* instance, ICINFO* info, LPARAM size);
 LRESULT GetState(CodecInstance* instance, void* buffer, LPARAM size);
@@ -11,7 +12,3 @@ LRESULT QueryAbout(CodecInstance* instance);
 LRESULT QueryConfigure(CodecInstance* instance);
 LRESULT About(CodecInstance* instance, HWND owner);
 LRESULT Configure(CodecInstance* instance, HWND owner);
-
-// The names the driver gives itself.
-inline constexpr char kDriverName[] = "VAVIRAVE.DRV";
-inline constexpr char kDriverDescription[] = "Arvant Video Compressor";

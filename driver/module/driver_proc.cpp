@@ -3,7 +3,7 @@
 // routed to the instance's own handler.
 #include "driver/module/driver_proc.h"
 
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 #include "driver/config/driver_configure.h"
 #include "driver/config/driver_version.h"
 

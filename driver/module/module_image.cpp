@@ -1,6 +1,6 @@
 #include "driver/module/module_image.h"
 
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 #include "driver/module/driver_proc.h"
 #include "driver/resources/vavirave_resources.h"
 

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "driver/overlay/board_interface.h"
+#include "board/board_interface.h"
+#include "driver/state/driver_globals.h"
 #include "driver/overlay/board_registers.h"
 #include "driver/overlay/board_window.h"
 #include "driver/overlay/display_colours.h"
-#include "driver/module/locked_block.h"
+#include "driver/state/locked_block.h"
 
 namespace {
 

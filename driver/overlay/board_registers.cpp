@@ -1,6 +1,7 @@
 #include "driver/overlay/board_registers.h"
 
-#include "driver/overlay/board_interface.h"
+#include "board/board_interface.h"
+#include "driver/state/driver_globals.h"
 
 void WriteBoardRegister(uint8_t index, uint8_t value) {
   const WORD port = Globals().boardPort;

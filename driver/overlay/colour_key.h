@@ -2,7 +2,7 @@
 // the key brush, so that the board's video shows through it.
 #pragma once
 
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 
 // Paints the instance's dstRect in drawHwnd; nothing without the brush or a
 // device context.

@@ -1,6 +1,6 @@
 #include "driver/overlay/display_colours.h"
 
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 
 namespace {
 

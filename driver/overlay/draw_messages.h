@@ -4,7 +4,7 @@
 // arbiter records; playbackMode is the permission to draw.
 #pragma once
 
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 
 LRESULT DrawQuery(CodecInstance* instance, const BITMAPINFOHEADER* format);
 LRESULT DrawBegin(CodecInstance* instance, const ICDRAWBEGIN* begin);

@@ -2,8 +2,8 @@
 
 #include "codec/dib_pixels.h"
 #include "codec/zyuv_formats.h"
-#include "driver/module/driver_globals.h"
-#include "driver/module/low_word.h"
+#include "driver/state/driver_globals.h"
+#include "driver/state/low_word.h"
 #include "driver/overlay/rgb_upload_rows.h"
 #include "driver/overlay/upload_format.h"
 #include "driver/overlay/zyuv_upload_rows.h"

@@ -1,6 +1,7 @@
 #include "driver/overlay/overlay_window.h"
 
-#include "driver/overlay/board_interface.h"
+#include "board/board_interface.h"
+#include "driver/state/driver_globals.h"
 #include "driver/overlay/board_registers.h"
 #include "driver/overlay/display_colours.h"
 #include "driver/overlay/upload_format.h"

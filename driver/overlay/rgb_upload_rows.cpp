@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/overlay/board_interface.h"
+#include "board/board_interface.h"
+#include "driver/state/driver_globals.h"
 #include "driver/overlay/board_registers.h"
 #include "codec/dib_pixels.h"
-#include "driver/module/low_word.h"
+#include "driver/state/low_word.h"
 #include "driver/overlay/upload_stream.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "codec/zyuv_formats.h"
-#include "driver/module/low_word.h"
+#include "driver/state/low_word.h"
 #include "driver/overlay/upload_stream.h"
 
 namespace {

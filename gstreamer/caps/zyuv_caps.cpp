@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kMicrosecondsPerSecond = 1000000;
-
 bool FourccFromText(const char* text, uint32_t& fourcc) {
   if (text == nullptr || std::char_traits<char>::length(text) != 4) return false;
   fourcc = MakeFourCC(text[0], text[1], text[2], text[3]);
@@ -18,13 +16,7 @@ bool FourccFromText(const char* text, uint32_t& fourcc) {
 
 }  // namespace
 
-StreamRate VideoRate(const AviStreamHeader& stream, const AviMainHeader& main) {
-  if (stream.rate != 0 && stream.scale != 0) return {stream.rate, stream.scale};
-  if (main.microSecPerFrame != 0) return {kMicrosecondsPerSecond, main.microSecPerFrame};
-  return {};
-}
-
-GstCaps* ZyuvStreamCaps(const VideoStreamFormat& format, StreamRate rate) {
+GstCaps* ZyuvStreamCaps(const VideoStreamFormat& format, FrameRate rate) {
   const BitmapInfoHeader& header = format.header;
   const std::string fourcc = FourCCText(header.biCompression);
   // GStreamer keeps frame rates as fractions of signed integers.

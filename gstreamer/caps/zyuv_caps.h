@@ -9,6 +9,7 @@
 #include <string>
 
 #include "media/avi/avi_headers.h"
+#include "session/frame_rate.h"
 
 // The media type of the frames, and of the AVI files that hold them.
 inline constexpr char kZyuvMediaType[] = "video/x-zyuv";
@@ -18,20 +19,10 @@ inline constexpr char kZyuvAviMediaType[] = "video/x-zyuv-avi";
 inline constexpr char kZyuvCapsTemplate[] =
     "video/x-zyuv, fourcc = (string) { zyuv, ZUDA }, width = (int) [ 1, 65535 ], height = (int) [ 1, 65535 ]";
 
-// Frames per second as rate / scale.
-struct StreamRate {
-  uint32_t rate = 25;
-  uint32_t scale = 1;
-};
-
-// The video stream's rate; the main header's frame time when 'strh' has
-// none, else 25 frames per second.
-StreamRate VideoRate(const AviStreamHeader& stream, const AviMainHeader& main);
-
 // fourcc ("zyuv" or "ZUDA"), bpp (biBitCount), variant (when bpp names one),
 // width, height, framerate, and palette_data when the format has a colour
 // table.
-GstCaps* ZyuvStreamCaps(const VideoStreamFormat& format, StreamRate rate);
+GstCaps* ZyuvStreamCaps(const VideoStreamFormat& format, FrameRate rate);
 
 // The frames' header back from such caps; false, with `why` set, when a
 // field is missing or out of range.

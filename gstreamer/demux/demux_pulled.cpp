@@ -2,6 +2,7 @@
 // activated, then the chunks of every stream in the order of their times,
 // and seeks by time and by frame through the index.
 #include <memory>
+#include <optional>
 
 #include "media/common/tool_error.h"
 #include "gstreamer/demux/demux_state.h"
@@ -63,10 +64,10 @@ GstFlowReturn PushNextPulled(ZyuvDemux* demux) {
   if (!track.video && track.chunks[index].lost) return PushChunk(demux, *output, index, nullptr);
   if (!track.video && track.chunks[index].size == 0) return GST_FLOW_OK;
   // A dropped frame shows the picture before it again.
-  const int64_t picture = track.video ? track.pictureOf[index] : static_cast<int64_t>(index);
+  const std::optional<size_t> picture = track.video ? track.pictures.Of(index) : index;
   GstBuffer* buffer = nullptr;
-  if (picture >= 0) {
-    const TrackChunk& chunk = track.chunks[static_cast<size_t>(picture)];
+  if (picture) {
+    const TrackChunk& chunk = track.chunks[*picture];
     GstFlowReturn flow = GST_FLOW_OK;
     buffer = state.source->PullBuffer(chunk.offset, chunk.size, flow);
     if (buffer == nullptr) return flow;
@@ -100,7 +101,7 @@ void Pause(ZyuvDemux* demux, GstFlowReturn flow) {
 gint64 FrameTime(DemuxState& state, gint64 frame) {
   const Output* video = state.Video();
   if (frame < 0 || video == nullptr) return frame;
-  const StreamRate rate = video->track.rate;
+  const FrameRate rate = video->track.rate;
   return static_cast<gint64>(
       gst_util_uint64_scale(static_cast<guint64>(frame), uint64_t{rate.scale} * GST_SECOND, rate.rate));
 }

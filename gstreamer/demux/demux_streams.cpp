@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "session/sound_streams.h"
 #include "session/variant_names.h"
 #include "codec/zyuv_formats.h"
 #include "gstreamer/demux/demux_state.h"
@@ -55,7 +56,7 @@ void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
   const AviStreamHeader& header = sound.header;
   // Constant-rate sound is timed by its bytes; blocks of varying size
   // (sample size 0) each take one scale / rate.
-  StreamRate rate{header.rate, header.scale};
+  FrameRate rate{header.rate, header.scale};
   uint32_t sampleSize = header.sampleSize;
   if (sampleSize != 0 && caps.bytesPerSecond != 0) {
     rate = {caps.bytesPerSecond, 1};
@@ -75,7 +76,7 @@ void AddSoundStream(ZyuvDemux* demux, unsigned stream, unsigned pad) {
   output.track.sampleSize = sampleSize;
   for (const AviFrameChunk& chunk : state.contents.chunks) {
     if (chunk.stream == stream) {
-      AddChunk(output.track, {chunk.offset, chunk.lost ? chunk.lostBytes : chunk.size, chunk.keyframe, chunk.lost});
+      AddChunk(output.track, {chunk.offset, SoundChunkBytes(chunk), chunk.keyframe, chunk.lost});
     }
   }
   AddOutputPad(demux, output, &kDemuxAudioTemplate, "audio_" + std::to_string(pad), caps.caps,
@@ -147,9 +148,7 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   AddOutputPad(demux, video, &kDemuxVideoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate),
                VideoTags(format, video.track, contents.mainHeader));
   unsigned soundPads = 0;
-  for (unsigned stream = 0; stream < contents.streams.size(); ++stream) {
-    if (contents.streams[stream].header.fccType == kAudioStreamType) AddSoundStream(demux, stream, soundPads++);
-  }
+  for (const unsigned stream : SoundStreams(contents)) AddSoundStream(demux, stream, soundPads++);
   gst_element_no_more_pads(GST_ELEMENT(demux));
   // What the file is, for every stream: players show it as the container.
   GstTagList* fileTags = gst_tag_list_new(GST_TAG_CONTAINER_FORMAT, "AVI", nullptr);

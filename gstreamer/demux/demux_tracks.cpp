@@ -4,11 +4,7 @@ void AddChunk(DemuxTrack& track, const TrackChunk& chunk) {
   const uint64_t units = track.sampleSize == 0 ? 1 : chunk.size / track.sampleSize;
   track.chunks.push_back(chunk);
   track.unitsBefore.push_back(track.unitsBefore.back() + units);
-  if (track.video) {
-    const auto index = static_cast<int64_t>(track.chunks.size() - 1);
-    const bool picture = chunk.size != 0 && !chunk.lost;
-    track.pictureOf.push_back(picture ? index : (index == 0 ? -1 : track.pictureOf.back()));
-  }
+  if (track.video) track.pictures.Add(chunk.size, chunk.lost);
 }
 
 GstClockTime ChunkTime(const DemuxTrack& track, size_t index) {

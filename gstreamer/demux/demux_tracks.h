@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gstreamer/caps/zyuv_caps.h"
+#include "session/frame_pictures.h"
+#include "session/frame_rate.h"
 
 struct TrackChunk {
   uint64_t offset = 0;  // of the data, after the chunk header
@@ -21,7 +22,7 @@ struct TrackChunk {
 struct DemuxTrack {
   unsigned stream = 0;  // the AVI stream number
   bool video = false;
-  StreamRate rate;
+  FrameRate rate;
   // Bytes per sample of a sound stream; 0 when each chunk is one block
   // (and for video, where each chunk is one frame).
   uint32_t sampleSize = 0;
@@ -29,9 +30,8 @@ struct DemuxTrack {
   // Samples (or chunks) before each chunk, and after the last: the clock
   // of the stream.
   std::vector<uint64_t> unitsBefore{0};
-  // Video: the chunk whose picture each frame shows (an empty chunk is a
-  // dropped frame and shows the one before it), or -1 before any picture.
-  std::vector<int64_t> pictureOf;
+  // Video: the chunk whose picture each frame shows.
+  FramePictures pictures;
 
   size_t next = 0;    // the chunk to send next
   bool done = false;  // sent to the end, or to the segment's stop

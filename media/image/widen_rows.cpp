@@ -7,25 +7,28 @@
 
 namespace {
 
-void WidenRgb555Row(const uint8_t* in, uint8_t* bgr, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, bgr += 3) {
+template <bool kBlueFirst>
+void WidenRow(const uint8_t* in, uint8_t* out, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, out += 3) {
     const uint16_t p = LoadLe16(in + 2 * x);
-    bgr[0] = Widen5(p & 0x1Fu);
-    bgr[1] = Widen5(p >> 5 & 0x1Fu);
-    bgr[2] = Widen5(p >> 10 & 0x1Fu);
+    const uint8_t blue = Widen5(p & 0x1Fu);
+    const uint8_t red = Widen5(p >> 10 & 0x1Fu);
+    out[0] = kBlueFirst ? blue : red;
+    out[1] = Widen5(p >> 5 & 0x1Fu);
+    out[2] = kBlueFirst ? red : blue;
   }
 }
 
 }  // namespace
 
 const WideningRoutines& PlainWidening() {
-  static constexpr WideningRoutines plain{WidenRgb555Row};
+  static constexpr WideningRoutines plain{WidenRow<true>, WidenRow<false>};
   return plain;
 }
 
 const WideningRoutines* VectorWidening() {
 #ifdef VAVIRAVE_AVX2_TWINS
-  static constexpr WideningRoutines avx2{WidenRgb555RowAvx2};
+  static constexpr WideningRoutines avx2{WidenRgb555RowAvx2, WidenRgb555RowRedFirstAvx2};
   if (ProcessorHasAvx2()) return &avx2;
 #endif
   return nullptr;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/data_segment.h"
+#include "platform/common/data_segment.h"
 #include "platform/hosted/module_image.h"
 #include "platform/hosted/win16_api.h"
 
@@ -38,19 +38,7 @@ class LoadedModule {
 const ModuleImage* FindModuleImage(HINSTANCE instance);
 const ModuleImage* FindModuleImageByPath(const char* path);
 
-namespace machine {
-struct Machine;
-}
-
 namespace hosted {
-
-// ---- The simulated PC ----
-// The machine that the board library, the arbiter, the display driver, GDI,
-// ports, interrupts, selectors and DPMI reach; it must outlive its
-// attachment. Without one (nullptr, the start) the system is a PC without
-// the overlay board, with a plain 640 x 480 display.
-void AttachMachine(machine::Machine* machine);
-machine::Machine* AttachedMachine();
 
 // ---- Global memory ----
 size_t LiveGlobalBlocks();
@@ -91,8 +79,8 @@ using DialogHandler = std::function<int(HINSTANCE instance, LPCSTR templateName,
 void SetMessageBoxHandler(MessageBoxHandler handler);
 void SetDialogHandler(DialogHandler handler);
 
-// Back to a fresh system: no failures armed, real clock, no handlers, no
-// simulated PC attached.
+// Back to a fresh system: no failures armed, real clock, no handlers (a
+// simulated PC attached stays attached until its owner lets it go).
 void Reset();
 
 }  // namespace hosted

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/data_segment.h"
+#include "platform/common/data_segment.h"
 #include "platform/hosted/win16_api.h"
 
 // What a module file holds for the loader: its names, its initialised data,

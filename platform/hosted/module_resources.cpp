@@ -30,3 +30,8 @@ const ModuleResources* ResourcesOfScript(const char* resourceScript) {
   parsedScripts.emplace(std::string(text), std::move(resources));
   return kept;
 }
+
+std::vector<uint8_t> VersionInfoFromScript(const char* resourceScript) {
+  const ModuleResources* resources = ResourcesOfScript(resourceScript);
+  return resources == nullptr ? std::vector<uint8_t>() : resources->versionInfo;
+}

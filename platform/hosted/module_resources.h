@@ -16,3 +16,7 @@ struct ModuleResources {
 // Null for a script that is null. Safe from several threads; the records
 // stay for the life of the process.
 const ModuleResources* ResourcesOfScript(const char* resourceScript);
+
+// The layout of a resource script's VERSIONINFO; empty when the script is
+// missing, faulty, or has none.
+std::vector<uint8_t> VersionInfoFromScript(const char* resourceScript);

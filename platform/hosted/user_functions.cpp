@@ -5,7 +5,7 @@
 
 #include "platform/hosted/dialog_box.h"
 #include "platform/hosted/hosted_system.h"
-#include "platform/local_heap.h"
+#include "platform/common/local_heap.h"
 
 namespace {
 
@@ -97,7 +97,6 @@ void Reset() {
   FailLocalAllocationAt(0);
   FailProfileWriteAt(0);
   TakeProfileWriteFailure();
-  AttachMachine(nullptr);
 }
 
 }  // namespace hosted

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/hosted/hosted_system.h"
+#include "platform/hosted/module_resources.h"
 #include "platform/hosted/version_info_layout.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/hosted/module_resources.h"
 
 namespace {
 
@@ -103,9 +102,4 @@ std::vector<uint8_t> VersionInfoLayout(const VersionResource& version) {
   }
   out.EndBlock(root);
   return out.Result();
-}
-
-std::vector<uint8_t> VersionInfoFromScript(const char* resourceScript) {
-  const ModuleResources* resources = ResourcesOfScript(resourceScript);
-  return resources == nullptr ? std::vector<uint8_t>() : resources->versionInfo;
 }

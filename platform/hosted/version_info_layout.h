@@ -23,7 +23,3 @@ constexpr size_t kFixedFileInfoBytes = 52;
 
 // Empty when a block would not fit its 16-bit length.
 std::vector<uint8_t> VersionInfoLayout(const VersionResource& version);
-
-// The layout of a resource script's VERSIONINFO; empty when the script is
-// missing, faulty, or has none. Each script is parsed once per process.
-std::vector<uint8_t> VersionInfoFromScript(const char* resourceScript);

@@ -303,7 +303,7 @@ BOOL EnableWindow(HWND window, BOOL enable);
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
-#include "platform/overlay_services.h"
+#include "platform/common/overlay_services.h"
 
 // ---- GDI and windows ----------------------------------------------------------
 using COLORREF = DWORD;

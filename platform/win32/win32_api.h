@@ -62,4 +62,4 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The board, arbiter, display, port and DPMI calls of the overlay: none of
 // it exists on a modern PC. The board cannot be opened, so the draw code
 // stops before it would use the rest, which answer as failures.
-#include "platform/overlay_services.h"
+#include "platform/common/overlay_services.h"

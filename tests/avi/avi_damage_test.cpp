@@ -10,7 +10,7 @@
 #include "media/avi/avi_reader.h"
 #include "tests/avi/avi_test_files.h"
 #include "media/common/tool_error.h"
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct Files {
 
 const Files& TestFiles() {
   static const Files files = [] {
-    TempFolder folder;
+    test_support::TempFolder folder;
     Files f;
     f.frames = TestFrames(12, 60);
     f.avi10 = WriteTestAvi(folder.File("a.avi"), f.frames, TestSettings());
@@ -165,7 +165,7 @@ TEST(AviDamage, DamagedFilesAreRecoveredAsFarAsTheIndexOrTheScanFindsFrames) {
 // empty chunk keeps its size of 0, the destroyed one is lost (or placed by
 // the index), and the frames after it are found.
 TEST(AviDamage, ADroppedFrameBeforeDamageStaysDropped) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   std::vector<TestFrame> frames(8, TestFrame{std::vector<uint8_t>(64, 7), StreamChunkId(0, 'd', 'c'), true});
   frames[3].data.clear();
   const std::vector<uint8_t> intact = WriteTestAvi(folder.File("dropped.avi"), frames, TestSettings());
@@ -236,7 +236,7 @@ class CountingSource final : public ByteSource {
 // made the reader read it 256 times over (minutes for a large file): each
 // index is now read once, and all of them in no more bytes than the file.
 TEST(AviDamage, OpenDmlIndexesAreReadOnceAndInNoMoreBytesThanTheFile) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   std::vector<TestFrame> frames(360000, TestFrame{{1, 2}, StreamChunkId(0, 'd', 'c'), true});
   std::vector<uint8_t> file = WriteTestAvi(folder.File("big.avi"), frames, TestSettings(4 << 20));
   ASSERT_GT(file.size(), 8u << 20);

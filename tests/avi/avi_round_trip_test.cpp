@@ -3,7 +3,7 @@
 #include "media/avi/avi_reader.h"
 #include "tests/avi/avi_test_files.h"
 #include "media/common/tool_error.h"
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<uint64_t> RiffPartBytes(const std::vector<uint8_t>& file) {
 }
 
 TEST(AviRoundTrip, Avi10FileReadsBackFrameForFrame) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const auto frames = TestFrames(7, 40);
   const AviWriterSettings settings = TestSettings();
   const auto file = WriteTestAvi(folder.File("clip.avi"), frames, settings);
@@ -58,7 +58,7 @@ TEST(AviRoundTrip, Avi10FileReadsBackFrameForFrame) {
 }
 
 TEST(AviRoundTrip, EmptyClipIsAValidFile) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const auto file = WriteTestAvi(folder.File("empty.avi"), {}, TestSettings());
   const AviContents read = ReadAviContents(MemorySource(file));
   EXPECT_TRUE(read.problems.empty());
@@ -67,7 +67,7 @@ TEST(AviRoundTrip, EmptyClipIsAValidFile) {
 }
 
 TEST(AviRoundTrip, FilePastTheLimitContinuesInOpenDmlParts) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   constexpr uint64_t kLimit = 8192;
   const auto frames = TestFrames(60, 300);
   const auto file = WriteTestAvi(folder.File("long.avi"), frames, TestSettings(kLimit));
@@ -90,7 +90,7 @@ TEST(AviRoundTrip, FilePastTheLimitContinuesInOpenDmlParts) {
 // the file's indexes (idx1 for the first part, an 'ix01' per part for the
 // sound), so that a chunk the walk cannot read is still found by them.
 TEST(AviRoundTrip, SoundBesideTheVideoIsIndexedInEveryPart) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   AviWriterSettings settings = TestSettings(4096);
   AviStream sound;
   sound.header.fccType = kAudioStreamType;
@@ -141,7 +141,7 @@ TEST(AviRoundTrip, SoundBesideTheVideoIsIndexedInEveryPart) {
 }
 
 TEST(AviRoundTrip, OpenDmlFileWithoutItsSuperIndexStillReadsEveryFrame) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const auto frames = TestFrames(40, 300);
   auto file = WriteTestAvi(folder.File("long.avi"), frames, TestSettings(4096));
   StoreLe32(file.data() + FindId(file, kIndxId), kJunkId);
@@ -155,7 +155,7 @@ TEST(AviRoundTrip, OpenDmlFileWithoutItsSuperIndexStillReadsEveryFrame) {
 }
 
 TEST(AviRoundTrip, Idx1WithAbsoluteOffsetsIsRecognised) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const auto frames = TestFrames(6, 21);
   auto file = WriteTestAvi(folder.File("clip.avi"), frames, TestSettings());
   const size_t moviType = FindId(file, kMoviList);
@@ -172,7 +172,7 @@ TEST(AviRoundTrip, Idx1WithAbsoluteOffsetsIsRecognised) {
 }
 
 TEST(AviWriter, RefusesChunksOfOtherStreamsAndLeavesNothingWhenNotFinished) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   {
     AviWriter writer(folder.File("clip.avi"), TestSettings());
     const std::vector<uint8_t> data(10);

@@ -1,6 +1,7 @@
 // DRV_CONFIGURE on a PC without the board: the Playback Setup dialog that
 // shows VGA playback and stores nothing.
 #include "tests/config/config_fixture.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(ConfigTest, WithoutTheBoardPlaybackSetupShowsVgaAndCannotChangeIt) {
   EXPECT_FALSE(overlayChecked);
   EXPECT_FALSE(overlayEnabled);
   EXPECT_FALSE(hasAllFiles);
-  EXPECT_EQ(version, "Version 3.0.2.0");
+  EXPECT_EQ(version, std::string("Version ") + kVaviraveVersion);
   EXPECT_EQ(caption, "Playback Setup");
 }
 

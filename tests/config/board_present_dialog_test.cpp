@@ -2,8 +2,10 @@
 // with the board's resources, the choice of playback and the draw-handler
 // keys that OK stores.
 #include "tests/config/config_fixture.h"
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 #include "machine/machine.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ TEST_F(BoardPresentTest, TheProbeAsksTheBoardThenClosesIt) {
   EXPECT_EQ(machine::BlockOf<uint16_t>(calls[1]), 0) << "the overlay display off";
   EXPECT_EQ(openWhileShown, 0u);
   EXPECT_EQ(shown, (Resources{"0x2AD", "10", "14 Meg (0xE00000)"}));
-  EXPECT_EQ(version, "Version 3.0.2.0");
+  EXPECT_EQ(version, std::string("Version ") + kVaviraveVersion);
 }
 
 TEST_F(BoardPresentTest, TheMemoryAddressShowsAsMegabytesOrAsASegment) {
@@ -87,7 +89,7 @@ TEST_F(BoardPresentTest, TheMemoryAddressShowsAsMegabytesOrAsASegment) {
 TEST_F(BoardPresentTest, QueriesThatFailShowTheZeroFilledValues) {
   Install();
   machine::Machine& pc = Fit();
-  for (const uint16_t function : {machine::kBoardResources, machine::kBoardMemoryAddress, machine::kBoardInterruptNumber})
+  for (const uint16_t function : {kBoardResources, kBoardMemoryAddress, kBoardInterruptNumber})
     machine::FailBoardFunctionAfter(pc.failures, function, 0);
   ScriptedUser user;
   Resources shown;
@@ -194,7 +196,7 @@ TEST_F(BoardPresentTest, ConfiguringDuringADrawSequenceLeavesItsConnectionAlone)
   ASSERT_NE(module, nullptr);
   ASSERT_EQ(module->DriverProc(0, 0, DRV_LOAD, 0, 0), 1);
   uint32_t running = 0;
-  ASSERT_EQ(machine::BoardDriverCall(pc, 0, machine::kBoardOpen, &running), machine::kBoardOk);
+  ASSERT_EQ(machine::BoardDriverCall(pc, 0, kBoardOpen, &running), kBoardOk);
   auto connection = [&] {
     const DataSegmentScope scope(module->Segment());
     const DriverGlobals& g = Globals();

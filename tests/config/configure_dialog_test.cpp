@@ -5,6 +5,7 @@
 #include "codec/zyuv_formats.h"
 #include "tests/config/config_fixture.h"
 #include "driver/resources/vavirave_resources.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(ConfigTest, ConfigureOpensOnTheVariantInUseAndCancelStoresNothing) {
   EXPECT_EQ(vfw::ICConfigure(ic, 0), 2);
   EXPECT_EQ(user.shown, std::vector<int>{kConfigureDialog});
   EXPECT_EQ(seen.checked, 1);
-  EXPECT_EQ(seen.version, "Version 3.0.2.0");
+  EXPECT_EQ(seen.version, std::string("Version ") + kVaviraveVersion);
   EXPECT_EQ(seen.caption, "Configure");
   EXPECT_EQ(result, 2);
   EXPECT_EQ(ReadSystemIni(), file);

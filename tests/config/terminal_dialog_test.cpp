@@ -14,6 +14,7 @@
 #include "platform/hosted/dialog_picture.h"
 #include "platform/hosted/dialog_terminal.h"
 #include "driver/resources/vavirave_resources.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(ConfigTest, TheDrawnDialogShowsTheChecksAndGreysWhatIsDisabled) {
   const std::string configureText = PlainText(configure);
   EXPECT_NE(configureText.find("(•) YUV Truncated"), std::string::npos) << configureText;
   EXPECT_NE(configureText.find("( ) YUV Packed"), std::string::npos) << configureText;
-  EXPECT_NE(configureText.find("Version 3.0.2.0"), std::string::npos) << configureText;
+  EXPECT_NE(configureText.find(std::string("Version ") + kVaviraveVersion), std::string::npos) << configureText;
   EXPECT_EQ(StyleAt(configure, "[ OK ]"), kCellBold | kCellReverse) << "the focus on OK";
   EXPECT_EQ(StyleAt(configure, "P"), kCellUnderline) << "the mnemonic of YUV &Packed";
   EXPECT_EQ(StyleAt(playback, "(•) Play ZYUV AVI files through VGA"), kCellPlain);

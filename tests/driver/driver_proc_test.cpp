@@ -1,7 +1,7 @@
 // Routing of the standard driver messages and the instance road.
 #include <cstring>
 
-#include "driver/module/codec_instance.h"
+#include "driver/state/codec_instance.h"
 #include "tests/driver/driver_fixture.h"
 
 namespace {

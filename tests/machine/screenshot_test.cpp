@@ -10,7 +10,7 @@
 #include "machine/png_file.h"
 #include "machine/screenshot.h"
 #include "tests/machine/machine_test_support.h"
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ Image ReadPng(const std::string& path) {
 TEST(Screenshot, SavedPngHoldsTheSamePixels) {
   OverlayScene scene(DisplayMode::Rgb24);
   scene.PaintKey(scene.window, 10, 20, 160, 80);
-  const TempFolder folder;
+  const test_support::TempFolder folder;
   const std::string path = folder.File("screenshot.png");
   std::string error;
   ASSERT_TRUE(SaveScreenshot(scene.m, path, error)) << error;

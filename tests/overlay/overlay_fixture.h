@@ -13,6 +13,7 @@
 #include "codec/zyuv_formats.h"
 #include "driver/module/module_image.h"
 #include "machine/machine.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "tests/support/temp_windows_directory.h"
 #include "vfw/icm.h"
 
@@ -69,8 +70,8 @@ inline std::string Step(const machine::TraceEvent& e) {
     default: return "";
   }
   switch (e.number) {
-    case machine::kBoardOverlayGeometry: {
-      const auto g = machine::BlockOf<machine::OverlayGeometry>(e);
+    case kBoardOverlayGeometry: {
+      const auto g = machine::BlockOf<OverlayGeometry>(e);
       const machine::Rect& s = g.screenRect;
       if (g.fieldMask == 8) {
         std::snprintf(line, sizeof line, "geometry 8 screen %d,%d,%d,%d", s.x, s.y, s.width, s.height);
@@ -83,13 +84,13 @@ inline std::string Step(const machine::TraceEvent& e) {
       }
       return line;
     }
-    case machine::kBoardColourKey:
+    case kBoardColourKey:
       std::snprintf(line, sizeof line, "key 0x%08X",
-                    machine::KeyOf(machine::BlockOf<machine::ColourKeyBlock>(e)));
+                    KeyOf(machine::BlockOf<ColourKeyBlock>(e)));
       return line;
-    case machine::kBoardAfterDisplayOn:
-    case machine::kBoardFullScreen:
-    case machine::kBoardOverlayDisplay:
+    case kBoardAfterDisplayOn:
+    case kBoardFullScreen:
+    case kBoardOverlayDisplay:
       std::snprintf(line, sizeof line, "board %u (%u)", unsigned{e.number},
                     unsigned{machine::BlockOf<uint16_t>(e)});
       return line;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/hosted/hosted_system.h"
+#include "platform/hosted/module_resources.h"
 #include "platform/hosted/version_info_layout.h"
+#include "driver/resources/vavirave_resources.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -139,40 +139,37 @@ TEST(VersionInfo, NothingForAScriptWithoutVersionOrABlockBeyond16Bits) {
   EXPECT_TRUE(VersionInfoLayout(huge).empty());
 }
 
-std::string ReadSourceFile(const std::string& relative) {
-  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../..";
-  std::ifstream in(root / relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The module's own resource script: version 3.0.2.0 of a 16-bit installable
+// The module's own resource script: the project's version, of a 16-bit installable
 // driver and the texts of its string table.
 TEST(VersionInfo, TheModulesResourceScriptHasTheDriversVersion) {
-  const std::string script = ReadSourceFile("driver/resources/vavirave.rc");
+  const std::string script = kVaviraveResourceScript;
   ASSERT_FALSE(script.empty());
   const std::vector<uint8_t> info = VersionInfoFromScript(script.c_str());
   ASSERT_FALSE(info.empty()) << ParseResourceScript(script).error;
-  EXPECT_EQ(DoubleWordAt(info, 28), 0x00030000u);
-  EXPECT_EQ(DoubleWordAt(info, 32), 0x00020000u);
-  EXPECT_EQ(DoubleWordAt(info, 36), 0x00030000u);
-  EXPECT_EQ(DoubleWordAt(info, 40), 0x00020000u);
+  const uint32_t high = uint32_t{kVaviraveVersionParts[0]} << 16 | kVaviraveVersionParts[1];
+  const uint32_t low = uint32_t{kVaviraveVersionParts[2]} << 16 | kVaviraveVersionParts[3];
+  EXPECT_EQ(DoubleWordAt(info, 28), high);
+  EXPECT_EQ(DoubleWordAt(info, 32), low);
+  EXPECT_EQ(DoubleWordAt(info, 36), high);
+  EXPECT_EQ(DoubleWordAt(info, 40), low);
   EXPECT_EQ(DoubleWordAt(info, 44), 0x3Fu);
   EXPECT_EQ(DoubleWordAt(info, 48), 0u);
   EXPECT_EQ(DoubleWordAt(info, 52), 0x10001u);
   EXPECT_EQ(DoubleWordAt(info, 56), 3u);
   EXPECT_EQ(DoubleWordAt(info, 60), 8u);
+  const std::string version = std::string("Version ") + kVaviraveShortVersion;
   const struct {
     const char* key;
     const char* text;
   } strings[] = {
       {"CompanyName", "vavirave developers"},
       {"FileDescription", "Lumacard KORVA AVI Codec Driver"},
-      {"FileVersion", "Version 3.02"},
+      {"FileVersion", version.c_str()},
       {"InternalName", "ZAVUVADA.DRV"},
       {"LegalCopyright", "Copyright (C) 2026 vavirave developers"},
       {"OriginalFilename", "ZAVUVADA.DRV"},
       {"ProductName", "Lumacard KORVA AVI Codec Driver"},
-      {"ProductVersion", "Version 3.02"},
+      {"ProductVersion", version.c_str()},
   };
   for (const auto& s : strings) {
     SCOPED_TRACE(s.key);

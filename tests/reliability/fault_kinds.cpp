@@ -3,8 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/local_heap.h"
+#include "platform/common/local_heap.h"
 #include "driver/overlay/overlay_window.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace reliability {
 namespace {
@@ -19,9 +20,10 @@ const Documented kNothing = [](const StepOutcome&, const StepOutcome&) { return 
 bool VersionUnread(const StepOutcome& clean, const StepOutcome& faulted) {
   if (!IsDialog(faulted) || faulted.result != clean.result) return false;
   std::string expected = clean.detail;
-  const size_t at = expected.find("Version 3.0.2.0");
+  const std::string version = std::string("Version ") + kVaviraveVersion;
+  const size_t at = expected.find(version);
   if (at == std::string::npos) return false;
-  expected.replace(at, 15, "Version 0.0.0.0");
+  expected.replace(at, version.size(), "Version 0.0.0.0");
   return faulted.detail == expected;
 }
 
@@ -189,20 +191,20 @@ std::vector<FaultKind> DisplayFaults() {
 }
 
 std::vector<FaultKind> BoardFaults() {
-  return {Board("board 1 open", machine::kBoardOpen, BoardUnusable),
+  return {Board("board 1 open", kBoardOpen, BoardUnusable),
           // Geometry, function 14 and the key are sent again by later calls
           // of a run, so their failures leave no trace.
-          Board("board 2 overlay geometry", machine::kBoardOverlayGeometry, kNothing),
+          Board("board 2 overlay geometry", kBoardOverlayGeometry, kNothing),
           // The board driver keeps a handle it refused to close.
-          Board("board 3 close", machine::kBoardClose, kNothing, {.boardHandles = 1}),
-          Board("board 7 memory address", machine::kBoardMemoryAddress,
+          Board("board 3 close", kBoardClose, kNothing, {.boardHandles = 1}),
+          Board("board 7 memory address", kBoardMemoryAddress,
                 Either(ResourceShownAsZero(2, "0 Meg (0x000000)"), FramesNotUploaded)),
-          Board("board 14", machine::kBoardAfterDisplayOn, kNothing),
-          Board("board 26 full screen", machine::kBoardFullScreen, ScreenLacksTheCall),
-          Board("board 30 colour key", machine::kBoardColourKey, kNothing),
-          Board("board 36 overlay display", machine::kBoardOverlayDisplay, ScreenLacksTheCall),
-          Board("board 51 interrupt number", machine::kBoardInterruptNumber, ResourceShownAsZero(1, "0")),
-          Board("board 74 resources", machine::kBoardResources,
+          Board("board 14", kBoardAfterDisplayOn, kNothing),
+          Board("board 26 full screen", kBoardFullScreen, ScreenLacksTheCall),
+          Board("board 30 colour key", kBoardColourKey, kNothing),
+          Board("board 36 overlay display", kBoardOverlayDisplay, ScreenLacksTheCall),
+          Board("board 51 interrupt number", kBoardInterruptNumber, ResourceShownAsZero(1, "0")),
+          Board("board 74 resources", kBoardResources,
                 Either(ResourceShownAsZero(0, "0x0"), BoardUnusable))};
 }
 
@@ -258,7 +260,7 @@ std::vector<FaultKind> HungBoardFaults() {
            uint64_t statusReads = 0;
            for (const machine::TraceEvent& e : m.trace.events)
              statusReads += e.kind == machine::TraceKind::RegisterRead &&
-                            (e.number == machine::kRegisterCommand || e.number == machine::kRegisterFormat);
+                            (e.number == kRegisterCommand || e.number == kRegisterFormat);
            return !hung || statusReads >= uint64_t{kBoardStatusPolls} ? uint64_t{1} : uint64_t{0};
          }});
   }

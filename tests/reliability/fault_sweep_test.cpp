@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/reliability/fault_kinds.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace reliability {
 namespace {
@@ -99,7 +100,8 @@ TEST(FaultSweep, ACleanSessionSucceedsThroughoutAndHoldsNothing) {
       EXPECT_TRUE(step.detail.ends_with(", tails untouched")) << Show(step);
     }
   }
-  EXPECT_EQ(clean.first.front().detail.substr(0, 27), "dialog 300 Version 3.0.2.0,");
+  const std::string firstDetail = std::string("dialog 300 Version ") + kVaviraveVersion + ",";
+  EXPECT_EQ(clean.first.front().detail.substr(0, firstDetail.size()), firstDetail);
   EXPECT_EQ(clean.next, clean.first);
   EXPECT_EQ(clean.afterFirst, Holdings{});
   EXPECT_EQ(clean.afterNext, Holdings{});

@@ -4,8 +4,9 @@
 
 #include "codec/zyuv_formats.h"
 #include "driver/module/module_image.h"
-#include "platform/local_heap.h"
+#include "platform/common/local_heap.h"
 #include "machine/screenshot.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 
 namespace reliability {
 namespace {
@@ -121,7 +122,10 @@ WholeRun::WholeRun(const machine::MachineDescription& board) : board_(board) {
   PrepareFrames();
 }
 
-WholeRun::~WholeRun() { hosted::Reset(); }
+WholeRun::~WholeRun() {
+  hosted::AttachMachine(nullptr);
+  hosted::Reset();
+}
 
 // One frame of each variant from the driver itself, for the decompression
 // and drawing steps, so that they do not depend on a compression step that

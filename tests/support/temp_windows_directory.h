@@ -3,15 +3,15 @@
 // removed, with all it holds, when the test ends.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "platform/hosted/hosted_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace test_support {
 
@@ -27,32 +27,30 @@ class TempWindowsDirectory {
   [[nodiscard]] bool Make(const std::string& prefix,
                           const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
     Remove();
-    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) return false;
-    path_ = pattern;
-    hosted::SetWindowsDirectory(path_.string());
+    try {
+      folder_ = std::make_unique<TempFolder>(prefix, parent);
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+    hosted::SetWindowsDirectory(folder_->Path().string());
     return true;
   }
-  void Remove() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-    path_.clear();
-  }
+  void Remove() { folder_.reset(); }
 
-  const std::filesystem::path& Path() const { return path_; }
-  std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& Path() const { return folder_ ? folder_->Path() : kNone; }
+  std::string PathOf(const std::string& name) const { return (Path() / name).string(); }
   void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    std::ofstream(Path() / name, std::ios::binary) << bytes;
   }
   // A missing file reads as empty.
   std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+    std::ifstream in(Path() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:
-  std::filesystem::path path_;
+  inline static const std::filesystem::path kNone;
+  std::unique_ptr<TempFolder> folder_;
 };
 
 }  // namespace test_support

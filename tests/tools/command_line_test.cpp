@@ -5,12 +5,11 @@
 #include <sched.h>
 
 #include <array>
-#include <fstream>
-#include <cctype>
 #include <sstream>
 
-#include "cli/command_line.h"
-#include "session/frame_rate.h"
+#include "cli/command_line/command_line.h"
+#include "cli/encode/fps_option.h"
+#include "driver/resources/vavirave_version.h"
 #include "media/common/tool_error.h"
 #include "tests/tools/tool_test.h"
 
@@ -131,29 +130,11 @@ TEST_F(AffinityTest, TheDefaultWorkersAreTheProcessorsThisProcessMayUse) {
   EXPECT_EQ(ThreadsOption(given), 7u);
 }
 
-// The FILEVERSION line of the resource script the driver is built from,
-// "FILEVERSION 3, 0, 2, 0", as "3.0.2.0".
-std::string ScriptFileVersion() {
-  std::ifstream script(std::filesystem::path(__FILE__).parent_path() / "../../driver/resources/vavirave.rc");
-  const std::string key = "FILEVERSION ";
-  std::string line;
-  while (std::getline(script, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::string version;
-    for (const char c : line.substr(key.size())) {
-      if (c == ',') version += '.';
-      if (std::isdigit(static_cast<unsigned char>(c))) version += c;
-    }
-    return version;
-  }
-  return "no FILEVERSION";
-}
-
 TEST(ToolVersionTest, VersionIsTheDriversVersionResource) {
   for (const char* option : {"--version", "-V"}) {
     const ToolRun run = RunWith({option});
     EXPECT_EQ(run.status, 0) << option;
-    EXPECT_EQ(run.out, "vavirave " + ScriptFileVersion() + "\n") << option;
+    EXPECT_EQ(run.out, std::string("vavirave ") + kVaviraveVersion + "\n") << option;
     EXPECT_EQ(run.err, "") << option;
   }
 }

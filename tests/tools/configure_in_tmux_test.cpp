@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/tool_program.h"
 
 namespace {
@@ -108,7 +108,7 @@ class ConfigureInPane {
   }
   std::string Pane() const { return tmux.Pane(); }
 
-  TempFolder folder;
+  test_support::TempFolder folder;
 
  private:
   TmuxServer tmux{folder.File("tmux")};

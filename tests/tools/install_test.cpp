@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/tool_program.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(InstallTest, TheInstalledToolRunsAndItsManualPageRenders) {
   if (!HaveProgram("cmake")) GTEST_SKIP() << "no cmake";
   const std::filesystem::path build = ToolProgram().parent_path().parent_path();
   if (!std::filesystem::exists(build / "cmake_install.cmake")) GTEST_SKIP() << build << " is not a CMake build";
-  TempFolder folder;
+  test_support::TempFolder folder;
   const std::string prefix = folder.File("prefix");
   const ShellRun install =
       Shell("cmake --install " + ShellWord(build.string()) + " --prefix " + ShellWord(prefix) + " 2>&1");

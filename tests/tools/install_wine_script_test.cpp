@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/tool_program.h"
 
 namespace {
@@ -37,7 +37,7 @@ class InstallWineScriptTest : public testing::Test {
                  ShellWord(File("package/install-wine.sh")) + " " + arguments + " 2>&1");
   }
 
-  TempFolder folder_;
+  test_support::TempFolder folder_;
 };
 
 TEST_F(InstallWineScriptTest, HelpSaysHowAndBadUsageIsRefused) {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "media/common/file_io.h"
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 TEST(OutputFileWrites, SmallAndFrameSizedWritesKeepTheirOrder) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const std::string path = folder.File("out.bin");
   std::vector<uint8_t> expected;
   {

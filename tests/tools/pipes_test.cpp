@@ -10,7 +10,7 @@
 #include "media/common/counted.h"
 #include "media/image/rgb24.h"
 #include "media/video/raw_frames.h"
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/tool_program.h"
 #include "tests/tools/tool_test.h"
 #include "media/video/y4m_reader.h"
@@ -33,7 +33,7 @@ class PipesTest : public testing::Test {
   }
   std::string Bytes(const std::string& name) const { return ReadText(File(name)); }
 
-  TempFolder folder_;
+  test_support::TempFolder folder_;
 };
 
 // Byte by byte differences: the largest and the mean.

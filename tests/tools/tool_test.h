@@ -17,7 +17,7 @@
 #include "cli/run_tool.h"
 #include "media/common/file_io.h"
 #include "platform/hosted/hosted_system.h"
-#include "tests/tools/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 struct ToolRun {
   int status;
@@ -125,6 +125,6 @@ class ToolTest : public testing::Test {
     WriteFileAtomically(File("windows/system.ini"), std::vector<uint8_t>(text.begin(), text.end()));
   }
 
-  TempFolder folder_;
+  test_support::TempFolder folder_;
   std::string previousDirectory_ = hosted::WindowsDirectory();
 };

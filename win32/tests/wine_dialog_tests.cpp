@@ -9,6 +9,7 @@
 #include "win32/tests/wine_check.h"
 #include "win32/tests/wine_screen.h"
 #include "win32/tests/wine_vfw.h"
+#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void ConfigureStoresTheChosenVariant() {
               "configure",
               {kPackedButton, IDOK},
               [](HWND dialog, std::vector<std::string>& problems) {
-                Expect(ControlText(dialog, kVersionLine) == "Version 3.0.2.0",
+                Expect(ControlText(dialog, kVersionLine) == std::string("Version ") + kVaviraveVersion,
                        "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"",
                        problems);
                 Expect(IsDlgButtonChecked(dialog, kCompressedButton) == BST_CHECKED,
@@ -123,7 +124,7 @@ void PlaybackSetupWithoutTheBoard() {
               "playback",
               {IDOK},
               [](HWND dialog, std::vector<std::string>& problems) {
-                Expect(ControlText(dialog, kVersionLine) == "Version 3.0.2.0",
+                Expect(ControlText(dialog, kVersionLine) == std::string("Version ") + kVaviraveVersion,
                        "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"",
                        problems);
                 Expect(IsDlgButtonChecked(dialog, kVgaButton) == BST_CHECKED,

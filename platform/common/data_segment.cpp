@@ -1,4 +1,4 @@
-#include "platform/data_segment.h"
+#include "platform/common/data_segment.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <new>
 
+#include "board/board_interface.h"
+#include "driver/state/driver_globals.h"
 #include "platform/platform.h"
 
 using DriverMessageProc = LRESULT (*)(DWORD_PTR driverId, HDRVR driver, UINT message,
@@ -16,9 +18,7 @@ LRESULT CodecDriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM l
 constexpr int kStateBytes = 8;
 
 // x, y, width and height in pixels, as the draw messages and the board take them.
-struct DrawRect {
-  int16_t x, y, width, height;
-};
+using DrawRect = BoardRect;
 constexpr int kHandlerTableEntries = 1;
 
 struct DriverGlobals {

@@ -1,8 +1,6 @@
-#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 
 #include <atomic>
-
-#include "platform/hosted/hosted_system.h"
 
 namespace hosted {
 namespace {

@@ -1,11 +1,12 @@
-// The arbiter, the display driver's ColorInfo, ports, selectors and DPMI on
-// Win32, where the overlay board does not exist: every call fails or does
-// nothing, as it would on a PC without the card.
-#include "platform/win32/win32_api.h"
+// The arbiter, the display driver's ColorInfo, ports, selectors and DPMI
+// where the overlay board does not exist (on Win32, and on the hosted system
+// without the simulated PC): every call fails or does nothing, as it would
+// on a PC without the card.
+#include "platform/platform.h"
 
 DWORD AR_GetDrawInstance() { return 0; }
 void AR_SetDrawInstance(DWORD, HWND) {}
-HWND AR_GetLastWindow() { return nullptr; }
+HWND AR_GetLastWindow() { return HWND{}; }
 
 DWORD ColorInfo(const void*, DWORD colour, DWORD* physical) {
   if (physical != nullptr) *physical = colour;
@@ -24,9 +25,9 @@ WORD DataSegmentSelector() { return 0; }
 UINT AllocSelector(UINT) { return 0; }
 UINT SetSelectorBase(UINT, DWORD) { return 0; }
 UINT FreeSelector(UINT selector) { return selector; }
-BOOL DpmiSegmentToDescriptor(WORD, WORD*) { return FALSE; }
-BOOL DpmiSetSegmentLimit(WORD, DWORD) { return FALSE; }
-BOOL DpmiMapPhysicalAddress(DWORD, DWORD, DWORD*) { return FALSE; }
+BOOL DpmiSegmentToDescriptor(WORD, WORD*) { return 0; }
+BOOL DpmiSetSegmentLimit(WORD, DWORD) { return 0; }
+BOOL DpmiMapPhysicalAddress(DWORD, DWORD, DWORD*) { return 0; }
 void StoreFarWord(FarAddress, WORD) {}
 void StoreFarWords(FarAddress, const WORD*, size_t) {}
 void StoreFarWordGroups(FarAddress, const WORD*, size_t) {}

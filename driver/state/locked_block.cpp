@@ -1,4 +1,4 @@
-#include "driver/module/locked_block.h"
+#include "driver/state/locked_block.h"
 
 void* AllocateLockedBlock(DWORD bytes) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);

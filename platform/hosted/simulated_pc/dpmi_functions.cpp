@@ -1,7 +1,7 @@
 // Selectors, the DPMI services and stores through a far address, on the
 // simulated PC: a store reaches memory only through a valid selector, within
 // its limit, where the board's window backs it.
-#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "platform/hosted/win16_api.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The part of GDI and of the window system the draw code uses, on the
 // simulated PC's display.
-#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "platform/hosted/win16_api.h"
 
 namespace {

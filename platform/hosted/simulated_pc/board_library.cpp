@@ -1,7 +1,7 @@
 // The libraries outside the module that the overlay code calls: the board
 // driver library, the draw arbiter and the display driver's ColorInfo, all
 // answered by the simulated PC.
-#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "platform/hosted/win16_api.h"
 
 WORD BoardDriverCall(DWORD boardHandle, WORD function, void* data) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 
 // The first fields of every instance record belong to DRIVERPROC.
 struct DriverInstanceHeader {

@@ -1,4 +1,4 @@
-#include "platform/local_heap.h"
+#include "platform/common/local_heap.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Port input and output and the interrupt flag, on the simulated PC.
-#include "platform/hosted/machine_bridge.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "platform/hosted/win16_api.h"
 
 BYTE PortIn8(WORD port) { return machine::PortIn8(hosted::CurrentMachine(), port); }

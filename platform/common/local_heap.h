@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/data_segment.h"
+#include "platform/common/data_segment.h"
 
 constexpr uint16_t LMEM_FIXED = 0x0000;
 constexpr uint16_t LMEM_ZEROINIT = 0x0040;

@@ -1,5 +1,5 @@
 #include <new>
 
-#include "driver/module/driver_globals.h"
+#include "driver/state/driver_globals.h"
 
 void InitialiseDriverData(DataSegment& segment) { new (segment.bytes) DriverGlobals{}; }
