@@ -88,6 +88,5 @@ void RunBatch(const std::vector<std::string>& inputs, ToolStreams& streams, bool
   }
   std::string names;
   for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
-  throw ToolError(std::to_string(failed.size()) + " of " + std::to_string(inputs.size()) + " files with errors",
-                  names);
+  throw ToolError(std::to_string(failed.size()) + " of " + std::to_string(inputs.size()) + " files with errors", names);
 }

@@ -73,7 +73,8 @@ StreamedAvi::StreamedAvi(std::istream& in, std::string name) : in_(in), name_(st
     }
     const uint64_t whole = uint64_t{size} + (size & 1);
     const uint64_t read = header.size() - at - kChunkHeaderBytes;
-    if (whole < read) throw ToolError(name_, "offset " + std::to_string(at) + ": list of " + std::to_string(size) + " bytes");
+    if (whole < read)
+      throw ToolError(name_, "offset " + std::to_string(at) + ": list of " + std::to_string(size) + " bytes");
     const uint64_t rest = whole - read;
     if (header.size() + rest > kLargestHeader) {
       throw ToolError(name_, "no 'movi' list in the first " + std::to_string(kLargestHeader >> 20) + " MB");
@@ -115,7 +116,8 @@ bool StreamedAvi::NextFrame(std::vector<uint8_t>& bytes) {
     if (FourCCText(id).find('?') != std::string::npos) Damage("unreadable chunk id inside 'movi'");
     const bool frame = StreamOfChunk(id) == static_cast<int>(*headers_.videoStream) && !IsPaletteChangeChunk(id);
     if (!frame) {
-      if (!Skip(uint64_t{size} + (size & 1))) Damage("the stream ends inside a " + QuotedFourCC(id) + " chunk (truncated)");
+      if (!Skip(uint64_t{size} + (size & 1)))
+        Damage("the stream ends inside a " + QuotedFourCC(id) + " chunk (truncated)");
       continue;
     }
     if (size > kLargestChunk) Damage("'" + FourCCText(id) + "' chunk of " + std::to_string(size) + " bytes");

@@ -41,8 +41,8 @@ size_t DecodeStreamedFrames(StreamedAvi& avi, unsigned threads, const DecodedFra
                             const DecodedFrameWork& onFrame, ProgressLine& progress, CodecSessionPool& pool) {
   const BitmapInfoHeader& format = avi.Headers().videoFormat.header;
   const uint64_t frameBytes = std::max<uint64_t>(format.biSizeImage, 1);
-  const size_t batchFrames = std::clamp<size_t>(static_cast<size_t>(kBatchMemory / frameBytes), 1,
-                                                kFramesPerWorker * std::max(threads, 1u));
+  const size_t batchFrames =
+      std::clamp<size_t>(static_cast<size_t>(kBatchMemory / frameBytes), 1, kFramesPerWorker * std::max(threads, 1u));
   std::vector<std::vector<uint8_t>> frames(batchFrames);
   // Whether each frame of the batch has a picture to show: its own, or for
   // a dropped frame the last one before it (the previous batch's too).

@@ -34,7 +34,8 @@ std::string FoundDamage(const AviContents& contents) {
 
 void RepairOne(const std::string& inputPath, const std::string& outputPath, const RepairOptions& options,
                ToolStreams& streams) {
-  if (!HasExtension(outputPath, ".avi")) throw UsageError("the output of repair is an AVI file, not '" + outputPath + "'");
+  if (!HasExtension(outputPath, ".avi"))
+    throw UsageError("the output of repair is an AVI file, not '" + outputPath + "'");
   const AviInput input(inputPath, options.read);
   if (input.FrameCount() == 0) {
     throw ToolError(inputPath, input.Contents().problems.empty() ? "video stream has no frames"

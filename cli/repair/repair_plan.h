@@ -16,17 +16,17 @@
 #include "cli/progress/progress_line.h"
 
 struct RepairCounts {
-  size_t frames = 0;         // written, dropped-frame entries included
-  size_t emptyFrames = 0;    // dropped frames of the input, kept as they were
-  size_t lostFrames = 0;     // lost to damage, written as dropped frames
+  size_t frames = 0;           // written, dropped-frame entries included
+  size_t emptyFrames = 0;      // dropped frames of the input, kept as they were
+  size_t lostFrames = 0;       // lost to damage, written as dropped frames
   uint64_t missingFrames = 0;  // announced by the headers, found nowhere
-  size_t chunks = 0;         // of the other streams, written
+  size_t chunks = 0;           // of the other streams, written
   size_t silencedChunks = 0;   // lost PCM sound, written as silence
   uint64_t silenceBytes = 0;
-  size_t droppedChunks = 0;  // lost chunks with nothing to put in their place
-  size_t paletteChanges = 0;   // of the video, which the output's format cannot carry
-  size_t unlistedFrames = 0;   // frame chunks no index lists, left out as the reader was asked
-  uint64_t outputBytes = 0;  // the most the output takes
+  size_t droppedChunks = 0;   // lost chunks with nothing to put in their place
+  size_t paletteChanges = 0;  // of the video, which the output's format cannot carry
+  size_t unlistedFrames = 0;  // frame chunks no index lists, left out as the reader was asked
+  uint64_t outputBytes = 0;   // the most the output takes
 
   // Whether the output lacks anything the input once held.
   bool Dropped() const {

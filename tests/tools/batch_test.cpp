@@ -38,8 +38,8 @@ TEST_F(BatchTest, EncodeAndDecodeGoOnPastABadFileAndSumUp) {
   EXPECT_EQ(ReadAvi(File("z/two.avi")).frames.size(), 4u);
 
   // Each into a Y4M file named after it, and its sound track (none here) not asked.
-  std::vector<std::string> decode = {"decode", File("z/one.avi"), File("in/bad.avi"), File("z/two.avi"), "-o",
-                                     File("y/%n-out.y4m")};
+  std::vector<std::string> decode = {"decode", File("z/one.avi"),   File("in/bad.avi"), File("z/two.avi"),
+                                     "-o",     File("y/%n-out.y4m")};
   std::filesystem::create_directory(File("y"));
   const ToolRun decoded = RunWith(decode);
   EXPECT_EQ(decoded.status, 1);

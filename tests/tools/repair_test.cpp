@@ -59,8 +59,7 @@ class RepairTest : public ToolTest {
       }
       writer.Finish();
     }
-    ASSERT_EQ(RunWith({"encode", File("rgb.avi"), "-o", File("good.avi"), "--variant", "packed", "--quiet"}).status,
-              0);
+    ASSERT_EQ(RunWith({"encode", File("rgb.avi"), "-o", File("good.avi"), "--variant", "packed", "--quiet"}).status, 0);
     good_ = ReadFileBytes(File("good.avi"));
 
     // The same chunks in OpenDML parts of a few kilobytes each.
@@ -76,8 +75,8 @@ class RepairTest : public ToolTest {
       AviWriter writer(File("odml.avi"), parts);
       const std::vector<uint8_t> samples = StreamBytes(good_, 1);
       for (size_t i = 0; i < kFrames; ++i) {
-        writer.WriteChunk(std::span(samples).subspan(i * kSoundChunkBytes, kSoundChunkBytes), StreamChunkId(1, 'w', 'b'),
-                          true);
+        writer.WriteChunk(std::span(samples).subspan(i * kSoundChunkBytes, kSoundChunkBytes),
+                          StreamChunkId(1, 'w', 'b'), true);
         writer.WriteFrame(good.frames[i], StreamChunkId(0, 'u', 'v'), true);
       }
       writer.Finish();
@@ -137,7 +136,8 @@ bool GstDecodeWithPlugin(const std::filesystem::path& build, const std::string& 
   std::filesystem::copy_file(build / "tests" / "gst-registry-template.bin", registry,
                              std::filesystem::copy_options::overwrite_existing);
   const std::string pipeline =
-      "GST_REGISTRY=" + ShellWord(registry) + " GST_PLUGIN_PATH=" + ShellWord((build / "gstreamer" / "plugins").string()) +
+      "GST_REGISTRY=" + ShellWord(registry) +
+      " GST_PLUGIN_PATH=" + ShellWord((build / "gstreamer" / "plugins").string()) +
       " VAVIRAVE_WINDIR=" + ShellWord(folder + "/windows") + " gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
       " ! decodebin name=d d. ! queue ! video/x-raw ! videoconvert ! video/x-raw,format=RGB ! filesink location=" +
       ShellWord(video) + " d. ! queue ! audio/x-raw ! filesink location=" + ShellWord(sound) + " >/dev/null 2>&1";
@@ -150,9 +150,9 @@ TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
     const std::vector<uint8_t>* base;
     std::function<void(std::vector<uint8_t>&)> damage;
     int status;
-    size_t lostFrames;   // written as dropped frames
-    size_t lostSound;    // chunks written as silence
-    std::string said;    // in the line
+    size_t lostFrames;  // written as dropped frames
+    size_t lostSound;   // chunks written as silence
+    std::string said;   // in the line
   };
   const size_t frame3 = ChunkHeader(0, 3);
   const size_t sound5 = ChunkHeader(1, 5);
@@ -228,8 +228,9 @@ TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
     const std::vector<uint8_t> fixedBytes = ReadFileBytes(File("fixed.avi"));
     const std::vector<uint8_t> sound = StreamBytes(fixedBytes, 1);
     EXPECT_EQ(sound, StreamBytes(damaged, 1));
-    const size_t silenced = static_cast<size_t>(std::count_if(in.contents.chunks.begin(), in.contents.chunks.end(),
-                                                              [](const AviFrameChunk& k) { return k.lost && k.stream == 1; }));
+    const size_t silenced =
+        static_cast<size_t>(std::count_if(in.contents.chunks.begin(), in.contents.chunks.end(),
+                                          [](const AviFrameChunk& k) { return k.lost && k.stream == 1; }));
     EXPECT_EQ(silenced, c.lostSound);
     EXPECT_EQ(out.contents.streams[0].name, in.contents.streams[0].name);
     // The headers count what the file holds.
@@ -295,8 +296,9 @@ TEST_F(RepairTest, ABatchGoesOnPastBadFilesAndSumsUp) {
   }
   EXPECT_NE(run.err.find("vavirave: " + File("in/b-cut.avi") + ": "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("vavirave: " + File("in/c.avi") + ": "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("vavirave: 2 of 4 files with errors: " + File("in/b-cut.avi") + ", " + File("in/c.avi") + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("vavirave: 2 of 4 files with errors: " + File("in/b-cut.avi") + ", " + File("in/c.avi") + "\n"),
+      std::string::npos)
       << run.err;
   // The cut file's output holds what was recovered; the non-AVI file has none.
   EXPECT_EQ(ReadAvi(File("fixed/b-cut.avi")).frames.size(), 7u);
