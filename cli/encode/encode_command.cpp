@@ -27,8 +27,22 @@ namespace {
 
 constexpr FrameRate kPictureRate{25, 1};
 
+// What the files of one run share: the workers' drivers, and whether the
+// variant's note has been said.
+struct EncodeBatch {
+  CodecSessionPool pool;
+  bool variantSaid = false;
+};
+
+// --variant in force for one file; its note is said once a run.
+std::unique_ptr<VariantForThisRun> ApplyVariant(const CommandLine& line, ToolStreams& streams, EncodeBatch& batch) {
+  auto variant = ApplyVariantOption(line, streams.err, line.Flag("quiet") || batch.variantSaid);
+  batch.variantSaid = true;
+  return variant;
+}
+
 // A Y4M stream from a file or standard input ("-").
-EncodeRun EncodeY4m(const CommandLine& line, const std::string& input, const std::string& output, bool variantSaid,
+EncodeRun EncodeY4m(const CommandLine& line, const std::string& input, const std::string& output, EncodeBatch& batch,
                     ToolStreams& streams, std::optional<FrameRate> rate, unsigned threads) {
   const bool standardInput = input == "-";
   std::ifstream file;
@@ -40,11 +54,11 @@ EncodeRun EncodeY4m(const CommandLine& line, const std::string& input, const std
   }
   CheckOutput(output, standardInput ? std::vector<std::string>{} : std::vector<std::string>{input}, line.Flag("force"));
   const bool quiet = line.Flag("quiet");
-  const auto variant = ApplyVariantOption(line, streams.err, quiet || variantSaid);
+  const auto variant = ApplyVariant(line, streams, batch);
   ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "encoding " + output,
                         ProgressLine::kUnknownTotal);
   return EncodeY4mToAvi(standardInput ? *streams.in : file, standardInput ? "standard input" : input, output, rate,
-                        threads, progress);
+                        threads, progress, batch.pool);
 }
 
 // The most bytes the output can take: every frame as large as the largest
@@ -72,7 +86,7 @@ Rgb ParseBackground(const std::string& text) {
   return {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
 
-void EncodeOne(const CommandLine& line, const std::string& input, const std::string& output, bool variantSaid,
+void EncodeOne(const CommandLine& line, const std::string& input, const std::string& output, EncodeBatch& batch,
                ToolStreams& streams) {
   if (!HasExtension(output, ".avi")) throw UsageError("the output of encode is an AVI file, not '" + output + "'");
   const std::optional<std::string> fps = line.Option("fps");
@@ -89,15 +103,16 @@ void EncodeOne(const CommandLine& line, const std::string& input, const std::str
   EncodeRun run;
   bool translucent = false;
   if (IsY4mInput(input)) {
-    run = EncodeY4m(line, input, output, variantSaid, streams, fps ? std::optional(givenRate) : std::nullopt, threads);
+    run = EncodeY4m(line, input, output, batch, streams, fps ? std::optional(givenRate) : std::nullopt, threads);
   } else {
     const std::unique_ptr<FrameSource> source = OpenFrameSource(input, pictures);
     CheckOutput(output, source->Files(), line.Flag("force"));
     CheckFreeSpace(output, OutputBytesAtMost(*source));
-    const auto variant = ApplyVariantOption(line, streams.err, quiet || variantSaid);
+    const auto variant = ApplyVariant(line, streams, batch);
     ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "encoding " + output,
                           source->Count());
-    run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
+    run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress,
+                      batch.pool);
     translucent = source->Translucent();
   }
   if (quiet) return;
@@ -114,9 +129,11 @@ void EncodeOne(const CommandLine& line, const std::string& input, const std::str
 void RunEncode(const CommandLine& line, ToolStreams& streams) {
   if (line.operands.empty()) throw UsageError("missing operand");
   const std::vector<std::string> outputs = BatchOutputs(line.operands, line.RequiredOption("output"), ".avi");
-  // The variant's note is said for the first file of a batch only.
+  // The workers' drivers serve every file in turn; each loads while the
+  // --variant of the run is in force, so every file has it.
+  EncodeBatch batch;
   RunBatch(line.operands, streams, line.Flag("quiet"),
-           [&](size_t i) { EncodeOne(line, line.operands[i], outputs[i], i > 0, streams); });
+           [&](size_t i) { EncodeOne(line, line.operands[i], outputs[i], batch, streams); });
 }
 
 constexpr std::array<std::string_view, 5> kOptions = {"output", "variant", "fps", "threads", "background"};

@@ -36,6 +36,11 @@ TEST_F(BatchTest, EncodeAndDecodeGoOnPastABadFileAndSumUp) {
       << encoded.err;
   EXPECT_EQ(ReadAvi(File("z/one.avi")).frames.size(), 3u);
   EXPECT_EQ(ReadAvi(File("z/two.avi")).frames.size(), 4u);
+  // The workers' drivers, which coded 24x8 pictures first, code the 32x8
+  // ones as a run of that file alone does.
+  ASSERT_EQ(RunWith({"encode", File("in/two.avi"), "-o", File("two-alone.avi"), "--variant", "packed", "-q"}).status,
+            0);
+  EXPECT_EQ(ReadAvi(File("z/two.avi")).frames, ReadAvi(File("two-alone.avi")).frames);
 
   // Each into a Y4M file named after it, and its sound track (none here) not asked.
   std::vector<std::string> decode = {"decode", File("z/one.avi"),   File("in/bad.avi"), File("z/two.avi"),

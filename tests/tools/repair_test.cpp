@@ -120,12 +120,17 @@ bool GstDemux(const std::string& avi, const std::string& video, const std::strin
 }
 
 // Our plugin as built beside the tool, and the build's registry of the
-// system's plugins to start a copy from; empty when either is missing.
+// system's plugins to start a copy from; empty when either is missing, and
+// in a sanitizer build, whose plugin GStreamer's programs cannot load.
 std::filesystem::path BuiltPlugins() {
+#if defined(__SANITIZE_ADDRESS__)
+  return {};
+#else
   const std::filesystem::path build = ToolProgram().parent_path().parent_path();
   const bool there = std::filesystem::exists(build / "gstreamer" / "plugins" / "libgstvavirave.so") &&
                      std::filesystem::exists(build / "tests" / "gst-registry-template.bin");
   return there ? build : std::filesystem::path();
+#endif
 }
 
 // Through decodebin with our plugin, in a registry of the test's own: the
@@ -138,7 +143,8 @@ bool GstDecodeWithPlugin(const std::filesystem::path& build, const std::string& 
   const std::string pipeline =
       "GST_REGISTRY=" + ShellWord(registry) +
       " GST_PLUGIN_PATH=" + ShellWord((build / "gstreamer" / "plugins").string()) +
-      " VAVIRAVE_WINDIR=" + ShellWord(folder + "/windows") + " gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
+      " VAVIRAVE_WINDIR=" + ShellWord(folder + "/windows") +
+      " timeout 120 gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
       " ! decodebin name=d d. ! queue ! video/x-raw ! videoconvert ! video/x-raw,format=RGB ! filesink location=" +
       ShellWord(video) + " d. ! queue ! audio/x-raw ! filesink location=" + ShellWord(sound) + " >/dev/null 2>&1";
   return Shell(pipeline).status == 0;
