@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
+#include <sched.h>
 #include <time.h>
 
 #include "codec/yuv_to_rgb_tables.h"
@@ -32,21 +36,89 @@ double Seconds(RoundClock clock) {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The largest data cache of one core, and the largest of all (the last
+// level, which the cores share).
+size_t CacheBytes(bool ownOnly) {
+  size_t largest = 0;
+  for (const auto& cache : benchmark::CPUInfo::Get().caches) {
+    if (cache.type == "Instruction" || (ownOnly && cache.num_sharing > 1)) continue;
+    largest = std::max(largest, static_cast<size_t>(cache.size));
+  }
+  return largest;
+}
+
 }  // namespace
 
 Peer MemcpyPeer(size_t bytes) {
-  auto from = std::make_shared<std::vector<uint8_t>>(bytes, 1);
-  auto to = std::make_shared<std::vector<uint8_t>>(bytes);
-  return {"x_memcpy", [from, to] {
-            std::memcpy(to->data(), from->data(), from->size());
-            benchmark::DoNotOptimize(to->data());
+  const bool outOfCache = bytes > CacheBytes(true);
+  // Pairs of buffers that together hold twice the last-level cache: by the
+  // time a pair comes round again, it has left the cache.
+  const size_t pairs = outOfCache ? std::max<size_t>(2, 2 * CacheBytes(false) / (2 * bytes) + 1) : 1;
+  struct Ring {
+    std::vector<std::vector<uint8_t>> from, to;
+    size_t next = 0;
+  };
+  auto ring = std::make_shared<Ring>();
+  for (size_t i = 0; i < pairs; ++i) {
+    ring->from.emplace_back(bytes, 1);
+    ring->to.emplace_back(bytes, 0);
+  }
+  return {outOfCache ? "x_memcpy_dram" : "x_memcpy", [ring] {
+            const size_t i = ring->next;
+            ring->next = (i + 1) % ring->from.size();
+            std::memcpy(ring->to[i].data(), ring->from[i].data(), ring->from[i].size());
+            benchmark::DoNotOptimize(ring->to[i].data());
             benchmark::ClobberMemory();
           }};
+}
+
+namespace {
+
+// Removes its folder when destroyed, at the program's end; an uncaught
+// exception skips the destructors, so the terminate handler removes it too.
+struct OwnedFolder {
+  std::filesystem::path path;
+  std::terminate_handler previous = nullptr;
+
+  OwnedFolder() {
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "vavirave-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+    path = pattern;
+    previous = std::set_terminate(OnTerminate);
+  }
+  ~OwnedFolder() { Remove(); }
+  void Remove() const {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  static OwnedFolder& Instance() {
+    static OwnedFolder folder;
+    return folder;
+  }
+  [[noreturn]] static void OnTerminate() {
+    Instance().Remove();
+    if (Instance().previous != nullptr) Instance().previous();
+    std::abort();
+  }
+};
+
+}  // namespace
+
+const std::filesystem::path& RunFolder() { return OwnedFolder::Instance().path; }
+
+unsigned AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
 void RunBesidePeers(benchmark::State& state, const std::function<void()>& ours, const std::vector<Peer>& peers,
                     RoundClock clock) {
   for (const Peer& peer : peers) peer.call();  // first touch of the peers' buffers
+  ours();
   std::vector<std::vector<double>> ratios(peers.size());
   size_t calls = 0;
   double roundStart = 0;
@@ -56,12 +128,16 @@ void RunBesidePeers(benchmark::State& state, const std::function<void()>& ours, 
     const double ourSeconds = Seconds(clock) - roundStart;
     if (inLoop) state.PauseTiming();
     for (size_t i = 0; i < peers.size(); ++i) {
+      peers[i].call();
       const double start = Seconds(clock);
       for (size_t call = 0; call < calls; ++call) peers[i].call();
       ratios[i].push_back((Seconds(clock) - start) / ourSeconds);
     }
     calls = 0;
-    if (inLoop) state.ResumeTiming();
+    if (inLoop) {
+      ours();
+      state.ResumeTiming();
+    }
   };
   for (auto _ : state) {
     if (calls == 0) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -19,8 +20,20 @@ struct Peer {
   std::function<void()> call;
 };
 
-// memcpy of `bytes` between two buffers of its own.
+// memcpy of `bytes` between two buffers of its own. While both fit in one
+// core's cache together the copy stays there ("x_memcpy"); larger copies go
+// round buffers twice the size of the last-level cache, so that each reads
+// and writes memory ("x_memcpy_dram"): the bound memory bandwidth sets.
 Peer MemcpyPeer(size_t bytes);
+
+// The processors the affinity mask lets this process run on (at least 1):
+// what a run pinned with taskset has, unlike hardware_concurrency().
+unsigned AllowedCores();
+
+// A folder of this run's own for the benchmarks' files, on /dev/shm (else
+// the temporary folder), made at the first call and removed with all in it
+// when the program ends: normally, or through std::terminate.
+const std::filesystem::path& RunFolder();
 
 // What a round is timed by: the processor time of the calling thread, which
 // leaves out the time another process holds the core; or the wall clock, for
@@ -30,7 +43,9 @@ enum class RoundClock { Thread, Wall };
 // The benchmark's loop over `ours`, interleaved with each peer: after every
 // round of our calls (about 2 ms of them) each peer makes as many calls,
 // timed the same way with the benchmark's clock paused. A busy machine then
-// slows both sides of a round alike. For each peer, `counter` is the median
+// slows both sides of a round alike. Each side's round starts with one
+// untimed call, so that neither is timed on a cache the other has filled
+// with its own working set. For each peer, `counter` is the median
 // of the rounds' ratios (peer time over ours: above 1 is faster than the
 // peer) and `counter_lo`, `counter_hi` its quartiles. With several threads
 // each times its own rounds and the counters are their average.

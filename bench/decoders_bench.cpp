@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -59,13 +58,13 @@ std::vector<uint8_t> I420Planes(uint16_t width, uint16_t height) {
   return RandomBytes(size_t{width} * height + 2 * chroma);
 }
 
-// libyuv on a frame of its own of this size.
-Peer LibyuvPeer(uint16_t width, uint16_t height) {
+// libyuv on a frame of its own of this size, into the bitmap our decoder
+// writes: both sides write the same memory.
+Peer LibyuvPeer(uint16_t width, uint16_t height, std::vector<uint8_t>& bitmap) {
   auto planes = std::make_shared<const std::vector<uint8_t>>(I420Planes(width, height));
-  auto bitmap = std::make_shared<std::vector<uint8_t>>(BitmapBytes(width, height));
-  return {"x_libyuv", [planes, bitmap, width, height] {
-            LibyuvConvert(*planes, *bitmap, width, height);
-            benchmark::DoNotOptimize(bitmap->data());
+  return {"x_libyuv", [planes, &bitmap, width, height] {
+            LibyuvConvert(*planes, bitmap, width, height);
+            benchmark::DoNotOptimize(bitmap.data());
             benchmark::ClobberMemory();
           }};
 }
@@ -109,19 +108,22 @@ std::vector<uint8_t> BenchFrame(FormatVariant variant, FrameSource source, uint1
 }
 
 // memcpy of the decoded picture and, when installed, libyuv's conversion
-// of a frame of the same size.
-std::vector<Peer> DecoderPeers(uint16_t width, uint16_t height) {
+// of a frame of the same size into `bitmap`.
+std::vector<Peer> DecoderPeers(uint16_t width, uint16_t height, std::vector<uint8_t>& bitmap) {
   std::vector<Peer> peers = {MemcpyPeer(BitmapBytes(width, height))};
 #ifdef VAVIRAVE_HAVE_LIBYUV
-  peers.push_back(LibyuvPeer(width, height));
+  peers.push_back(LibyuvPeer(width, height, bitmap));
+#else
+  (void)bitmap;
 #endif
   return peers;
 }
 
 // Every thread counts its own pixels, so that the rates add up when several
 // decode at once.
-void DecodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height, const std::function<void()>& decode) {
-  RunBesidePeers(state, decode, DecoderPeers(width, height));
+void DecodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height, std::vector<uint8_t>& bitmap,
+                       const std::function<void()>& decode) {
+  RunBesidePeers(state, decode, DecoderPeers(width, height, bitmap));
   SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 
@@ -139,7 +141,7 @@ void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = BenchFrame(Compressed, source, width, height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  DecodeBesidePeers(state, width, height, [&] {
+  DecodeBesidePeers(state, width, height, bitmap, [&] {
     routines->decodeCompressedFrame(bitmap.data(), frame.data(), YuvToRgbTable(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
@@ -156,7 +158,7 @@ void BM_DecodeTruncatedPacked(benchmark::State& state, FormatVariant variant, Fr
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
   const auto decode =
       variant == Truncated ? routines->decodeTruncatedFrame : routines->decodePackedFrame;
-  DecodeBesidePeers(state, width, height, [&] {
+  DecodeBesidePeers(state, width, height, bitmap, [&] {
     decode(bitmap.data(), frame.data(), unpacked.data(), YuvToRgbTable(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
@@ -217,7 +219,7 @@ BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSo
 // --threads does: the rates of all threads together; each thread's peers
 // run while the other threads decode or run theirs.
 void AllCores(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Args({1920, 1080})->Threads(static_cast<int>(std::thread::hardware_concurrency()))->UseRealTime();
+  benchmark->Args({1920, 1080})->Threads(static_cast<int>(AllowedCores()))->UseRealTime();
 }
 BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast/all_cores, FrameSource::Picture, VectorRoutines())
     ->Apply(AllCores);

@@ -42,11 +42,13 @@ void LibyuvConvert(const Dib& dib, I420Frame& frame, uint16_t width, uint16_t he
                       -int{height});
 }
 
-// libyuv on a picture of its own of this size.
-Peer LibyuvPeer(uint16_t width, uint16_t height) {
-  auto dib = std::make_shared<const Dib>(TestDib(24, width, height));
+// libyuv on the picture our encoder reads, `dib`, when it is 24-bit (else
+// on one of its own): both sides read the same memory.
+Peer LibyuvPeer(uint16_t width, uint16_t height, const Dib& picture, uint16_t bitCount) {
+  auto own = bitCount == 24 ? nullptr : std::make_shared<const Dib>(TestDib(24, width, height));
+  const Dib* dib = own ? own.get() : &picture;
   auto frame = std::make_shared<I420Frame>(I420Of(width, height));
-  return {"x_libyuv", [dib, frame, width, height] {
+  return {"x_libyuv", [own, dib, frame, width, height] {
             LibyuvConvert(*dib, *frame, width, height);
             benchmark::DoNotOptimize(frame->y.data());
             benchmark::ClobberMemory();
@@ -70,12 +72,15 @@ void BM_LibyuvRGB24ToI420(benchmark::State& state) {
 #endif
 
 // memcpy of the frame's bytes and, when installed, libyuv's conversion of
-// a picture of the same size.
-void EncodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height, size_t outputBytes,
-                       const std::function<void()>& encode) {
+// `dib` (of `bitCount` bits), the picture we encode.
+void EncodeBesidePeers(benchmark::State& state, uint16_t width, uint16_t height, const Dib& dib, uint16_t bitCount,
+                       size_t outputBytes, const std::function<void()>& encode) {
   std::vector<Peer> peers = {MemcpyPeer(outputBytes)};
 #ifdef VAVIRAVE_HAVE_LIBYUV
-  peers.push_back(LibyuvPeer(width, height));
+  peers.push_back(LibyuvPeer(width, height, dib, bitCount));
+#else
+  (void)dib;
+  (void)bitCount;
 #endif
   RunBesidePeers(state, encode, peers);
   SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
@@ -96,7 +101,7 @@ void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
   std::vector<uint8_t> frame(FrameBytesOccupied(variant, width, height));
-  EncodeBesidePeers(state, width, height, frame.size(), [&] {
+  EncodeBesidePeers(state, width, height, dib, 24, frame.size(), [&] {
     routines->encodeTruncatedPacked(dib.pixels.data(), DibStride(width, 3), frame.data(), width, height, width,
                                     variant);
     benchmark::DoNotOptimize(frame.data());
@@ -110,7 +115,7 @@ void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount,
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(bitCount, width, height);
   std::vector<uint8_t> frame(FrameBytesOccupied(Compressed, width, height));
-  EncodeBesidePeers(state, width, height, frame.size(), [&] {
+  EncodeBesidePeers(state, width, height, dib, bitCount, frame.size(), [&] {
     routines->encodeCompressed(dib.pixels.data(), bitCount, width, height, dib.colourTable.data(), frame.data());
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();

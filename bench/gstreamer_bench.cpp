@@ -1,7 +1,9 @@
 // The GStreamer plugin's decode against the tool's own, in the same run:
-// a 1920x1080 zyuv file through `filesrc ! decodebin ! fakesink` and through
+// a 1920x1080 zyuv file through `filesrc ! decodebin ! filesink` and through
 // `vavirave decode --depth 16 --threads 1` (the driver's 16-bit output, one
-// session, written to a file), one after the other in every iteration.
+// session), one after the other in every iteration. Both write the same
+// pictures to a new file in the same folder (the tool's AVI file adds a few
+// bytes of chunk headers and index a frame), removed after each run.
 // x_tool is how many times as fast as the tool the pipeline was: the median
 // over the iterations, with the lowest and highest beside it.
 #if VAVIRAVE_HAVE_GSTREAMER
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "media/avi/avi_writer.h"
 #include "media/avi/riff_ids.h"
 #include "session/frame_codec.h"
@@ -33,12 +36,11 @@ constexpr uint32_t kPictures = 8;  // the clip the frames go round
 
 using Clock = std::chrono::steady_clock;
 
-// A folder for the files, removed at exit.
+// A folder for the files in the run's own, which is removed at the end.
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vavirave-gst-bench-XXXXXX").string();
-    std::filesystem::path made = ::mkdtemp(pattern.data());
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
+    std::filesystem::path made = RunFolder() / "gstreamer";
+    std::filesystem::create_directories(made);
     return made;
   }();
   return folder;
@@ -82,9 +84,10 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // Seconds the pipeline takes from start to its end of stream.
 double GstreamerSeconds(const std::string& path, benchmark::State& state) {
+  const std::string output = (Folder() / "decoded.raw").string();
   const auto start = Clock::now();
-  GstElement* pipeline =
-      gst_parse_launch(("filesrc location=" + path + " ! decodebin ! fakesink sync=false").c_str(), nullptr);
+  GstElement* pipeline = gst_parse_launch(
+      ("filesrc location=" + path + " ! decodebin ! filesink sync=false location=" + output).c_str(), nullptr);
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
   GstBus* bus = gst_element_get_bus(pipeline);
   GstMessage* end = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
@@ -95,6 +98,7 @@ double GstreamerSeconds(const std::string& path, benchmark::State& state) {
   const double seconds = SecondsSince(start);
   gst_object_unref(bus);
   gst_object_unref(pipeline);
+  std::filesystem::remove(output);
   return seconds;
 }
 
@@ -105,7 +109,9 @@ double ToolSeconds(const std::string& path, benchmark::State& state) {
   std::ostringstream out, err;
   const auto start = Clock::now();
   if (RunTool(args, out, err) != 0) state.SkipWithError(err.str().c_str());
-  return SecondsSince(start);
+  const double seconds = SecondsSince(start);
+  std::filesystem::remove(output);
+  return seconds;
 }
 
 double Median(std::vector<double> values) {

@@ -7,11 +7,9 @@
 // memory sets.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <map>
 #include <utility>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -131,7 +129,7 @@ void BM_ParallelDecode(benchmark::State& state) {
       state,
       [&] {
         DecodeFrames(
-            source, Threads(state), 0, kFramesPerRun, [](size_t, DecodeSlot&) {},
+            source, Threads(state), 0, kFramesPerRun, DecodedPicture::Driver16, [](size_t, DecodeSlot&) {},
             [](size_t, DecodeSlot& slot) { benchmark::DoNotOptimize(slot.decoded.pixels.data()); }, silent);
       },
       {copies}, RoundClock::Wall);
@@ -145,7 +143,7 @@ void Variants(benchmark::internal::Benchmark* b) {
 
 void VariantsOnAllCores(benchmark::internal::Benchmark* b) {
   b->ArgNames({"variant", "threads"});
-  const auto cores = static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+  const auto cores = static_cast<int64_t>(AllowedCores());
   for (const FormatVariant variant : kAllVariants) b->Args({VariantNumber(variant), cores});
   b->UseRealTime();
 }

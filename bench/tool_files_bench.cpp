@@ -1,11 +1,14 @@
 // Whole runs of the vavirave program at 1920x1080, input and output files on
 // a memory file system, beside their limit measured in the same run: the raw
-// codec routines on the same frames plus a plain write of the same bytes to
-// a new file there (and for encode the reading of the input). A run with N
-// workers is given against codec time / N plus the serial reading and
-// writing. Counters: x_limit, the median of the rounds' limit over the run's
-// time (1 is as fast as the limit), with its quartiles; peak_MiB, the run's
-// largest resident memory; and seconds per frame.
+// codec routines on the same frames, and a plain write of the same bytes to
+// a new file there (for encode also the reading of the input). The tool
+// reads, codes and writes at once, so a run with N workers is given against
+// the slowest of those stages alone: the larger of codec time / N and the
+// write (and the read), never their sum. Counters: x_limit, the median of
+// the rounds' limit over the run's time (1 is as fast as the limit), with
+// its quartiles; peak_MiB, the run's largest resident memory; and seconds
+// per frame. A run's output is removed after it, and the folder when the
+// program ends, even when a run fails.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -43,22 +46,17 @@ constexpr int kRounds = 5;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A folder of its own on /dev/shm (else the temporary folder), removed at
-// exit, with the clip as a 24-bit AVI file and as a Compressed one, and the
-// clip's pictures and frames in memory for the raw codec.
+// A folder in the run's own, with the clip as a 24-bit AVI file and as a
+// Compressed one, and the clip's pictures and frames in memory for the raw
+// codec.
 struct Workspace {
-  std::filesystem::path folder;
+  std::filesystem::path folder = RunFolder() / "tool";
   std::vector<std::vector<uint8_t>> pictures;  // 24-bit DIB pixels
   std::vector<std::vector<uint8_t>> frames;    // Compressed frames of them
   std::string rgbAvi, zyuvAvi;
 
   Workspace() {
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "vavirave-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
-    folder = pattern;
-    std::filesystem::create_directory(folder / "windows");  // the driver's settings: the defaults
+    std::filesystem::create_directories(folder / "windows");  // the driver's settings: the defaults
     for (size_t i = 0; i < kPictures; ++i) {
       pictures.push_back(MakeTestPicture(kWidth, kHeight, static_cast<uint32_t>(i * 5)).pixels);
       frames.emplace_back(FrameBytesOccupied(FormatVariant::Compressed, kWidth, kHeight));
@@ -74,10 +72,6 @@ struct Workspace {
     for (size_t i = 0; i < kFrames; ++i) writer.WriteFrame(pictures[i % kPictures], StreamChunkId(0, 'd', 'b'), true);
     writer.Finish();
     zyuvAvi = File("clip.avi");
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
   std::string File(const std::string& name) const { return (folder / name).string(); }
 };
@@ -267,22 +261,41 @@ double RawEncodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>
   return SecondsSince(start);
 }
 
+// The workspace, or null with the benchmark skipped for the reason it
+// cannot be made.
+const Workspace* SpaceOrSkip(benchmark::State& state) {
+  try {
+    return &Space();
+  } catch (const std::exception& failure) {
+    state.SkipWithError(failure.what());
+    return nullptr;
+  }
+}
+
 unsigned Workers(const benchmark::State& state) { return static_cast<unsigned>(state.range(0)); }
 
 // Rounds of one run of the tool and then its limit; the benchmark's time is
-// the runs'.
+// the runs'. A failure skips the benchmark with its reason; the output is
+// removed after every run either way.
 template <class Limit>
-void RunAgainstLimit(benchmark::State& state, const std::vector<std::string>& arguments, const std::string& output,
-                     size_t frames, Limit limit) {
-  const Workspace& space = Space();
+void RunAgainstLimit(benchmark::State& state, const Workspace& space, const std::vector<std::string>& arguments,
+                     const std::string& output, size_t frames, Limit limit) {
   std::vector<double> ratios;
   double peak = 0;
-  for (auto _ : state) {
-    std::filesystem::remove(output);
-    const ToolRun run = RunTool(space, arguments);
-    state.SetIterationTime(run.seconds);
-    peak = std::max(peak, run.peakMiB);
-    ratios.push_back(limit() / run.seconds);
+  std::error_code ignored;
+  try {
+    for (auto _ : state) {
+      std::filesystem::remove(output, ignored);
+      const ToolRun run = RunTool(space, arguments);
+      std::filesystem::remove(output, ignored);
+      state.SetIterationTime(run.seconds);
+      peak = std::max(peak, run.peakMiB);
+      ratios.push_back(limit() / run.seconds);
+    }
+  } catch (const std::exception& failure) {
+    std::filesystem::remove(output, ignored);
+    state.SkipWithError(failure.what());
+    return;
   }
   SetRatioCounters(state, "x_limit", ratios);
   state.counters["peak_MiB"] = peak;
@@ -292,9 +305,12 @@ void RunAgainstLimit(benchmark::State& state, const std::vector<std::string>& ar
 
 // decode to an AVI file of 24 or 16 bits, on `workers` workers. With 0 the
 // program chooses (its default, within its memory budget): that row is for
-// peak_MiB, and its limit counts the codec time once.
+// peak_MiB, and its limit counts the codec time once. The codec time is the
+// driver's own 16-bit decode: widening to 24 bits is the tool's to hide.
 void BM_ToolDecode(benchmark::State& state) {
-  const Workspace& space = Space();
+  const Workspace* found = SpaceOrSkip(state);
+  if (found == nullptr) return;
+  const Workspace& space = *found;
   const auto depth = static_cast<uint16_t>(state.range(1));
   const unsigned workers = Workers(state);
   const std::string output = space.File("decoded.avi");
@@ -305,33 +321,38 @@ void BM_ToolDecode(benchmark::State& state) {
   std::vector<std::vector<uint8_t>> decoded(kPictures, std::vector<uint8_t>(size_t{kWidth} * kHeight * 2));
   const std::vector<std::vector<uint8_t>> written(kPictures,
                                                   std::vector<uint8_t>(size_t{kWidth} * kHeight * depth / 8, 1));
-  RunAgainstLimit(state, arguments, output, kFrames, [&] {
-    return RawDecodeSeconds(space, decoded, kFrames) / share + PlainWriteSeconds(space, written, kFrames);
+  RunAgainstLimit(state, space, arguments, output, kFrames, [&] {
+    return std::max(RawDecodeSeconds(space, decoded, kFrames) / share, PlainWriteSeconds(space, written, kFrames));
   });
 }
 
 void BM_ToolEncode(benchmark::State& state) {
-  const Workspace& space = Space();
+  const Workspace* found = SpaceOrSkip(state);
+  if (found == nullptr) return;
+  const Workspace& space = *found;
   const unsigned workers = Workers(state);
   const std::string output = space.File("encoded.avi");
   const std::vector<std::string> arguments = {"encode", space.rgbAvi, "-o", output, "--threads",
                                               std::to_string(workers), "--quiet"};
   std::vector<std::vector<uint8_t>> coded = space.frames;
-  RunAgainstLimit(state, arguments, output, kFrames, [&] {
-    return ReadSeconds(space.rgbAvi) + RawEncodeSeconds(space, coded) / workers +
-           PlainWriteSeconds(space, coded, kFrames);
+  RunAgainstLimit(state, space, arguments, output, kFrames, [&] {
+    return std::max({ReadSeconds(space.rgbAvi), RawEncodeSeconds(space, coded) / workers,
+                     PlainWriteSeconds(space, coded, kFrames)});
   });
 }
 
 // decode of one frame to a PNG picture: the limit is the decoder and a
-// write of the 24-bit picture, so x_limit shows what the compression costs.
+// write of the 24-bit picture, one after the other (a single frame gives
+// nothing to overlap), so x_limit shows what the compression costs.
 void BM_ToolDecodePng(benchmark::State& state) {
-  const Workspace& space = Space();
+  const Workspace* found = SpaceOrSkip(state);
+  if (found == nullptr) return;
+  const Workspace& space = *found;
   const std::string output = space.File("frame.png");
   const std::vector<std::string> arguments = {"decode", space.zyuvAvi, "-o", output, "--frame", "0", "--quiet"};
   std::vector<std::vector<uint8_t>> decoded(kPictures, std::vector<uint8_t>(size_t{kWidth} * kHeight * 2));
   const std::vector<std::vector<uint8_t>> written(1, std::vector<uint8_t>(size_t{kWidth} * kHeight * 3, 1));
-  RunAgainstLimit(state, arguments, output, 1,
+  RunAgainstLimit(state, space, arguments, output, 1,
                   [&] { return RawDecodeSeconds(space, decoded, 1) + PlainWriteSeconds(space, written, 1); });
 }
 

@@ -13,19 +13,55 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that comes from
+// outside it: a terminal, kill, a timer, a resource limit (SIGXFSZ under
+// `ulimit -f`, SIGXCPU). Faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP,
+// SIGSYS, and SIGABRT from abort) are left alone: blocked, they end the
+// process all the same, only without the sanitizers' report.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                           SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+                           SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                           SIGSTKFLT,
+#endif
+                          }) {
+    sigaddset(&set, signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  return set;
+}
 
-void EndAtOnce(int signal) { ::_exit(128 + signal); }
+// Ends the process as the signal's default action would, so that the
+// program that started the run sees which signal ended it.
+[[noreturn]] void EndBy(int signal) {
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);  // a signal whose default is not to end: not one of ours
+}
+
+void EndAtOnce(int signal) { EndBy(signal); }
 
 // `taken` holds the signals this thread takes; from now on they end the
 // process at once, here, where they are no longer blocked.
 [[noreturn]] void EndRun(int signal, const sigset_t& taken) {
   struct sigaction second {};
   second.sa_handler = EndAtOnce;
+  second.sa_flags = SA_NODEFER;
   sigemptyset(&second.sa_mask);
-  for (const int each : kSignals)
-    if (sigismember(&taken, each) == 1) ::sigaction(each, &second, nullptr);
-  ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+  for (int each = 1; each <= SIGRTMAX; ++each)
+    if (each != signal && sigismember(&taken, each) == 1) ::sigaction(each, &second, nullptr);
+  sigset_t others = taken;
+  sigdelset(&others, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &others, nullptr);
 
   const std::vector<std::string> abandoned = AbandonPendingOutputs();
   // A progress line may be standing on the terminal: the message goes below it.
@@ -33,7 +69,7 @@ void EndAtOnce(int signal) { ::_exit(128 + signal); }
   for (size_t i = 0; i < abandoned.size(); ++i) line += (i == 0 ? ": " : ", ") + abandoned[i];
   line += abandoned.empty() ? "\n" : " not written\n";
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-  ::_exit(128 + signal);
+  EndBy(signal);
 }
 
 void TakeSignals(sigset_t set) {
@@ -46,9 +82,14 @@ void TakeSignals(sigset_t set) {
 }  // namespace
 
 void EndRunsCleanlyOnSignals() {
+  // A write to a closed pipe fails instead, and the run ends with that
+  // error, its temporary files removed as after any failure.
+  ::signal(SIGPIPE, SIG_IGN);
+  const sigset_t ending = EndingSignals();
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : kSignals) {
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (sigismember(&ending, signal) != 1) continue;
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&set, signal);
   }

@@ -52,11 +52,11 @@ VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Sampl
   const __m256i lumaBytes = _mm256_shuffle_epi8(
       codes, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11, 0, 1, 2, 2, 3, 4, 5, 5, 6,
                               7, 8, 8, 9, 10, 11, 11));
-  const __m256i lumaCodes = _mm256_blendv_epi8(
-      _mm256_and_si256(lumaBytes, nibbleMask),
-      _mm256_and_si256(_mm256_srli_epi16(lumaBytes, 4), nibbleMask),
-      _mm256_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0,
-                       0, -1, 0, 0, 0, -1));
+  const __m256i lumaCodes = _mm256_and_si256(
+      _mm256_blendv_epi8(lumaBytes, _mm256_srli_epi16(lumaBytes, 4),
+                         _mm256_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0,
+                                          0, -1, 0, 0, 0, -1, 0, 0, 0, -1)),
+      nibbleMask);
   __m256i y = _mm256_shuffle_epi8(steps.luma, lumaCodes);
   if (rowStart) {
     y = _mm256_and_si256(y, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -67,8 +67,12 @@ VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Sampl
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 2));
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 4));
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 8));
+  // The carried state is a broadcast, so the next one is the state plus the
+  // broadcast of this chunk's own total: one add from chunk to chunk, the
+  // only work that waits for the chunk before.
+  const __m256i yTotal = _mm256_shuffle_epi8(y, _mm256_set1_epi8(15));
   y = _mm256_add_epi8(y, run.y);
-  run.y = _mm256_shuffle_epi8(y, _mm256_set1_epi8(15));
+  run.y = _mm256_add_epi8(run.y, yTotal);
 
   // Chroma codes: the high nibbles of bytes 0 (U) and 1 (V) of each group.
   const __m256i chromaBytes = _mm256_shuffle_epi8(
@@ -84,10 +88,11 @@ VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Sampl
   // Prefix sums within each 32-bit lane: U, then V.
   uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 8));
   uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 16));
-  uv = _mm256_add_epi8(uv, run.uv);
-  run.uv = _mm256_shuffle_epi8(
+  const __m256i uvTotals = _mm256_shuffle_epi8(
       uv, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 7, 7, 7, 7,
                            -1, -1, -1, -1, -1, -1, -1, -1));
+  uv = _mm256_add_epi8(uv, run.uv);
+  run.uv = _mm256_add_epi8(run.uv, uvTotals);
   return {y, uv};
 }
 

@@ -59,39 +59,51 @@ VAVIRAVE_AVX2 inline __m256i BothLanes(const uint8_t* sixteen) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
 
+// The blue and red terms of chroma samples whose bits 7-3 are bits 15-11
+// of their words (the bits below are ignored), U in words 0-3 of a lane, V
+// in words 4-7: the blue terms in words 0-3, the red ones in 4-7.
+VAVIRAVE_AVX2 inline __m256i TermsOfTops(__m256i tops) {
+  return yuv_to_rgb_avx2::ChromaTerm(yuv_to_rgb_avx2::SignedTop5(tops), yuv_to_rgb_avx2::kBlueRedFromUv);
+}
+
 // The chroma terms of four groups of each row, from their two's-complement
 // samples (U in bytes 0-3, V in 4-7 of each lane): words 0-3 the blue terms,
 // 4-7 the red ones. A group's four pixels share them, so they are computed
 // once for the group rather than in every pixel's lane.
 VAVIRAVE_AVX2 inline __m256i ChromaTerms(__m256i twosComplement) {
-  const __m256i k1024 = yuv_to_rgb_avx2::SignedTop5(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
-  return yuv_to_rgb_avx2::ChromaTerm(k1024, yuv_to_rgb_avx2::kBlueRedFromUv);
+  return TermsOfTops(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
 }
 
-// A group's blue and red terms to its four pixels' lanes (groups 0 and 1
-// in the low lane, 2 and 3 in the high one).
-constexpr ByteTable kSpreadBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 4);
-constexpr ByteTable kSpreadRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 4);
+// Two groups' blue and red terms (words 0-3 blue, 4-7 red, as above) to
+// their pixels' lanes, the lane's groups 0 and 1 or 2 and 3, within each lane.
+constexpr ByteTable kSpreadPairBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 0);
+constexpr ByteTable kSpreadPairRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 0);
+constexpr ByteTable kSpreadLaterPairBlue = GroupMoves({4, 5, 4, 5, 4, 5, 4, 5}, 2, 0);
+constexpr ByteTable kSpreadLaterPairRed = GroupMoves({12, 13, 12, 13, 12, 13, 12, 13}, 2, 0);
 
-// 16 pixels from a lane of running luma and both lanes holding its row's terms.
-VAVIRAVE_AVX2 inline __m256i CompressedPixels(__m128i luma, __m256i terms) {
-  return yuv_to_rgb_avx2::Rgb555FromTerms(_mm256_cvtepu8_epi16(luma),
-                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadBlue)),
-                                          _mm256_shuffle_epi8(terms, LoadByteTable(kSpreadRed)));
+// Eight pixels of each lane's row from their luma in the words' low bytes
+// and the lane's terms spread by `blue` and `red`.
+VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i luma, __m256i terms, const ByteTable& blue, const ByteTable& red) {
+  return yuv_to_rgb_avx2::Rgb555FromTerms(luma, _mm256_shuffle_epi8(terms, LoadByteTable(blue)),
+                                          _mm256_shuffle_epi8(terms, LoadByteTable(red)));
 }
 
 // Four groups of each row (12 bytes at each of `first` and `second`, which
-// must hold 16).
+// must hold 16); `run` holds the chroma as two's complement.
 VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint8_t* second, const Steps& steps,
                                                 Samples& run, bool rowStart) {
   const __m256i codes = _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
-  // Offset-128 chroma: flipping the top bit gives the two's complement.
-  const __m256i terms = ChromaTerms(_mm256_xor_si256(samples.uv, Bytes(-128)));
-  return {CompressedPixels(_mm256_castsi256_si128(samples.y), _mm256_permute2x128_si256(terms, terms, 0x00)),
-          CompressedPixels(_mm256_extracti128_si256(samples.y, 1), _mm256_permute2x128_si256(terms, terms, 0x11))};
+  const __m256i terms = ChromaTerms(samples.uv);
+  // Each lane stays its own row until the end: pixels 0-7 of both rows,
+  // then 8-15, swapped into one vector per row.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i early = PixelsOfTerms(_mm256_unpacklo_epi8(samples.y, zero), terms, kSpreadPairBlue, kSpreadPairRed);
+  const __m256i later =
+      PixelsOfTerms(_mm256_unpackhi_epi8(samples.y, zero), terms, kSpreadLaterPairBlue, kSpreadLaterPairRed);
+  return {_mm256_permute2x128_si256(early, later, 0x20), _mm256_permute2x128_si256(early, later, 0x31)};
 }
 
 constexpr unsigned kCompressedReadBytes = 16;
@@ -103,8 +115,11 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
                                         const Steps& steps) {
   using compressed_sums_avx2::RowStartChroma;
   using compressed_sums_avx2::RowStartLuma;
+  // Offset-128 chroma: flipping the top bit gives the two's complement.
+  // Flipped in the rows' start samples, it is carried by the sums, which
+  // add the steps modulo 256.
   Samples run{_mm256_setr_m128i(RowStartLuma(first), RowStartLuma(second)),
-              _mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second))};
+              _mm256_xor_si256(_mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second)), Bytes(-128))};
   const size_t readable = static_cast<size_t>(end - std::max(first, second));
   const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kCompressedGroupBytes, kCompressedReadBytes);
   uint32_t g = 0;
@@ -134,13 +149,41 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
 
 // The pixels' luma and chroma come straight from the stored bits, without
 // the unpacked words: luma from one or two bytes in a pixel's lane, the
-// chroma bits of a group moved to bits 15-11 of its four lanes.
+// chroma bits of a group moved to bits 15-11 of words of its own.
+
+// The chroma of Truncated and Packed groups is computed once per group,
+// two groups to a lane, as the Compressed decoder does it: U of the lane's
+// groups in words 0 and 1, V in words 4 and 5 (TermsOfTops), then spread to
+// their pixels' lanes.
+// Words of the two groups of each lane (lane 0's groups 0 and 1, lane 1's
+// firstGroup and the next, groups `inBytes` apart) in the layout above: word
+// k < 2 takes bytes uLow, uHigh of the lane's group k, word 4 + k bytes vLow,
+// vHigh (kNone: 0); the other words are 0.
+constexpr ByteTable GroupChromaWords(int firstGroup, int inBytes, int uLow, int uHigh, int vLow, int vHigh) {
+  ByteTable t{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int word = 0; word < 8; ++word) {
+      const int group = (lane == 0 ? 0 : firstGroup) + word % 4;
+      const bool u = word < 2, v = word >= 4 && word < 6;
+      const int low = u ? uLow : vLow, high = u ? uHigh : vHigh;
+      const auto at = [&](int byte) {
+        return static_cast<int8_t>((u || v) && byte != kNone ? group * inBytes + byte : kShuffleZero);
+      };
+      t.bytes[16 * lane + 2 * word] = at(low);
+      t.bytes[16 * lane + 2 * word + 1] = at(high);
+    }
+  }
+  return t;
+}
+
+VAVIRAVE_AVX2 inline __m256i PixelsOfGroupTerms(__m256i luma, __m256i terms) {
+  return PixelsOfTerms(luma, terms, kSpreadPairBlue, kSpreadPairRed);
+}
 
 // Truncated: Y bits 7-3 in the low five bits of bytes 1, 0, 3, 2; U bits
 // 7-5 in byte 1 and 4-3 in byte 3, V likewise in bytes 0 and 2.
 constexpr ByteTable kTruncatedLuma = GroupMoves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8);
-constexpr ByteTable kTruncatedU = GroupMoves({3, 1, 3, 1, 3, 1, 3, 1}, 4, 8);
-constexpr ByteTable kTruncatedV = GroupMoves({2, 0, 2, 0, 2, 0, 2, 0}, 4, 8);
+constexpr ByteTable kTruncatedChroma = GroupChromaWords(2, 4, 3, 1, 2, 0);
 constexpr unsigned kTruncatedReadBytes = 16;
 
 // Bits of every lane moved left (right when negative), then masked.
@@ -159,17 +202,34 @@ VAVIRAVE_AVX2 inline __m256i TruncatedPixels(const uint8_t* in) {
   const __m256i source =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   const __m256i luma = _mm256_slli_epi16(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedLuma)), 3);
-  return yuv_to_rgb_avx2::Rgb555(
-      luma, TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedU))),
-      TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedV))));
+  return PixelsOfGroupTerms(
+      luma, TermsOfTops(TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedChroma)))));
 }
 
 // Packed (bytes s0-s5): the luma of pixels 0 and 2 is bits 11-4 of s1:s0
 // and s2:s5, of pixels 1 and 3 the bytes s3 and s4. U is s1 bits 7-6, s0
 // bits 3-2, s2 bit 7; V is s1 bits 5-4, s0 bits 1-0, s2 bit 5.
 constexpr ByteTable kPackedLuma = GroupMoves({0, 1, 3, kNone, 5, 2, 4, kNone}, 6, 0);
-constexpr ByteTable kPackedFirstWord = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 6, 0);
-constexpr ByteTable kPackedThirdByte = GroupMoves({kNone, 2, kNone, 2, kNone, 2, kNone, 2}, 6, 0);
+constexpr ByteTable kPackedFirstWord = GroupChromaWords(0, 6, 0, 1, 0, 1);
+constexpr ByteTable kPackedThirdByte = GroupChromaWords(0, 6, kNone, 2, kNone, 2);
+
+// Words 0-3 of each lane `u`, words 4-7 `v`: a constant for each sample.
+constexpr ByteTable UvWords(int u, int v) {
+  ByteTable t{};
+  for (int word = 0; word < 16; ++word) {
+    const auto value = static_cast<uint16_t>(word % 8 < 4 ? u : v);
+    t.bytes[2 * word] = static_cast<int8_t>(value & 0xFF);
+    t.bytes[2 * word + 1] = static_cast<int8_t>(value >> 8);
+  }
+  return t;
+}
+// A multiply moves the s0 bits up to bits 13-12 while the s1 bits stay or
+// move by two (the copies that land elsewhere fall below bit 11 or off the
+// top); a high multiply moves s2's bit to bit 11. Bits below 11 are not read.
+constexpr ByteTable kPackedFirstMask = UvWords(0xC00C, 0x3003);
+constexpr ByteTable kPackedFirstMoves = UvWords(1 + (1 << 10), (1 << 2) + (1 << 12));
+constexpr ByteTable kPackedThirdMoves = UvWords(1 << 12, 1 << 14);
+constexpr ByteTable kPackedThirdMask = UvWords(0xFFFF, 0x0800);
 // Four groups take 24 bytes; the two 16-byte loads read 28.
 constexpr unsigned kPackedReadBytes = 28;
 
@@ -181,18 +241,10 @@ VAVIRAVE_AVX2 inline __m256i PackedPixels(const uint8_t* in) {
   const __m256i luma = _mm256_blend_epi16(_mm256_srli_epi16(pairs, 4), pairs, 0xAA);
   const __m256i first = _mm256_shuffle_epi8(source, LoadByteTable(kPackedFirstWord));
   const __m256i third = _mm256_shuffle_epi8(source, LoadByteTable(kPackedThirdByte));
-  // A multiply moves the s0 bits up to bits 13-12 while the s1 bits stay or
-  // move by two (the copies that land elsewhere fall below bit 11 or off the
-  // top); bits below 11 are not read.
-  const __m256i u = _mm256_or_si256(
-      _mm256_mullo_epi16(_mm256_and_si256(first, _mm256_set1_epi16(static_cast<short>(0xC00C))),
-                         _mm256_set1_epi16(1 + (1 << 10))),
-      _mm256_srli_epi16(third, 4));
-  const __m256i v = _mm256_or_si256(
-      _mm256_mullo_epi16(_mm256_and_si256(first, _mm256_set1_epi16(0x3003)),
-                         _mm256_set1_epi16((1 << 2) + (1 << 12))),
-      Bits<-2, 0x0800>(third));
-  return yuv_to_rgb_avx2::Rgb555(luma, u, v);
+  const __m256i tops = _mm256_or_si256(
+      _mm256_mullo_epi16(_mm256_and_si256(first, LoadByteTable(kPackedFirstMask)), LoadByteTable(kPackedFirstMoves)),
+      _mm256_and_si256(_mm256_mulhi_epu16(third, LoadByteTable(kPackedThirdMoves)), LoadByteTable(kPackedThirdMask)));
+  return PixelsOfGroupTerms(luma, TermsOfTops(tops));
 }
 
 // A Truncated or Packed frame, one row at a time: kPixels gives the 16

@@ -82,6 +82,39 @@ constexpr TermList<5> PackedTerms(int chunk) {
 constexpr TermList<3> kTruncatedTerms[2] = {TruncatedTerms(0), TruncatedTerms(1)};
 constexpr TermList<5> kPackedTerms[2] = {PackedTerms(0), PackedTerms(1)};
 
+// A Truncated term for both chunks of a step at once: each fills eight
+// bytes of a lane, so that the first chunk's bytes go to bytes 0-7 and the
+// second's to bytes 8-15, and one mask and one shift serve both.
+struct PairedTerm {
+  ByteTable firstMoves;
+  ByteTable secondMoves;
+  ByteTable mask;
+  int shift;
+};
+
+constexpr PairedTerm Paired(const ShiftedBytes& first, const ShiftedBytes& second) {
+  PairedTerm term{};
+  term.shift = first.shift;
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int p = 0; p < 8; ++p) {
+      const int low = 16 * lane + p, high = low + 8;
+      term.firstMoves.bytes[low] = first.moves.bytes[low];
+      term.firstMoves.bytes[high] = kShuffleZero;
+      term.secondMoves.bytes[low] = kShuffleZero;
+      term.secondMoves.bytes[high] = second.moves.bytes[low];
+      term.mask.bytes[low] = first.mask.bytes[low];
+      term.mask.bytes[high] = second.mask.bytes[low];
+    }
+  }
+  return term;
+}
+
+constexpr PairedTerm kTruncatedPairs[3] = {
+    Paired(kTruncatedTerms[0].terms[0], kTruncatedTerms[1].terms[0]),
+    Paired(kTruncatedTerms[0].terms[1], kTruncatedTerms[1].terms[1]),
+    Paired(kTruncatedTerms[0].terms[2], kTruncatedTerms[1].terms[2]),
+};
+
 // Luma in two byte multiply-adds per pixel: green's weight split so that
 // neither pair of products can saturate 16 bits.
 constexpr int kGreenWithRed = 51;
@@ -213,10 +246,14 @@ VAVIRAVE_AVX2 inline RecordPair Records(const uint8_t* first, const uint8_t* sec
 }
 
 VAVIRAVE_AVX2 inline __m256i TruncatedBytes(const RecordPair& records) {
-  return _mm256_permute4x64_epi64(
-      _mm256_unpacklo_epi64(CombineShiftedBytes(records.first, kTruncatedTerms[0].terms),
-                            CombineShiftedBytes(records.second, kTruncatedTerms[1].terms)),
-      0xD8);
+  __m256i out = _mm256_setzero_si256();
+  for (const PairedTerm& term : kTruncatedPairs) {
+    const __m256i moved = _mm256_or_si256(_mm256_shuffle_epi8(records.first, LoadByteTable(term.firstMoves)),
+                                          _mm256_shuffle_epi8(records.second, LoadByteTable(term.secondMoves)));
+    out = _mm256_or_si256(out, ShiftWords(_mm256_and_si256(moved, LoadByteTable(term.mask)), term.shift));
+  }
+  // Lane 0 holds both chunks' first two groups, lane 1 their last two.
+  return _mm256_permute4x64_epi64(out, 0xD8);
 }
 
 // Two chunks per step, so that their bytes leave in whole vectors; an odd

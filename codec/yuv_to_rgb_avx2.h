@@ -33,9 +33,12 @@ inline constexpr ByteTable kBlueRedFromUv = [] {
   }
   return table;
 }();
-inline constexpr ByteTable kChannelMax = WordLanes(247);
-inline constexpr ByteTable kGreenFromLumaRed = WordLanes(1706, -509);
-inline constexpr ByteTable kGreenFromBlue = WordLanes(-97);
+inline constexpr ByteTable kChannelMax = WordLanes(247 | 247 << 8);
+inline constexpr ByteTable kRedBlueFields = WordLanes(0xF8F8);
+inline constexpr ByteTable kGreenFromLuma = WordLanes(853);
+// Byte weights of red and blue for pmaddubsw on (red, blue << 8) lanes.
+inline constexpr ByteTable kRedBlueWhole = WordLanes(31 | 12 << 8);
+inline constexpr ByteTable kRedBlueRestNegated = WordLanes((-13 & 0xFF) | (-2 & 0xFF) << 8);
 inline constexpr ByteTable kFiveHundredth = WordLanes(33555);
 inline constexpr ByteTable kGreenField = WordLanes(0xFFE0);
 inline constexpr ByteTable kGreenMax = WordLanes(30 << 5);
@@ -48,38 +51,40 @@ VAVIRAVE_AVX2 inline __m256i ChromaTerm(__m256i k1024, const ByteTable& n) {
   return _mm256_sign_epi16(_mm256_mulhrs_epi16(_mm256_abs_epi16(k1024), LoadByteTable(n)), k1024);
 }
 
-// ClampChannel: 0 to 247.
-VAVIRAVE_AVX2 inline __m256i Clamp(__m256i value) {
-  return _mm256_min_epi16(_mm256_max_epi16(value, _mm256_setzero_si256()), LoadByteTable(kChannelMax));
-}
-
 // Sixteen pixels from luma (bits 7-3 of each 16-bit lane; the other bits
 // are ignored) and their blue and red chroma terms.
 VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i luma, __m256i blueTerm, __m256i redTerm) {
   const __m256i y = _mm256_and_si256(luma, LoadByteTable(kLumaBits));
-  const __m256i blue = Clamp(_mm256_add_epi16(y, blueTerm));
-  const __m256i red = Clamp(_mm256_add_epi16(y, redTerm));
+  // ClampChannel (0 to 247) of red and blue at once, as bytes: a saturating
+  // pack to 0-255, the pixels' red and blue bytes paired in their lane as
+  // (red, blue << 8), then a byte minimum.
+  const __m256i packed = _mm256_packus_epi16(_mm256_add_epi16(y, redTerm), _mm256_add_epi16(y, blueTerm));
+  const __m256i redBlue = _mm256_min_epu8(_mm256_unpacklo_epi8(packed, _mm256_bsrli_epi128(packed, 8)),
+                                          LoadByteTable(kChannelMax));
   // Green: (1706 Y - 509 R - 194 B) / 1000, clamped and cut to five bits,
   // is min(max(N, 0) / 8000, 30) with N the numerator; N needs 32 bits, N / 16
   // does not, and q / 500 for q up to 26443 is (q * 33555) >> 24 exactly.
-  const __m256i yr = LoadByteTable(kGreenFromLumaRed);
-  const __m256i bb = LoadByteTable(kGreenFromBlue);
-  const __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(y, red), yr),
-                                       _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, blue), bb));
-  const __m256i high = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(y, red), yr),
-                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, blue), bb));
-  // Unpacking and packing within 128-bit lanes undo each other: pixels stay in order.
-  const __m256i sixteenths = _mm256_max_epi16(
-      _mm256_packs_epi32(_mm256_srai_epi32(low, 4), _mm256_srai_epi32(high, 4)), _mm256_setzero_si256());
+  // With Y = 8y and 509 R + 194 B = 16 (31 R + 12 B) + 13 R + 2 B,
+  // floor(N / 16) = 853 y - (31 R + 12 B) + floor(-(13 R + 2 B) / 16), every
+  // term in 16 bits; each bracket is one multiply-add of the byte pair
+  // (red, blue) a lane holds, the second with negated weights. Both
+  // brackets together are never negative, so that a saturating subtraction
+  // from 853 y also gives max(floor(N / 16), 0).
+  const __m256i whole = _mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueWhole));
+  const __m256i rest = _mm256_srai_epi16(_mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueRestNegated)), 4);
+  const __m256i luma853 = _mm256_mullo_epi16(_mm256_srli_epi16(y, 3), LoadByteTable(kGreenFromLuma));
+  const __m256i sixteenths = _mm256_subs_epu16(luma853, _mm256_sub_epi16(whole, rest));
   // (q * 33555) >> 24 lands in the green field as (q * 33555) >> 19, its low five bits cleared.
   const __m256i green = _mm256_min_epi16(
       _mm256_and_si256(_mm256_srli_epi16(_mm256_mulhi_epu16(sixteenths, LoadByteTable(kFiveHundredth)), 3),
                        LoadByteTable(kGreenField)),
       LoadByteTable(kGreenMax));
-  // FiveBits adds 1 to each channel; no channel exceeds 30 before it, so the adds do not carry.
-  const __m256i channels = _mm256_or_si256(
-      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(red, LoadByteTable(kLumaBits)), 7), green),
-      _mm256_srli_epi16(blue, 3));
+  // Red bits 7-3 to bits 14-10 and blue bits 7-3 (bits 15-11 of the pair)
+  // to bits 4-0. FiveBits adds 1 to each channel; no channel exceeds 30
+  // before it, so the adds do not carry.
+  const __m256i fields = _mm256_and_si256(redBlue, LoadByteTable(kRedBlueFields));
+  const __m256i channels =
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(fields, 7), green), _mm256_srli_epi16(fields, 11));
   return _mm256_add_epi16(channels, LoadByteTable(kOneEach));
 }
 

@@ -73,12 +73,23 @@ class CodecSession {
   // for its format. Throws FormatError.
   void Decompress(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
 
+  // The same frame into `picture` at 24 bits: the bytes of Decompress
+  // followed by ToRgb24, without a second pass over the whole picture. The
+  // driver decodes the frame a band of rows at a time into a small 16-bit
+  // bitmap of the session's own, and each band is widened while it is still
+  // in the cache. Throws FormatError as Decompress does.
+  void DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
+
  private:
   struct Driver;
   void BeginCompression(const PictureShape& picture);
+  // BeginDecompression, then the check that `frame` is long enough.
+  void BeginFrame(const BitmapInfoHeader& format, std::span<const uint8_t> frame);
 
   std::unique_ptr<Driver> driver_;
   std::vector<uint8_t> cropped_;  // rows cut to a multiple of 4 pixels
+  Bitmap band_;                   // DecompressWidened's 16-bit rows
+  std::vector<uint8_t> bandFrame_;  // a Compressed band: the header, then its rows
 };
 
 // session.ProposedFormat(shape), asked before any picture of that shape is

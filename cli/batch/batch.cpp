@@ -10,15 +10,15 @@
 
 namespace {
 
-bool NamesFolder(const std::string& output) {
+bool IsFolder(const std::string& output) {
   std::error_code error;
-  return output.ends_with('/') || std::filesystem::is_directory(output, error);
+  return std::filesystem::is_directory(output, error);
 }
 
 }  // namespace
 
 bool NamesOutputPerInput(const std::string& output) {
-  return NamesFolder(output) || output.find(kInputNameField) != std::string::npos;
+  return output.ends_with('/') || output.find(kInputNameField) != std::string::npos;
 }
 
 std::string OutputOfInput(const std::string& output, const std::string& input, std::string_view extension) {
@@ -41,8 +41,10 @@ std::string OutputOfInput(const std::string& output, const std::string& input, s
 
 std::vector<std::string> BatchOutputs(const std::vector<std::string>& inputs, const std::string& output,
                                       std::string_view extension) {
+  // One input takes -o as its name, as the output rules judge it (a folder
+  // there is refused); several take an existing folder as one for all.
   if (inputs.size() == 1 && !NamesOutputPerInput(output)) return {output};
-  if (!NamesOutputPerInput(output)) {
+  if (!NamesOutputPerInput(output) && !IsFolder(output)) {
     throw UsageError("-o names one file; for several inputs it is a folder ('" + output + "/') or a name with %n");
   }
   std::vector<std::string> outputs;

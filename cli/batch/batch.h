@@ -17,8 +17,8 @@
 // extension: "out/%n.y4m".
 constexpr std::string_view kInputNameField = "%n";
 
-// Whether -o names an output for each input: a folder (one that exists, or a
-// name ending in '/') or a name with %n.
+// Whether -o names an output for each input: a folder (a name ending in
+// '/') or a name with %n.
 bool NamesOutputPerInput(const std::string& output);
 
 // The output of `input` for such an -o: %n replaced, or in the folder the
@@ -27,7 +27,8 @@ std::string OutputOfInput(const std::string& output, const std::string& input, s
 
 // The outputs of the inputs for -o `output` ("" keeps each input's own
 // extension in a folder). With one input and a plain -o, that name; several
-// inputs need a folder or %n, and two inputs may not share an output.
+// inputs need a folder (one that exists, or a name ending in '/') or %n, and
+// two inputs may not share an output.
 // Makes a folder named with a final '/'. Throws UsageError or ToolError.
 std::vector<std::string> BatchOutputs(const std::vector<std::string>& inputs, const std::string& output,
                                       std::string_view extension);

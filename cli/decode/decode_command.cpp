@@ -24,7 +24,6 @@
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
-#include "media/image/rgb24.h"
 
 namespace {
 
@@ -128,10 +127,7 @@ void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bo
   if (!tooLarge.empty()) throw ToolError(kStandardInputName, tooLarge);
   VideoStreamWriter stream(output.path, streams.out, *output.stream, static_cast<uint32_t>(format.biWidth),
                            static_cast<uint32_t>(format.biHeight), VideoRate(avi.Headers().streams[*avi.Headers().videoStream].header, avi.Headers().mainHeader));
-  const auto finish = [&](size_t, DecodeSlot& slot) {
-    ToRgb24(slot.decoded, slot.widened);
-    stream.FrameBytes(slot.widened, slot.file);
-  };
+  const auto finish = [&](size_t, DecodeSlot& slot) { stream.FrameBytes(slot.widened, slot.file); };
   size_t written = 0;
   const auto onFrame = [&](size_t, DecodeSlot& slot) {
     stream.Write(slot.file);
@@ -201,11 +197,14 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   if (soundPath) {
     if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
     CheckOutput(*soundPath, inputs, force);
+    // The sound is written after the frames: a FIFO is refused before them.
+    ExpectGoingBack(*soundPath);
   }
   // A size the driver refuses is the reason to give, before any about space.
   const std::string tooLarge = SizeRefusal(input.Format());
   if (!tooLarge.empty()) throw ToolError(inputPath, tooLarge);
-  CheckFreeSpace(output.path, OutputBytes(output, input, count));
+  // Standard output has no free space to measure.
+  if (output.path != kStandardStream) CheckFreeSpace(output.path, OutputBytes(output, input, count));
 
   const std::string destination = output.path == kStandardStream ? kStandardOutputName : output.path;
   // An AVI output keeps the other streams beside the frames; pictures
@@ -236,7 +235,6 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   // files are written in frame order, so that damage leaves exactly the
   // frames before it.
   const auto finish = [&](size_t frame, DecodeSlot& slot) {
-    if (Widens(output)) ToRgb24(slot.decoded, slot.widened);
     if (output.kind == OutputKind::Pattern) {
       slot.file = PictureFileBytes(PatternFileName(*output.pattern, frame), StoredPicture(output, slot));
     }
@@ -257,7 +255,8 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   };
   ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "decoding " + inputPath, count);
   try {
-    DecodeFrames(input, threads, first, count, finish, onFrame, progress, pool);
+    DecodeFrames(input, threads, first, count, Widens(output) ? DecodedPicture::Widened24 : DecodedPicture::Driver16,
+                 finish, onFrame, progress, pool);
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();

@@ -24,14 +24,15 @@ bool EncodedFrameList::ReadFrame(size_t index, std::vector<uint8_t>& bytes) cons
 }
 
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
-                       const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress) {
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress) {
   CodecSessionPool pool;
-  return DecodeFrames(input, threads, first, count, finish, onFrame, progress, pool);
+  return DecodeFrames(input, threads, first, count, picture, finish, onFrame, progress, pool);
 }
 
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
-                       const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress,
-                       CodecSessionPool& pool) {
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress, CodecSessionPool& pool) {
   const BitmapInfoHeader& format = input.Format();
   const uint64_t pixels = uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
   // A worker's driver holds a 16-bit picture's worth of buffer; a slot the
@@ -51,18 +52,25 @@ DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t
       [&](CodecSession& session, size_t index, size_t slotIndex) {
         DecodeSlot& slot = slots[slotIndex];
         const size_t frame = first + index;
+        const bool widened = picture == DecodedPicture::Widened24;
         if (!input.ReadFrame(frame, slot.bytes)) {
           // Black, in the slot's own storage once it has the shape.
           const auto width = static_cast<uint16_t>(format.biWidth);
           const auto height = static_cast<uint16_t>(format.biHeight);
-          if (slot.decoded.width != width || slot.decoded.height != height || slot.decoded.bitCount != 16) {
-            slot.decoded = MakeBitmap(width, height, 16);
+          const uint16_t bitCount = widened ? 24 : 16;
+          Bitmap& black = widened ? slot.widened : slot.decoded;
+          if (black.width != width || black.height != height || black.bitCount != bitCount) {
+            black = MakeBitmap(width, height, bitCount);
           } else {
-            std::fill(slot.decoded.pixels.begin(), slot.decoded.pixels.end(), uint8_t{0});
+            std::fill(black.pixels.begin(), black.pixels.end(), uint8_t{0});
           }
         } else {
           try {
-            session.Decompress(format, slot.bytes, slot.decoded);
+            if (widened) {
+              session.DecompressWidened(format, slot.bytes, slot.widened);
+            } else {
+              session.Decompress(format, slot.bytes, slot.decoded);
+            }
           } catch (const FormatError& error) {
             throw DamagedFrame(input.Name(), input.Where(frame) + ": " + error.what());
           }

@@ -33,10 +33,15 @@ class EncodedFrameList final : public EncodedFrameSource {
 
 struct DecodeSlot {
   std::vector<uint8_t> bytes;  // the frame's chunk
-  Bitmap decoded;              // the driver's 16-bit 5-5-5 picture
-  Bitmap widened;              // for the caller's work: 24 bits, say
+  Bitmap decoded;              // the driver's 16-bit 5-5-5 picture (Driver16)
+  Bitmap widened;              // the same at 24 bits (Widened24)
   std::vector<uint8_t> file;   // for the caller's work: a picture file's bytes
 };
+
+// The picture a frame is decoded into: the driver's 16-bit one in
+// slot.decoded, or the same widened to 24 bits in slot.widened (the
+// session widens each band of rows as the driver decodes it).
+enum class DecodedPicture { Driver16, Widened24 };
 
 // `finish` runs on the worker right after a frame is decoded (widening,
 // making a picture file); `onFrame` runs on the calling thread, in order.
@@ -51,8 +56,9 @@ struct DecodeRun {
 // it is black. Throws ToolError for a format the driver refuses, and
 // DamagedFrame, after the frames before it, for a frame it cannot decode.
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
-                       const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress);
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress);
 // The same on the sessions of `pool`, which outlive the run.
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
-                       const DecodedFrameWork& finish, const DecodedFrameWork& onFrame, ProgressLine& progress,
-                       CodecSessionPool& pool);
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress, CodecSessionPool& pool);

@@ -74,7 +74,7 @@ size_t DecodeStreamedFrames(StreamedAvi& avi, unsigned threads, const DecodedFra
     if (count > 0) {
       const FrameBatch batch(avi, frames, shown, done, count);
       ProgressLine perBatch;  // the run's own line counts across batches
-      DecodeFrames(batch, threads, done, count, finish, handOn, perBatch, pool);
+      DecodeFrames(batch, threads, done, count, DecodedPicture::Widened24, finish, handOn, perBatch, pool);
     }
     if (damage) throw *damage;
     if (count < batchFrames) break;

@@ -8,8 +8,8 @@
 #include "cli/decode/decode_frames.h"
 #include "cli/decode/streamed_avi.h"
 
-// `finish` and `onFrame` as DecodeFrames takes them, on the sessions of
-// `pool` for every batch; a dropped frame shows
+// Each frame decoded to 24 bits (slot.widened); `finish` and `onFrame` as
+// DecodeFrames takes them, on the sessions of `pool` for every batch; a dropped frame shows
 // the picture before it, across batches too. Returns the frames handed on.
 // Throws DamagedFrame (after the frames before it) and ToolError as
 // DecodeFrames does.

@@ -27,7 +27,6 @@
 #include "media/common/counted.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
-#include "media/image/rgb24.h"
 
 namespace {
 
@@ -91,7 +90,7 @@ DecodedClip DecodeClip(const std::string& path, unsigned threads) {
   ProgressLine silent;
   clip.seconds =
       DecodeFrames(
-          input, threads, 0, input.FrameCount(), [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
+          input, threads, 0, input.FrameCount(), DecodedPicture::Widened24, [](size_t, DecodeSlot&) {},
           [&](size_t frame, DecodeSlot& slot) { clip.frames[frame] = slot.widened; }, silent)
           .seconds;
   return clip;
@@ -156,7 +155,7 @@ SpeedRow MeasureSpeed(FormatVariant variant, const std::vector<Bitmap>& pictures
   const EncodedFrameList encoded(format, frames, count);
   for (int i = 0; i < 2; ++i) {
     const DecodeRun run = DecodeFrames(
-        encoded, counts[i], 0, count, [](size_t, DecodeSlot& slot) { ToRgb24(slot.decoded, slot.widened); },
+        encoded, counts[i], 0, count, DecodedPicture::Widened24, [](size_t, DecodeSlot&) {},
         [](size_t, DecodeSlot&) {}, silent);
     row.decode[i] = FramesPerSecond(run.frames, run.seconds);
   }

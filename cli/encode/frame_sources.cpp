@@ -1,6 +1,8 @@
 #include "cli/encode/frame_sources.h"
 #include "media/common/counted.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "cli/files/file_pattern.h"
 #include "media/common/file_io.h"
 #include "media/common/little_endian.h"
+#include "media/common/output_target.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
 
@@ -27,14 +30,8 @@ bool IsPictureName(const std::filesystem::path& path) {
 }
 
 bool IsRiffFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char magic[4] = {};
-  const bool riff = std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
-  std::fclose(file);
-  return riff;
+  const std::vector<uint8_t> magic = ReadFileStart(path, 4);
+  return magic.size() == 4 && std::memcmp(magic.data(), "RIFF", 4) == 0;
 }
 
 class PictureFiles final : public FrameSource {
@@ -198,7 +195,9 @@ std::vector<size_t> PatternNumbers(const std::string& input, const FilePattern& 
         !name.ends_with(pattern.after)) {
       continue;
     }
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - pattern.after.size());
+    std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - pattern.after.size());
+    // The padding of a "%5d" or "%010d" name, then the number itself.
+    digits.erase(0, std::min(digits.find_first_not_of(pattern.fill), digits.size() - 1));
     if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; })) {
       continue;
     }
@@ -272,6 +271,12 @@ std::unique_ptr<FrameSource> OpenFrameSource(const std::string& input, const Pic
     if (const auto pattern = ParseFilePattern(input)) {
       return std::make_unique<PictureFiles>(PatternPictures(input, *pattern, options.allowGaps), options.background);
     }
+  }
+  struct stat info {};
+  if (::stat(input.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    throw ToolError(input, "is " + FileKindName(info.st_mode) +
+                               ", not a regular file: pictures and AVI files are read from files, a Y4M stream "
+                               "from a .y4m name or standard input (-)");
   }
   if (IsRiffFile(input)) return std::make_unique<AviFrames>(input, options.avi);
   return std::make_unique<PictureFiles>(std::vector<std::string>{input}, options.background);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "media/avi/avi_writer.h"
@@ -56,9 +55,9 @@ class Batch final : public FrameSource {
 
 bool IsY4mInput(const std::string& input) {
   if (input == "-" || HasExtension(input, ".y4m")) return true;
-  std::ifstream file(input, std::ios::binary);
-  char magic[9] = {};
-  return file.read(magic, sizeof magic) && std::memcmp(magic, "YUV4MPEG2", sizeof magic) == 0;
+  // Only a file is looked into: reading a FIFO would take its bytes.
+  const std::vector<uint8_t> magic = ReadFileStart(input, 9);
+  return magic.size() == 9 && std::memcmp(magic.data(), "YUV4MPEG2", 9) == 0;
 }
 
 EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::string& output,

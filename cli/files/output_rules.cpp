@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "media/common/file_io.h"
+#include "media/common/output_target.h"
 #include "media/common/tool_error.h"
 
 namespace {
@@ -30,9 +31,23 @@ void CheckOutput(const std::string& output, const std::vector<std::string>& inpu
   for (const std::string& input : inputs) {
     if (SameFile(output, input)) throw ToolError(output, "is also an input; an input is never overwritten");
   }
-  std::error_code error;
-  if (std::filesystem::exists(output, error) && !force) {
-    throw ToolError(output, "exists already; --force replaces it");
+  const OutputTarget target = FindOutputTarget(output);
+  switch (target.kind) {
+    case OutputTargetKind::Missing:
+      if (target.throughLink && !force) {
+        throw ToolError(output, "is a symbolic link to '" + target.name +
+                                    "', which does not exist; --force writes the file it names");
+      }
+      break;
+    case OutputTargetKind::Regular:
+      if (!force) throw ToolError(output, "exists already; --force replaces it");
+      break;
+    case OutputTargetKind::Stream: break;  // written in place: nothing stored is lost
+    case OutputTargetKind::Device:
+      if (!force) throw ToolError(output, "is a block device; --force writes over what it stores");
+      break;
+    case OutputTargetKind::Folder:
+    case OutputTargetKind::Socket: throw ToolError(output, NeverWritten(target));
   }
   // The check above only tells the user early: another program may still
   // make the file before this run ends, and the commit must not replace it.
@@ -40,7 +55,10 @@ void CheckOutput(const std::string& output, const std::vector<std::string>& inpu
 }
 
 void CheckFreeSpace(const std::string& output, uint64_t bytes) {
-  std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  const OutputTarget target = FindOutputTarget(output);
+  // A stream keeps nothing, and a device has the size it has.
+  if (target.kind != OutputTargetKind::Missing && target.kind != OutputTargetKind::Regular) return;
+  std::filesystem::path folder = std::filesystem::path(target.name).parent_path();
   if (folder.empty()) folder = ".";
   struct statvfs space {};
   if (::statvfs(folder.c_str(), &space) != 0) return;  // the write itself will tell

@@ -39,7 +39,7 @@ void CloseChunk(std::vector<uint8_t>& out, size_t dataStart) {
 }  // namespace
 
 AviWriter::AviWriter(const std::string& path, AviWriterSettings settings)
-    : settings_(std::move(settings)), file_(path) {
+    : settings_(std::move(settings)), file_(path, OutputAccess::GoesBack) {
   settings_.riffLimit = std::min<uint64_t>(settings_.riffLimit, UINT32_MAX / 2);
   if (settings_.rate == 0 || settings_.scale == 0) throw std::invalid_argument("AviWriter: frame rate of 0");
   if (StreamCount() > kAviWriterMaxStreams) throw std::invalid_argument("AviWriter: more than 100 streams");

@@ -1,7 +1,5 @@
 #include "media/avi/byte_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "media/common/file_io.h"
 #include "media/common/tool_error.h"
 
 void MemorySource::Read(uint64_t offset, std::span<uint8_t> into) const {
@@ -19,14 +18,7 @@ void MemorySource::Read(uint64_t offset, std::span<uint8_t> into) const {
 }
 
 FileSource::FileSource(std::string path) : path_(std::move(path)) {
-  descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor_ < 0) throw ToolError(path_, std::string("cannot open: ") + std::strerror(errno));
-  struct stat info {};
-  if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(descriptor_);
-    throw ToolError(path_, "not a regular file");
-  }
-  size_ = static_cast<uint64_t>(info.st_size);
+  descriptor_ = OpenRegularFile(path_, size_);
 }
 
 FileSource::~FileSource() { ::close(descriptor_); }

@@ -14,7 +14,7 @@ constexpr uint32_t kDataId = MakeFourCC('d', 'a', 't', 'a');
 
 }  // namespace
 
-WavWriter::WavWriter(const std::string& path, std::span<const uint8_t> format) : file_(path) {
+WavWriter::WavWriter(const std::string& path, std::span<const uint8_t> format) : file_(path, OutputAccess::GoesBack) {
   std::vector<uint8_t> out;
   AppendLe32(out, kRiffId);
   AppendLe32(out, 0);

@@ -2,7 +2,8 @@
 // its peak resident memory measured: a file that makes the tool take more
 // than it should fails the run instead of the machine. The address space is
 // capped, except under the sanitizers, which reserve terabytes of it; there
-// the peak is what tells.
+// the peak is what tells. A child's peak starts at the resident memory it
+// shared with this process at the fork, so that is given beside it.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,8 +30,30 @@
 struct BoundedRun {
   int status;  // the exit status, or 1000 + the signal that ended the run
   std::string err;
-  uint64_t peakBytes;  // the most resident memory the run had
+  uint64_t peakBytes;       // the most resident memory the run had
+  uint64_t inheritedBytes;  // this process's resident memory at the fork
 };
+
+// The resident memory of this process, from /proc/self/statm.
+inline uint64_t ResidentBytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128] = {};
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  unsigned long long size = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
+  return resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Whether the run's own peak stayed under `most`. When this process was
+// larger than that at the fork, a peak no higher than what the child
+// inherited says nothing of the tool, and is taken as within.
+inline bool PeakWithin(const BoundedRun& run, uint64_t most) {
+  constexpr uint64_t kNoise = uint64_t{1} << 20;
+  return run.peakBytes < most || (run.inheritedBytes >= most && run.peakBytes <= run.inheritedBytes + kNoise);
+}
 
 // `vavirave args...` with the Windows directory given, standard input from
 // `input` ("/dev/null" for none) and standard error kept in `errors`.
@@ -40,8 +64,9 @@ inline BoundedRun RunBounded(const std::vector<std::string>& args, const std::st
   const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  BoundedRun run{-1, "", 0};
+  BoundedRun run{-1, "", 0, 0};
   if (in < 0 || out < 0 || err < 0) return run;
+  run.inheritedBytes = ResidentBytes();
   const pid_t pid = ::fork();
   if (pid == 0) {
 #ifndef VAVIRAVE_TEST_SANITIZED

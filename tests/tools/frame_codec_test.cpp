@@ -10,6 +10,7 @@
 #include "cli/settings/variant_setting.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
+#include "media/image/rgb24.h"
 #include "tests/tools/core_reference.h"
 #include "tests/tools/test_bitmaps.h"
 
@@ -88,6 +89,31 @@ TEST(FrameCodec, CompressAndDecompressEqualTheCoreForEveryDepthAndWidth) {
           session->Decompress(ZyuvFrameFormat(variant, width, height), frame, decoded);
           EXPECT_EQ(decoded.pixels, CoreDecode(frame, variant, width, height, kSentinel).pixels) << name;
         }
+      }
+    }
+  }
+}
+
+// The widened decode goes through the driver a band of rows at a time: its
+// bytes are the 16-bit decode's widened, whatever the bands' number and the
+// last one's height (one row a band at the widest), and a short frame is
+// refused as Decompress refuses it.
+TEST(FrameCodec, TheWidenedDecodeIsTheDecodeWidened) {
+  CodecSession session;
+  for (FormatVariant variant : kAllVariants) {
+    for (uint16_t width : {uint16_t{4}, uint16_t{7}, uint16_t{1366}, uint16_t{16387}}) {
+      for (uint16_t height : {uint16_t{1}, uint16_t{13}, uint16_t{37}}) {
+        const std::string name =
+            std::string(VariantName(variant)) + " " + std::to_string(width) + "x" + std::to_string(height);
+        const auto frame = CoreEncode(PatternBitmap(width, height, 24), variant);
+        const BitmapInfoHeader format = ZyuvFrameFormat(variant, width, height);
+        Bitmap decoded, widened;
+        session.Decompress(format, frame, decoded);
+        session.DecompressWidened(format, frame, widened);
+        EXPECT_EQ(widened.bitCount, 24) << name;
+        EXPECT_EQ(widened.pixels, ToRgb24(decoded).pixels) << name;
+        const std::vector<uint8_t> shorter(frame.begin(), frame.end() - 1);
+        EXPECT_THROW(session.DecompressWidened(format, shorter, widened), FormatError) << name;
       }
     }
   }

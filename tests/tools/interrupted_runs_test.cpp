@@ -4,6 +4,7 @@
 // tool's program as a separate process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -84,27 +85,53 @@ class InterruptedRunsTest : public ToolTest {
   }
 };
 
+// Every signal that ends a process from outside it, the terminal's, kill's,
+// the timers' and the limits': the run removes its temporary file, says
+// so, and ends by that signal, as the program that started it expects.
 TEST_F(InterruptedRunsTest, ASignalAfterTheFirstFramesLeavesNothingAndSaysSo) {
-  const struct Signal {
-    int number;
-    int status;
-  } signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  // The core that SIGQUIT, SIGXCPU and SIGXFSZ leave is not wanted here.
+  rlimit core{};
+  ::getrlimit(RLIMIT_CORE, &core);
+  core.rlim_cur = 0;
+  ::setrlimit(RLIMIT_CORE, &core);
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,  SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   const std::vector<std::string> commands[] = {Encode(400), Decode(400)};
   for (const std::vector<std::string>& args : commands) {
-    for (const Signal& signal : signals) {
-      const std::string what = args[0] + " with signal " + std::to_string(signal.number);
+    for (const int signal : signals) {
+      const std::string what = args[0] + " with signal " + std::to_string(signal);
       const std::string errors = File("errors");
       ToolProcess tool(args, File("windows"), errors);
       ASSERT_TRUE(tool.Started()) << what;
       // Past the first write of frames (the writer holds up to 1 MB).
       ASSERT_TRUE(WaitFor([&] { return PartialBytes(File("work")) > (2u << 20); })) << what << ": "
                                                                                      << ReadText(errors);
-      tool.Signal(signal.number);
-      EXPECT_EQ(tool.Wait(), signal.status) << what << ": " << ReadText(errors);
+      tool.Signal(signal);
+      EXPECT_EQ(tool.Wait(), 1000 + signal) << what << ": " << ReadText(errors);
       EXPECT_EQ(ReadText(errors), "vavirave: interrupted: " + File("work/out.avi") + " not written\n") << what;
       EXPECT_EQ(Names(File("work")), std::vector<std::string>{}) << what;
     }
   }
+}
+
+// A file size limit (`ulimit -f`) reached while writing: the limit's own
+// signal, or the write's failure where the signal does not reach the
+// process, and nothing left either way.
+TEST_F(InterruptedRunsTest, AFileSizeLimitLeavesNothing) {
+  std::ostringstream command;
+  command << "ulimit -c 0; ulimit -f 4096; VAVIRAVE_WINDIR=" << ShellWord(File("windows")) << " "
+          << ShellWord(ToolProgram().string());
+  for (const std::string& arg : Encode(400)) command << " " << ShellWord(arg);
+  command << " 2>" << ShellWord(File("errors")) << "; echo $?";
+  const ShellRun run = Shell(command.str());
+  const std::string errors = ReadText(File("errors"));
+  if (run.out == std::to_string(128 + SIGXFSZ) + "\n") {
+    EXPECT_EQ(errors, "vavirave: interrupted: " + File("work/out.avi") + " not written\n");
+  } else {
+    EXPECT_EQ(run.out, "1\n") << errors;
+    EXPECT_NE(errors.find("File too large"), std::string::npos) << errors;
+  }
+  EXPECT_EQ(Names(File("work")), std::vector<std::string>{});
 }
 
 // Two runs without --force to one new name: one writes it, the other says

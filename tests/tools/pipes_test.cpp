@@ -84,6 +84,31 @@ TEST_F(PipesTest, DecodeToAPipeIsTheFileAndEncodeFromAPipeTakesItBack) {
   EXPECT_EQ(Tool("decode -q " + Word("clip.avi") + " -o - | head -c 10").out, "YUV4MPEG2 ");
 }
 
+// A reader that stops early: the run ends at once with the reason (not
+// silently by SIGPIPE), and leaves nothing in its folder.
+TEST_F(PipesTest, AReaderThatStopsEarlyEndsTheRunWithTheReason) {
+  // One picture and 2,000 dropped frames, each the picture again: 18 MB of
+  // stream, far past what a pipe holds.
+  const AviFile clip = ReadAvi(File("clip.avi"));
+  std::vector<std::vector<uint8_t>> chunks(2000);
+  chunks[0] = clip.frames.at(0);
+  WriteAvi(File("long.avi"), clip.contents.videoFormat, chunks);
+  std::filesystem::create_directory(File("work"));
+  const std::vector<std::string> before = folder_.Names();
+  const ShellRun run = Shell("cd " + Word("work") + " && { VAVIRAVE_WINDIR=" + Word("windows") + " " +
+                             ShellWord(ToolProgram().string()) + " decode -q " + Word("long.avi") +
+                             " -o - 2>" + Word("errors") + "; echo $? >" + Word("status") +
+                             "; } | head -c 100 >/dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Bytes("status"), "1\n");
+  EXPECT_EQ(Bytes("errors"), "vavirave: standard output: cannot write (the reading end closed?)\n");
+  std::vector<std::string> after = folder_.Names();
+  std::erase(after, "errors");
+  std::erase(after, "status");
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(std::filesystem::is_empty(File("work")));
+}
+
 // A Y4M file as our reader reads it: rgb24 frames one after the other.
 std::string Y4mFileAsRgb(const std::string& path, size_t& frames) {
   std::ifstream in(path, std::ios::binary);

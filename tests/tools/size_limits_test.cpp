@@ -216,7 +216,8 @@ TEST_F(SizeLimitsTest, DeclaredSizesAreCheckedBeforeMemoryIsTakenForThem) {
     const BoundedRun run = RunBounded(args, File("windows"), c.input, File("errors"), kCap);
     EXPECT_EQ(run.status, 1) << what;
     EXPECT_EQ(run.err, "vavirave: " + c.error + "\n") << what;
-    EXPECT_LT(run.peakBytes, kMostPeak) << what;
+    EXPECT_TRUE(PeakWithin(run, kMostPeak)) << what << ": peak " << run.peakBytes << " bytes, "
+                                            << run.inheritedBytes << " at the fork";
     EXPECT_FALSE(std::filesystem::exists(File("out.avi"))) << what;
   }
 }
