@@ -61,8 +61,10 @@ TEST_F(BatchTest, EncodeAndDecodeGoOnPastABadFileAndSumUp) {
   }
   EXPECT_FALSE(std::filesystem::exists(File("y/bad-out.y4m")));
 
-  // All good: one line each and the summary on stdout, status 0.
-  const ToolRun good = RunWith({"decode", File("z/one.avi"), File("z/two.avi"), "-o", File("d/")});
+  // All good: one line each and the summary on stdout, status 0; a folder
+  // that exists needs no final '/'.
+  std::filesystem::create_directory(File("d"));
+  const ToolRun good = RunWith({"decode", File("z/one.avi"), File("z/two.avi"), "-o", File("d")});
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_EQ(good.out, File("d/one.avi") + ": 3 frames of 24x8 from a packed stream, 24-bit\n" + File("d/two.avi") +
                           ": 4 frames of 32x8 from a packed stream, 24-bit\n2 files done\n");
