@@ -24,13 +24,14 @@ bool ReadHeaderPulled(ZyuvDemux* demux) {
   try {
     state.contents = ReadAviContents(*state.source);
   } catch (const FormatError& error) {
-    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", error.what()), (nullptr));
-    return false;
+    state.readError = error.what();
   } catch (const ToolError& error) {
+    // A flush while the pad is activated is the pipeline going down.
+    if (state.source->LastFlow() == GST_FLOW_FLUSHING) return false;
     GST_ELEMENT_ERROR(demux, RESOURCE, READ, ("%s", error.what()), (nullptr));
     return false;
   }
-  return CheckContents(demux, state.contents.problems);
+  return true;
 }
 
 namespace {
@@ -110,7 +111,17 @@ gint64 FrameTime(DemuxState& state, gint64 frame) {
 
 void PullLoop(gpointer data) {
   ZyuvDemux* demux = static_cast<ZyuvDemux*>(data);
-  if (!demux->state->headerRead) SetUpStreams(demux, demux->state->contents.problems);
+  DemuxState& state = *demux->state;
+  if (!state.headerRead && !state.readError.empty()) {
+    AwaitPlugging(demux);
+    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", state.readError.c_str()), (nullptr));
+    Pause(demux, GST_FLOW_ERROR);
+    return;
+  }
+  if (!state.headerRead && !SetUpStreams(demux, state.contents.problems)) {
+    Pause(demux, GST_FLOW_ERROR);
+    return;
+  }
   const GstFlowReturn flow = PushNextPulled(demux);
   if (flow != GST_FLOW_OK) Pause(demux, flow);
 }
@@ -152,7 +163,14 @@ gboolean SeekPulled(ZyuvDemux* demux, GstEvent* event) {
   Output& video = *state.Video();
   const size_t key = KeyChunkAtOrBefore(video.track, ChunkAtTime(video.track, segment.position));
   const GstClockTime keyTime = video.track.chunks.empty() ? 0 : ChunkTime(video.track, key);
-  if ((flags & GST_SEEK_FLAG_KEY_UNIT) != 0) segment.start = segment.position = segment.time = keyTime;
+  if ((flags & GST_SEEK_FLAG_KEY_UNIT) != 0) {
+    segment.start = segment.position = segment.time = keyTime;
+  } else if (!video.track.chunks.empty() && segment.start < ChunkTime(video.track, video.track.chunks.size())) {
+    // The segment begins with the frame showing at the position sought, so
+    // that the first picture carries that frame's own time (a decoder
+    // clips what begins before the segment to its start).
+    segment.start = segment.time = ChunkTime(video.track, ChunkAtTime(video.track, segment.start));
+  }
   for (const auto& output : state.outputs) {
     output->track.next = output->track.video ? key : ChunkAtTime(output->track, keyTime);
     output->track.done = false;

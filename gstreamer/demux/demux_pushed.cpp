@@ -3,14 +3,19 @@
 // each chunk as soon as all of it is there.
 #include <algorithm>
 
+#include "media/avi/header_walk.h"
+#include "media/avi/movi_walk.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
 #include "gstreamer/demux/demux_state.h"
 
 namespace {
 
-// Pushed data: the reader reads the headers once the 'movi' list begins.
-GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux) {
+// Pushed data: the reader reads the headers once the 'movi' list begins,
+// found by the reader's own walk of them. The walk starts over as more
+// bytes arrive, each time on at least twice as many (the headers are
+// small), and a last time at the end of the stream (`final`).
+GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux, bool final) {
   DemuxState& state = *demux->state;
   const gsize available = gst_adapter_available(state.adapter);
   if (available < kListHeaderBytes) return GST_FLOW_OK;
@@ -18,37 +23,31 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux) {
   const bool avi = LoadLe32(head) == kRiffId && LoadLe32(head + kChunkHeaderBytes) == kAviForm;
   gst_adapter_unmap(state.adapter);
   if (!avi) {
+    AwaitPlugging(demux);
     GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("not an AVI file (no RIFF 'AVI ' header)"), (nullptr));
     return GST_FLOW_ERROR;
   }
-  uint64_t movi = 0;
-  while (movi == 0) {
-    if (state.headerScan > kLargestPushedHeader) {
-      GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("No 'movi' list in the first %u MB of the stream.",
-                                               static_cast<unsigned>(kLargestPushedHeader >> 20)), (nullptr));
-      return GST_FLOW_ERROR;
-    }
-    if (available < state.headerScan + kListHeaderBytes) return GST_FLOW_OK;
-    const auto* bytes =
-        static_cast<const uint8_t*>(gst_adapter_map(state.adapter, state.headerScan + kListHeaderBytes));
-    const uint8_t* chunk = bytes + state.headerScan;
-    const uint32_t size = LoadLe32(chunk + 4);
-    if (LoadLe32(chunk) == kListId && LoadLe32(chunk + kChunkHeaderBytes) == kMoviList) movi = state.headerScan;
+  const gsize walked = std::min<gsize>(available, kLargestPushedHeader);
+  const bool moreMayCome = !final && walked < kLargestPushedHeader;
+  if (moreMayCome && walked < 2 * state.headerWalked) return GST_FLOW_OK;
+  state.headerWalked = walked;
+  const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, walked));
+  const HeaderWalk walk = WalkHeader(MemorySource({bytes, walked}), kListHeaderBytes, walked, moreMayCome);
+  if (!walk.movi) {
     gst_adapter_unmap(state.adapter);
-    if (movi == 0) state.headerScan += kChunkHeaderBytes + uint64_t{size} + (size & 1);
+    if (walk.outOfBytes) return GST_FLOW_OK;
+    AwaitPlugging(demux);
+    GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("No 'movi' list in the first %u MB of the stream.",
+                                             static_cast<unsigned>(walked >> 20)),
+                      ("%s", walk.problems.empty() ? "" : DescribeProblem(walk.problems.back()).c_str()));
+    return GST_FLOW_ERROR;
   }
-  const uint64_t headerEnd = movi + kListHeaderBytes;
-  const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, headerEnd));
-  std::vector<AviProblem> problems;
+  const uint64_t headerEnd = *walk.movi + kListHeaderBytes;
   try {
-    state.contents = ReadAviContents(MemorySource({bytes, static_cast<size_t>(headerEnd)}));
-    // The reader sees the stream end where the frames begin; only what it
-    // found before them counts.
-    for (const AviProblem& problem : state.contents.problems) {
-      if (problem.offset < movi) problems.push_back(problem);
-    }
+    state.contents = ReadAviHeaders(MemorySource({bytes, static_cast<size_t>(headerEnd)}));
   } catch (const FormatError& error) {
     gst_adapter_unmap(state.adapter);
+    AwaitPlugging(demux);
     GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE, ("%s", error.what()), (nullptr));
     return GST_FLOW_ERROR;
   }
@@ -56,8 +55,7 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux) {
   gst_adapter_flush(state.adapter, headerEnd);
   state.position = headerEnd;
   state.phase = PushPhase::Chunks;
-  if (!CheckContents(demux, problems)) return GST_FLOW_ERROR;
-  SetUpStreams(demux, problems);
+  if (!SetUpStreams(demux, state.contents.problems)) return GST_FLOW_ERROR;
   return GST_FLOW_OK;
 }
 
@@ -91,32 +89,31 @@ GstFlowReturn PushChunksPushed(ZyuvDemux* demux) {
       if (state.skip > 0) return GST_FLOW_OK;
       available -= passed;
     }
-    if (available < kChunkHeaderBytes) return GST_FLOW_OK;
-    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kChunkHeaderBytes));
-    const uint32_t id = LoadLe32(bytes);
-    const uint32_t size = LoadLe32(bytes + 4);
+    // The reader's own walk of 'movi', on the bytes that have come: the
+    // sizes of the lists are not trusted (a capture that died leaves them
+    // as they were at its start), their chunks are walked into.
+    if (available == 0) return GST_FLOW_OK;
+    const auto peek = static_cast<gsize>(std::min<gsize>(available, kListHeaderBytes));
+    const auto* bytes = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, peek));
+    const MoviStep step = LookAtMoviChunk(state.position, {bytes, peek}, MoviLevel{UINT64_MAX, false, true, false});
     gst_adapter_unmap(state.adapter);
+    const uint32_t id = step.id;
+    const uint32_t size = step.size;
     const uint64_t whole = kChunkHeaderBytes + uint64_t{size} + (size & 1);
-    const bool list = id == kRiffId || id == kListId;
-    if (list && available < kListHeaderBytes) return GST_FLOW_OK;
-    uint32_t type = 0;
-    if (list) {
-      const auto* header = static_cast<const uint8_t*>(gst_adapter_map(state.adapter, kListHeaderBytes));
-      type = LoadLe32(header + kChunkHeaderBytes);
-      gst_adapter_unmap(state.adapter);
+    if (step.kind == MoviStepKind::More) return GST_FLOW_OK;
+    if (step.kind == MoviStepKind::Damage) {
+      StopPushed(demux, step.reason);
+      return GST_FLOW_OK;
     }
     // The frames of OpenDML parts and interleaved records lie inside these.
-    if ((id == kRiffId && type == kAvixForm) || (id == kListId && (type == kMoviList || type == kRecList))) {
+    if (step.kind == MoviStepKind::EnterList ||
+        (step.kind == MoviStepKind::NextPart && step.listType == kAvixForm)) {
       gst_adapter_flush(state.adapter, kListHeaderBytes);
       state.position += kListHeaderBytes;
       continue;
     }
-    Output* output = OutputOfChunk(state, id);
+    Output* output = step.kind == MoviStepKind::Chunk ? OutputOfChunk(state, id) : nullptr;
     if (output == nullptr) {
-      if (FourCCText(id).find('?') != std::string::npos) {
-        StopPushed(demux, "unreadable chunk id inside 'movi'");
-        return GST_FLOW_OK;
-      }
       state.skip = whole;
       continue;
     }
@@ -145,6 +142,7 @@ GstFlowReturn PushChunksPushed(ZyuvDemux* demux) {
     } else if (buffer == nullptr) {
       continue;
     }
+    state.pushedAny = state.pushedAny || buffer != nullptr;
     const GstFlowReturn flow = PushChunk(demux, *output, track.chunks.size() - 1, buffer);
     if (flow != GST_FLOW_OK) return flow;
   }
@@ -159,7 +157,7 @@ GstFlowReturn DemuxSinkChain(GstPad*, GstObject* parent, GstBuffer* buffer) {
   DemuxState& state = *demux->state;
   gst_adapter_push(state.adapter, buffer);
   if (state.phase == PushPhase::Header) {
-    const GstFlowReturn flow = ReadHeaderPushed(demux);
+    const GstFlowReturn flow = ReadHeaderPushed(demux, false);
     if (flow != GST_FLOW_OK || state.phase == PushPhase::Header) return flow;
   }
   return PushChunksPushed(demux);
@@ -169,16 +167,24 @@ gboolean DemuxSinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
   ZyuvDemux* demux = DemuxOf(parent);
   DemuxState& state = *demux->state;
   switch (GST_EVENT_TYPE(event)) {
-    case GST_EVENT_EOS:
-      if (state.phase == PushPhase::Header) {
+    case GST_EVENT_EOS: {
+      // The headers may lie in the bytes that came since the last walk.
+      const bool failed = state.phase == PushPhase::Header && ReadHeaderPushed(demux, true) != GST_FLOW_OK;
+      if (state.phase == PushPhase::Chunks) PushChunksPushed(demux);
+      if (state.phase == PushPhase::Header && !failed) {
+        AwaitPlugging(demux);
         GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The stream ends before the frames of an AVI file begin."),
                           (nullptr));
+      } else if (state.phase != PushPhase::Header && !state.pushedAny) {
+        AwaitPlugging(demux);
+        GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("%s.", NothingToPlay(state).c_str()), (nullptr));
       } else if (state.phase == PushPhase::Chunks && gst_adapter_available(state.adapter) > state.skip) {
         WarnOfDamage(demux, {{state.position, "the stream ends inside a chunk (truncated)"}});
       }
       gst_adapter_clear(state.adapter);
       PushToAll(state, event);
       return TRUE;
+    }
     case GST_EVENT_SEGMENT:
     case GST_EVENT_CAPS:
       // Times come from the stream headers, in segments of our own.

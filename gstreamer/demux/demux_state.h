@@ -51,6 +51,10 @@ enum class PushPhase { Header, Chunks, Stopped };
 struct DemuxState {
   bool pullMode = false;
   bool headerRead = false;
+  // Pulled data: why the reader could not read the file at all, posted from
+  // the streaming thread (an error while the pad is activated would leave
+  // decodebin saying a plug-in is missing).
+  std::string readError;
   std::unique_ptr<PadByteSource> source;
   AviContents contents;
   std::vector<std::unique_ptr<Output>> outputs;
@@ -63,7 +67,8 @@ struct DemuxState {
   PushPhase phase = PushPhase::Header;
   uint64_t position = 0;  // of the adapter's first byte in the stream
   uint64_t skip = 0;      // bytes still to pass over
-  uint64_t headerScan = kListHeaderBytes;  // the next top-level chunk before 'movi'
+  uint64_t headerWalked = 0;  // bytes the last walk of the headers had
+  bool pushedAny = false;     // a buffer has gone out
 
   DemuxState() { gst_segment_init(&segment, GST_FORMAT_TIME); }
   ~DemuxState() {
@@ -93,8 +98,14 @@ gboolean DemuxSourceEvent(GstPad* pad, GstObject* parent, GstEvent* event);
 // demux_streams.cpp
 void PushToAll(DemuxState& state, GstEvent* event);
 void WarnOfDamage(ZyuvDemux* demux, const std::vector<AviProblem>& problems);
-bool CheckContents(ZyuvDemux* demux, const std::vector<AviProblem>& problems);
-void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems);
+bool SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems);
+// Waits (at most a few seconds) while decodebin is still plugging this
+// element: it holds the element's state locked until then, and drops the
+// errors the element posts before (taking them for a failed try). Every
+// error posted from a streaming thread waits for it first.
+void AwaitPlugging(ZyuvDemux* demux);
+// Why nothing of the file plays, for the error that says so.
+std::string NothingToPlay(const DemuxState& state);
 GstFlowReturn PushChunk(ZyuvDemux* demux, Output& output, size_t index, GstBuffer* buffer);
 
 // demux_pulled.cpp

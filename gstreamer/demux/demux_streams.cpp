@@ -111,32 +111,22 @@ GstTagList* VideoTags(const VideoStreamFormat& format, const DemuxTrack& track, 
   return tags;
 }
 
-}  // namespace
-
-// Whether the headers describe a file the demuxer plays; an error on the
-// bus when they do not.
-bool CheckContents(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
-  const AviContents& contents = demux->state->contents;
+// Why the video stream cannot be played, or "" when it can.
+std::string VideoProblem(const AviContents& contents, const std::vector<AviProblem>& problems) {
   if (!contents.videoStream) {
-    GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The AVI file has no video stream."),
-                      ("%s", problems.empty() ? "" : DescribeProblem(problems.front()).c_str()));
-    return false;
+    std::string reason = "The AVI file has no video stream that can be read";
+    if (!problems.empty()) reason += " (" + DescribeProblem(problems.front()) + ")";
+    return reason;
   }
   const uint32_t fourcc = contents.videoFormat.header.biCompression;
-  if (!IsZyuvFourcc(fourcc)) {
-    GST_ELEMENT_ERROR(demux, STREAM, WRONG_TYPE,
-                      ("The video stream is '%s', neither zyuv nor ZUDA.", FourCCText(fourcc).c_str()), (nullptr));
-    return false;
-  }
-  return true;
+  if (!IsZyuvFourcc(fourcc)) return "The video stream is '" + FourCCText(fourcc) + "', neither zyuv nor ZUDA";
+  return "";
 }
 
-// The streams of the file onto pads, once its headers are read and checked.
-void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
+void AddVideoStream(ZyuvDemux* demux) {
   DemuxState& state = *demux->state;
   const AviContents& contents = state.contents;
   const VideoStreamFormat& format = contents.videoFormat;
-  WarnOfDamage(demux, problems);
   const AviStreamHeader& header = contents.streams[*contents.videoStream].header;
   Output& video = *state.outputs.emplace_back(std::make_unique<Output>());
   video.track.stream = *contents.videoStream;
@@ -147,9 +137,39 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   }
   AddOutputPad(demux, video, &kDemuxVideoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate),
                VideoTags(format, video.track, contents.mainHeader));
+}
+
+}  // namespace
+
+// The streams of the file onto pads, once its headers are read. A video
+// stream that cannot be played leaves the sound to play, with a warning; a
+// file with nothing to play is an error that says why (never a file that
+// GStreamer without this plugin would have played more of).
+bool SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
+  DemuxState& state = *demux->state;
+  const AviContents& contents = state.contents;
+  const std::string videoProblem = VideoProblem(contents, problems);
+  if (videoProblem.empty()) {
+    WarnOfDamage(demux, problems);
+    AddVideoStream(demux);
+  } else {
+    GST_ELEMENT_WARNING(demux, STREAM, DEMUX, ("%s; only the sound plays.", videoProblem.c_str()), (nullptr));
+  }
   unsigned soundPads = 0;
   for (const unsigned stream : SoundStreams(contents)) AddSoundStream(demux, stream, soundPads++);
+  // Pulled data: every chunk is known now. Pushed data is judged at its end.
+  const bool nothing =
+      state.outputs.empty() ||
+      (state.pullMode && std::none_of(state.outputs.begin(), state.outputs.end(), [](const auto& output) {
+         return std::any_of(output->track.chunks.begin(), output->track.chunks.end(),
+                            [](const TrackChunk& chunk) { return !chunk.lost && chunk.size != 0; });
+       }));
   gst_element_no_more_pads(GST_ELEMENT(demux));
+  if (nothing) {
+    AwaitPlugging(demux);
+    GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("%s.", NothingToPlay(state).c_str()), (nullptr));
+    return false;
+  }
   // What the file is, for every stream: players show it as the container.
   GstTagList* fileTags = gst_tag_list_new(GST_TAG_CONTAINER_FORMAT, "AVI", nullptr);
   gst_tag_list_set_scope(fileTags, GST_TAG_SCOPE_GLOBAL);
@@ -161,6 +181,22 @@ void SetUpStreams(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   }
   state.segment.duration = state.pullMode ? duration : GST_CLOCK_TIME_NONE;
   state.headerRead = true;
+  return true;
+}
+
+void AwaitPlugging(ZyuvDemux* demux) {
+  constexpr int kWaits = 2000;
+  for (int i = 0; i < kWaits && gst_element_is_locked_state(GST_ELEMENT(demux)); ++i) g_usleep(1000);
+}
+
+std::string NothingToPlay(const DemuxState& state) {
+  const AviContents& contents = state.contents;
+  std::string reason = VideoProblem(contents, contents.problems);
+  if (reason.empty()) reason = "No frame of the file can be read";
+  if (reason.find(" (") == std::string::npos && !contents.problems.empty()) {
+    reason += " (" + DescribeProblem(contents.problems.front()) + ")";
+  }
+  return reason + ", and no sound";
 }
 
 // Sends one chunk on its pad, with its times and flags; `buffer` holds its

@@ -79,7 +79,9 @@ void Reset(ZyuvDemux* demux) {
   state.phase = PushPhase::Header;
   state.position = 0;
   state.skip = 0;
-  state.headerScan = kListHeaderBytes;
+  state.headerWalked = 0;
+  state.pushedAny = false;
+  state.readError.clear();
   gst_segment_init(&state.segment, GST_FORMAT_TIME);
   state.seqnum = GST_SEQNUM_INVALID;
 }

@@ -12,7 +12,8 @@
 // The biCompression of the first video stream's format, from the leading
 // bytes of a file; nothing when they are no AVI file or do not reach that
 // far. Typefinding sees only the first few kilobytes, often less than the
-// whole header list, so the chunks are walked here only as far as needed.
+// whole header list: the reader's walk of the headers goes as far as they
+// reach.
 std::optional<uint32_t> VideoCompression(std::span<const uint8_t> head);
 
 gboolean RegisterZyuvTypefinder(GstPlugin* plugin);

@@ -8,6 +8,8 @@
 
 #include "media/avi/avi_index.h"
 #include "media/avi/chunk_scan.h"
+#include "media/avi/header_walk.h"
+#include "media/avi/movi_walk.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
@@ -38,14 +40,6 @@ struct Gap {
   bool accounted = false;
 };
 
-bool IsPrintable(uint32_t fourcc) {
-  for (int i = 0; i < 4; ++i) {
-    const auto c = static_cast<uint8_t>(fourcc >> (8 * i));
-    if (c < 0x20 || c > 0x7E) return false;
-  }
-  return true;
-}
-
 int HexDigit(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -57,8 +51,8 @@ bool OffsetLess(const AviFrameChunk& chunk, uint64_t offset) { return chunk.offs
 
 class AviParser {
  public:
-  AviParser(const ByteSource& source, const AviReadOptions& options, AviContents& out)
-      : source_(source), options_(options), out_(out), fileSize_(source.Size()) {}
+  AviParser(const ByteSource& source, const AviReadOptions& options, AviContents& out, bool headersOnly = false)
+      : source_(source), options_(options), out_(out), fileSize_(source.Size()), headersOnly_(headersOnly) {}
 
   void Parse();
 
@@ -91,22 +85,25 @@ class AviParser {
   // there is none: header cut short, or (unless `mayBeCut`) data that runs
   // past `end`.
   bool NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, bool mayBeCut = false);
-  std::string CutReason(const ChunkHeader& chunk, uint64_t end) const;
-  // A LIST's type, or false after reporting a list too short to have one.
-  bool ListType(const ChunkHeader& list, uint32_t& type);
 
-  void ParseRiffPart(uint64_t start, uint64_t end, bool first);
-  void ParseHeaderList(uint64_t start, uint64_t end);
-  void ParseStreamList(uint64_t start, uint64_t end);
-  bool CopyStreamChunk(const ChunkHeader& chunk, std::vector<uint8_t>& into);
-  void ParseVideoFormat(const ChunkHeader& strf, unsigned stream);
-  void WalkMovi(uint64_t start, uint64_t end, bool insideRec);
-  // Why the chunk at `position` of [position, end) cannot be walked, or ""
-  // when it can; `chunk` is its header where there is room for one.
-  std::string MoviDamage(uint64_t position, uint64_t end, ChunkHeader& chunk) const;
+  // The part's end as far as its size can be trusted: a size of 0, or one
+  // that ends inside its chunks, is what a writer that never closed the
+  // file leaves; the part then goes on to the end of the file.
+  uint64_t PartEnd(const ChunkHeader& part);
+  // Where the chunks of a RIFF part end: its end, or a RIFF part that
+  // begins before it.
+  uint64_t ParseRiffPart(uint64_t start, uint64_t end, bool first);
+  void ParseHeader(const HeaderWalk& walk);
+  bool CopyStreamChunk(const HeaderChunk& chunk, std::vector<uint8_t>& into);
+  void ParseVideoFormat(const HeaderChunk& strf, unsigned stream);
+  // The 'movi' list's end as far as its size can be trusted, within `end`.
+  uint64_t MoviEnd(const ChunkHeader& movi, uint64_t end);
+  // Where the walk ended: `end`, or a RIFF part that begins before it.
+  uint64_t WalkMovi(uint64_t start, uint64_t end, bool insideRec);
   // Goes on after damage at `position`; the position to walk on from, or
   // `end` when no chunk follows.
-  uint64_t Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, std::optional<size_t> previous);
+  uint64_t Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, bool headerFits,
+                  AviFrameChunk* previous);
 
   void ApplyIndexes();
   // Places the chunks the entries name: confirms walked ones, finds those
@@ -127,6 +124,7 @@ class AviParser {
   const AviReadOptions& options_;
   AviContents& out_;
   const uint64_t fileSize_;
+  const bool headersOnly_;  // the headers of data still arriving: no 'movi', no indexes
   bool stopped_ = false;
   bool idx1Cut_ = false;
   uint64_t firstMoviType_ = 0;  // where idx1 offsets count from
@@ -150,27 +148,13 @@ bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, b
   }
   chunk = HeaderAt(position);
   if (chunk.DataEnd() > end && !mayBeCut) {
-    Stop(chunk.position, CutReason(chunk, end));
+    Stop(chunk.position, ChunkCutReason(chunk.id, chunk.size, end == fileSize_));
     return false;
   }
   return true;
 }
 
-std::string AviParser::CutReason(const ChunkHeader& chunk, uint64_t end) const {
-  std::string reason = QuotedFourCC(chunk.id);
-  reason += " chunk of " + Counted(chunk.size, "byte") + " runs past ";
-  reason += end == fileSize_ ? "the end of the file (truncated)" : "the end of its list";
-  return reason;
-}
 
-bool AviParser::ListType(const ChunkHeader& list, uint32_t& type) {
-  if (list.size < 4) {
-    Stop(list.position, "LIST of " + Counted(list.size, "byte") + " has no list type");
-    return false;
-  }
-  type = Load32(list.DataStart());
-  return true;
-}
 
 void AviParser::Parse() {
   if (fileSize_ < kListHeaderBytes) throw FormatError("not an AVI file (" + Counted(fileSize_, "byte") + ")");
@@ -189,7 +173,7 @@ void AviParser::Parse() {
       Problem(position, "unexpected " + QuotedFourCC(part.id) + " chunk after the RIFF parts; ignored from here");
       break;
     }
-    if (part.size < 4 || fileSize_ - position < kListHeaderBytes) {
+    if (fileSize_ - position < kListHeaderBytes) {
       Stop(position, "RIFF part too short to have a form type");
       break;
     }
@@ -199,122 +183,123 @@ void AviParser::Parse() {
       break;
     }
     ++out_.riffCount;
-    const uint64_t end = std::min(part.DataEnd(), fileSize_);
+    const uint64_t end = PartEnd(part);
     if (first) firstPartEnd_ = end;
-    ParseRiffPart(position + kListHeaderBytes, end, first);
-    if (!stopped_ && part.DataEnd() > fileSize_) {
+    const uint64_t stoppedAt = ParseRiffPart(position + kListHeaderBytes, end, first);
+    if (!stopped_ && part.DataEnd() > fileSize_ && stoppedAt == end) {
       Stop(fileSize_, "file ends before its RIFF part does (truncated)");
     }
-    position = part.Next();
+    position = stoppedAt == part.DataEnd() ? part.Next() : stoppedAt;
   }
-  if (!out_.videoStream) {
-    Problem(0, "no video stream");
-    return;
-  }
+  if (!out_.videoStream) Problem(0, "no video stream");
+  if (headersOnly_) return;
+  // The other streams are read all the same: their sound may be all a
+  // player can give of the file.
   const size_t walkProblems = out_.problems.size();
   ApplyIndexes();
+  if (!out_.videoStream) return;
   LeaveOutUnlisted(out_.problems.size() == walkProblems && !idx1Cut_);
   for (const AviFrameChunk& chunk : out_.chunks) {
     if (chunk.stream == *out_.videoStream && !IsPaletteChangeChunk(chunk.chunkId)) out_.frames.push_back(chunk);
   }
 }
 
-void AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
+uint64_t AviParser::PartEnd(const ChunkHeader& part) {
+  const uint64_t declared = part.DataEnd();
+  if (declared >= fileSize_) return fileSize_;
+  if (part.size >= 4 && fileSize_ - part.Next() < kChunkHeaderBytes) return declared;
+  if (part.size >= 4) {
+    const uint32_t next = Load32(part.Next());
+    if (next == kRiffId || next == kJunkId) return declared;
+  }
+  Problem(part.position, "RIFF part of " + Counted(part.size, "byte") +
+                             " ends inside its chunks; read on to the end of the file");
+  return fileSize_;
+}
+
+uint64_t AviParser::ParseRiffPart(uint64_t start, uint64_t end, bool first) {
+  uint64_t position = start;
+  if (first) {
+    const HeaderWalk walk = WalkHeader(source_, start, end);
+    ParseHeader(walk);
+    if (headersOnly_) stopped_ = true;
+    if (!walk.movi || headersOnly_) return end;
+    position = *walk.movi;
+  }
   ChunkHeader chunk;
-  for (uint64_t position = start; !stopped_ && position < end; position = chunk.Next()) {
+  while (!stopped_ && position < end) {
     // A cut 'movi' list is read up to the cut: that is where a truncated
     // file's frames are.
-    if (!NextChunk(position, end, chunk, true)) return;
-    uint32_t type = 0;
+    if (!NextChunk(position, end, chunk, true)) return end;
+    // The part's size claimed more than its chunks: the next part begins.
+    if (chunk.id == kRiffId) return position;
     const bool cut = chunk.DataEnd() > end;
-    if (chunk.id == kListId && chunk.size >= 4 && end - chunk.DataStart() >= 4 &&
-        Load32(chunk.DataStart()) == kMoviList) {
-      if (!out_.videoStream) {
-        Stop(chunk.position, "'movi' list before any video stream header");
-        return;
-      }
-      if (first) firstMoviType_ = chunk.DataStart();
-      WalkMovi(chunk.DataStart() + 4, std::min(chunk.DataEnd(), end), false);
-      if (cut) {
+    if (chunk.id == kListId && end - chunk.DataStart() >= 4 && Load32(chunk.DataStart()) == kMoviList) {
+      if (first && firstMoviType_ == 0) firstMoviType_ = chunk.DataStart();
+      const uint64_t moviEnd = MoviEnd(chunk, end);
+      position = WalkMovi(chunk.DataStart() + 4, moviEnd, false);
+      if (position < moviEnd) return position;
+      if (cut && moviEnd == end) {
         Stop(end, end == fileSize_ ? "file ends inside the 'movi' list (truncated)"
                                    : "'movi' list runs past the end of its RIFF part");
+        return end;
       }
-    } else if (cut) {
+      if (moviEnd == chunk.DataEnd()) position = chunk.Next();
+      continue;
+    }
+    if (cut) {
       // A cut index still holds the entries before the cut.
       if (chunk.id == kIdx1Id && first) {
         idx1_ = ChunkLocation{chunk.position, static_cast<uint32_t>(end - chunk.DataStart())};
         idx1Cut_ = true;
       }
-      Stop(chunk.position, CutReason(chunk, end));
-      return;
-    } else if (chunk.id == kListId) {
-      if (!ListType(chunk, type)) return;
-      if (type == kHdrlList && first) ParseHeaderList(chunk.DataStart() + 4, chunk.DataEnd());
-    } else if (chunk.id == kIdx1Id && first) {
-      idx1_ = ChunkLocation{chunk.position, chunk.size};
+      Stop(chunk.position, ChunkCutReason(chunk.id, chunk.size, end == fileSize_));
+      return end;
     }
+    if (chunk.id == kIdx1Id && first) idx1_ = ChunkLocation{chunk.position, chunk.size};
+    position = chunk.Next();
   }
+  return std::min(position, end);
 }
 
-void AviParser::ParseHeaderList(uint64_t start, uint64_t end) {
-  ChunkHeader chunk;
+void AviParser::ParseHeader(const HeaderWalk& walk) {
+  out_.problems.insert(out_.problems.end(), walk.problems.begin(), walk.problems.end());
+  const unsigned streams = std::min(walk.streams, kMaxNamedStreams);
+  out_.streams.resize(streams);
+  superIndexes_.resize(streams);
+  lastSize_.resize(streams);
+  std::vector<bool> haveHeader(streams, false);
   bool unnamedReported = false;
-  for (uint64_t position = start; !stopped_ && position < end; position = chunk.Next()) {
-    if (!NextChunk(position, end, chunk)) return;
-    uint32_t type = 0;
+  for (const HeaderChunk& chunk : walk.chunks) {
     if (chunk.id == kAvihId) {
       if (chunk.size < kAviMainHeaderBytes) {
-        Stop(chunk.position, "'avih' of " + Counted(chunk.size, "byte") + ", 56 expected");
-        return;
+        Problem(chunk.position, "'avih' of " + Counted(chunk.size, "byte") + ", 56 expected");
+        continue;
       }
-      out_.mainHeader = LoadAviMainHeader(LoadBytes(chunk.DataStart(), kAviMainHeaderBytes).data());
-    } else if (chunk.id == kListId) {
-      if (!ListType(chunk, type)) return;
-      if (type == kStrlList && out_.streams.size() < kMaxNamedStreams) {
-        ParseStreamList(chunk.DataStart() + 4, chunk.DataEnd());
-      } else if (type == kStrlList && !std::exchange(unnamedReported, true)) {
-        // No chunk id can name a stream past these: a damaged header.
+      out_.mainHeader = LoadAviMainHeader(LoadBytes(chunk.position + kChunkHeaderBytes, kAviMainHeaderBytes).data());
+    } else if (chunk.id == kDmlhId) {
+      out_.openDmlTotalFrames = Load32(chunk.position + kChunkHeaderBytes);
+    }
+    if (chunk.stream < 0) continue;
+    const auto stream = static_cast<unsigned>(chunk.stream);
+    if (stream >= streams) {
+      // No chunk id can name a stream past these: a damaged header.
+      if (!std::exchange(unnamedReported, true)) {
         Problem(chunk.position, "stream list past the " + std::to_string(kMaxNamedStreams) +
                                     " that chunk ids can name; it and those after it are ignored");
       }
-      if (type == kOdmlList && chunk.size >= 4 + kChunkHeaderBytes + 4) {
-        const ChunkHeader dmlh = HeaderAt(chunk.DataStart() + 4);
-        if (dmlh.id == kDmlhId && dmlh.size >= 4 && dmlh.DataEnd() <= chunk.DataEnd()) {
-          out_.openDmlTotalFrames = Load32(dmlh.DataStart());
-        }
-      }
+      continue;
     }
-  }
-}
-
-bool AviParser::CopyStreamChunk(const ChunkHeader& chunk, std::vector<uint8_t>& into) {
-  if (chunk.size > kMaxStreamChunkBytes) {
-    Problem(chunk.position, QuotedFourCC(chunk.id) + " of " + std::to_string(chunk.size) + " bytes is too large; ignored");
-    return false;
-  }
-  into = LoadBytes(chunk.DataStart(), chunk.size);
-  return true;
-}
-
-void AviParser::ParseStreamList(uint64_t start, uint64_t end) {
-  const auto stream = static_cast<unsigned>(out_.streams.size());
-  out_.streams.emplace_back();
-  superIndexes_.emplace_back();
-  lastSize_.push_back(0);
-  AviStream& found = out_.streams.back();
-  bool haveHeader = false;
-  ChunkHeader chunk;
-  for (uint64_t position = start; !stopped_ && position < end; position = chunk.Next()) {
-    if (!NextChunk(position, end, chunk)) break;
+    AviStream& found = out_.streams[stream];
     if (chunk.id == kStrhId) {
       if (chunk.size < kAviStreamHeaderMinBytes) {
-        Stop(chunk.position, "'strh' of " + Counted(chunk.size, "byte") + ", 56 expected");
-        break;
+        Problem(chunk.position, "'strh' of " + Counted(chunk.size, "byte") + ", 56 expected");
+        continue;
       }
       const uint32_t size = std::min(chunk.size, kAviStreamHeaderBytes);
-      found.header = LoadAviStreamHeader(LoadBytes(chunk.DataStart(), size).data(), size);
-      haveHeader = true;
-    } else if (chunk.id == kStrfId && haveHeader) {
+      found.header = LoadAviStreamHeader(LoadBytes(chunk.position + kChunkHeaderBytes, size).data(), size);
+      haveHeader[stream] = true;
+    } else if (chunk.id == kStrfId && haveHeader[stream]) {
       if (!CopyStreamChunk(chunk, found.format)) continue;
       if (found.header.fccType == kVideoStreamType && !out_.videoStream) ParseVideoFormat(chunk, stream);
     } else if (chunk.id == kStrnId) {
@@ -322,22 +307,41 @@ void AviParser::ParseStreamList(uint64_t start, uint64_t end) {
     } else if (chunk.id == kStrdId) {
       CopyStreamChunk(chunk, found.data);
     } else if (chunk.id == kIndxId) {
-      superIndexes_.back() = ChunkLocation{chunk.position, chunk.size};
+      superIndexes_[stream] = ChunkLocation{chunk.position, chunk.size};
     }
   }
-  if (!haveHeader) Problem(start, "stream list without a 'strh' header");
-  knownIds_.AddStream(found.header.fccType);
+  for (unsigned stream = 0; stream < streams; ++stream) {
+    if (!haveHeader[stream]) Problem(0, "stream list " + std::to_string(stream) + " without a 'strh' header");
+  }
+  // Stream lists cut off before their header are no streams; those before
+  // others keep their places, which the chunk ids number.
+  while (!out_.streams.empty() && !haveHeader[out_.streams.size() - 1]) {
+    out_.streams.pop_back();
+    haveHeader.pop_back();
+  }
+  superIndexes_.resize(out_.streams.size());
+  lastSize_.resize(out_.streams.size());
+  for (const AviStream& stream : out_.streams) knownIds_.AddStream(stream.header.fccType);
 }
 
-void AviParser::ParseVideoFormat(const ChunkHeader& strf, unsigned stream) {
+bool AviParser::CopyStreamChunk(const HeaderChunk& chunk, std::vector<uint8_t>& into) {
+  if (chunk.size > kMaxStreamChunkBytes) {
+    Problem(chunk.position, QuotedFourCC(chunk.id) + " of " + std::to_string(chunk.size) + " bytes is too large; ignored");
+    return false;
+  }
+  into = LoadBytes(chunk.position + kChunkHeaderBytes, chunk.size);
+  return true;
+}
+
+void AviParser::ParseVideoFormat(const HeaderChunk& strf, unsigned stream) {
   if (strf.size < kBitmapInfoHeaderBytes) {
-    Stop(strf.position, "video format of " + Counted(strf.size, "byte") + ", 40 expected");
+    Problem(strf.position, "video format of " + Counted(strf.size, "byte") + ", 40 expected");
     return;
   }
   const BitmapInfoHeader header = LoadBitmapInfoHeader(out_.streams[stream].format.data());
   if (header.biSize < kBitmapInfoHeaderBytes || header.biSize > strf.size) {
-    Stop(strf.position, "bitmap header size " + std::to_string(header.biSize) + " does not fit its 'strf' chunk of " +
-                            std::to_string(strf.size) + " bytes");
+    Problem(strf.position, "bitmap header size " + std::to_string(header.biSize) + " does not fit its 'strf' chunk of " +
+                               std::to_string(strf.size) + " bytes");
     return;
   }
   out_.videoFormat.header = header;
@@ -347,58 +351,76 @@ void AviParser::ParseVideoFormat(const ChunkHeader& strf, unsigned stream) {
   out_.videoStream = stream;
 }
 
-std::string AviParser::MoviDamage(uint64_t position, uint64_t end, ChunkHeader& chunk) const {
-  if (end - position < kChunkHeaderBytes) {
-    return end == fileSize_ ? "file ends inside a chunk header (truncated)"
-                            : "chunk header cut short by the end of its list";
+uint64_t AviParser::MoviEnd(const ChunkHeader& movi, uint64_t end) {
+  const uint64_t declared = movi.DataEnd();
+  if (declared >= end) return end;
+  if (movi.size >= 4) {
+    // What follows a 'movi' list: its index, another list or part, or
+    // padding before them; not the chunks of its streams.
+    uint64_t after = movi.Next();
+    if (end - after < kChunkHeaderBytes) return declared;
+    ChunkHeader next = HeaderAt(after);
+    if (next.id == kJunkId && next.Next() < end && end - next.Next() >= kChunkHeaderBytes) next = HeaderAt(next.Next());
+    if (next.id == kIdx1Id || next.id == kRiffId || next.id == kJunkId ||
+        (next.id == kListId && next.DataStart() + 4 <= end && Load32(next.DataStart()) != kRecList)) {
+      return declared;
+    }
   }
-  chunk = HeaderAt(position);
-  if (chunk.DataEnd() > end) return CutReason(chunk, end);
-  if (chunk.id == kListId && chunk.size < 4) return "LIST of " + Counted(chunk.size, "byte") + " has no list type";
-  if (!IsPrintable(chunk.id)) return "unreadable chunk id inside 'movi'";
-  return "";
+  Problem(movi.position, "'movi' list of " + Counted(movi.size, "byte") +
+                             " ends before its chunks do; read on to the end of its RIFF part");
+  return end;
 }
 
-void AviParser::WalkMovi(uint64_t start, uint64_t end, bool insideRec) {
+uint64_t AviParser::WalkMovi(uint64_t start, uint64_t end, bool insideRec) {
+  const MoviLevel level{end, end == fileSize_, false, insideRec};
   std::optional<size_t> previous;  // the last stream chunk of this list
   uint64_t position = start;
-  while (position < end) {
-    ChunkHeader chunk;
-    const std::string damage = MoviDamage(position, end, chunk);
-    if (!damage.empty()) {
-      Problem(position, damage);
-      position = Resync(position, end, chunk, previous);
-      previous.reset();
-      continue;
+  std::array<uint8_t, kListHeaderBytes> head{};
+  while (true) {
+    const auto available = static_cast<size_t>(std::min<uint64_t>(head.size(), end - std::min(position, end)));
+    if (available > 0) source_.Read(position, std::span(head).first(available));
+    const MoviStep step = LookAtMoviChunk(position, std::span(head).first(available), level);
+    switch (step.kind) {
+      case MoviStepKind::End:
+      case MoviStepKind::More: return std::min(position, end);
+      case MoviStepKind::NextPart: return position;
+      case MoviStepKind::Damage: {
+        Problem(position, step.reason);
+        const ChunkHeader damaged{position, step.id, step.size};
+        position = Resync(position, end, damaged, step.hasHeader, previous ? &out_.chunks[*previous] : nullptr);
+        previous.reset();
+        continue;
+      }
+      case MoviStepKind::EnterList: WalkMovi(step.Next(), step.DataStart() + step.size, true); break;
+      case MoviStepKind::Index: idx1_ = ChunkLocation{position, step.size}; break;
+      case MoviStepKind::Chunk:
+        if (static_cast<size_t>(step.stream) < out_.streams.size()) {
+          const auto stream = static_cast<unsigned>(step.stream);
+          out_.chunks.push_back({step.DataStart(), step.size, step.id, stream, true, false});
+          knownIds_.Add(stream, step.id);
+          if (step.size != 0) lastSize_[stream] = step.size;
+          previous = out_.chunks.size() - 1;
+        }
+        break;
+      case MoviStepKind::Skip: break;
     }
-    const int stream = StreamOfChunk(chunk.id);
-    if (chunk.id == kListId) {
-      // Interleaved files group one frame's chunks in 'rec ' lists.
-      if (Load32(chunk.DataStart()) == kRecList && !insideRec) WalkMovi(chunk.DataStart() + 4, chunk.DataEnd(), true);
-    } else if (chunk.id == kIdx1Id && !insideRec) {
-      // A 'movi' list whose size runs on over the index.
-      idx1_ = ChunkLocation{chunk.position, chunk.size};
-    } else if (stream >= 0 && static_cast<size_t>(stream) < out_.streams.size()) {
-      out_.chunks.push_back({chunk.DataStart(), chunk.size, chunk.id, static_cast<unsigned>(stream), true, false});
-      knownIds_.Add(static_cast<unsigned>(stream), chunk.id);
-      if (chunk.size != 0) lastSize_[static_cast<size_t>(stream)] = chunk.size;
-      previous = out_.chunks.size() - 1;
-    }
-    position = chunk.Next();
+    // A list walked on its own goes on past its end.
+    position = step.kind == MoviStepKind::EnterList ? ChunkHeader{position, step.id, step.size}.Next() : step.Next();
   }
 }
 
-uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, std::optional<size_t> previous) {
+uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& damaged, bool headerFits,
+                           AviFrameChunk* previous) {
   // A chunk given too few bytes puts the damage inside its data: the search
   // starts in the chunk before, whose size is then the suspect.
-  const uint64_t from = previous ? out_.chunks[*previous].offset : position + 2;
+  const uint64_t from = previous != nullptr ? previous->offset : position + 2;
   const std::optional<uint64_t> found = FindNextChunk(source_, from, end, knownIds_);
   if (!found) {
     gaps_.push_back({position, end});
     return end;
   }
-  if (previous && (*found < position || SizeLostToDamage(out_.chunks[*previous], *found))) {
-    AviFrameChunk& chunk = out_.chunks[*previous];
+  if (previous != nullptr && (*found < position || SizeLostToDamage(*previous, *found))) {
+    AviFrameChunk& chunk = *previous;
     // The index, where there is one, may still place chunks in what this
     // chunk now covers; its entry gives the chunk's own size back.
     if (*found > position) gaps_.push_back({position, *found, true});
@@ -406,7 +428,6 @@ uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& d
     resized_.push_back(chunk.offset);
     return *found;
   }
-  const bool headerFits = end - position >= kChunkHeaderBytes;
   if (headerFits && *found >= position + kChunkHeaderBytes && knownIds_.IsStreamChunk(damaged.id)) {
     // Only the size was damaged: the chunk ends where the next one begins.
     const auto stream = static_cast<unsigned>(StreamOfChunk(damaged.id));
@@ -526,7 +547,7 @@ void AviParser::ApplyIndexes() {
     openDml[stream] = !entries.empty();
     standard.insert(standard.end(), entries.begin(), entries.end());
   }
-  if (openDml[*out_.videoStream]) out_.index = AviIndexKind::OpenDml;
+  if (out_.videoStream && openDml[*out_.videoStream]) out_.index = AviIndexKind::OpenDml;
   PlaceEntries(standard, true);
 
   if (idx1_) {
@@ -559,6 +580,7 @@ void AviParser::ApplyIndexes() {
 void AviParser::EstimateLostInGaps() {
   // Without an index, the frames a damaged stretch held are counted from
   // how far apart the video chunks lie elsewhere.
+  if (!out_.videoStream) return;
   const unsigned video = *out_.videoStream;
   std::optional<uint64_t> first, last;
   uint64_t count = 0;
@@ -593,12 +615,18 @@ void AviParser::LeaveOutUnlisted(bool indexWhole) {
   if (indexed) {
     // An index that ran whole lists every frame of its reach (for 'idx1',
     // the first RIFF part); one damaged may not. An empty chunk (a dropped
-    // frame, which some writers leave out of the index) only keeps time.
+    // frame, which some writers leave out of the index) only keeps time,
+    // and the frames the stream header counts are the file's even where
+    // the index stops early (a capture that died while writing it).
     if (!indexWhole) return;
     const uint64_t reach = out_.index == AviIndexKind::OpenDml ? fileSize_ : firstPartEnd_;
+    const uint64_t announced = AnnouncedFrames(out_);
+    uint64_t frames = 0;
     for (size_t i = 0; i < chunks.size(); ++i) {
       const AviFrameChunk& chunk = chunks[i];
-      unlisted[i] = isFrame(chunk) && !chunk.listed && chunk.size != 0 && chunk.offset < reach;
+      if (!isFrame(chunk)) continue;
+      const bool counted = frames++ < announced;
+      unlisted[i] = !chunk.listed && chunk.size != 0 && chunk.offset < reach && !counted;
     }
     where = "in no index entry";
   } else {
@@ -631,6 +659,13 @@ void AviParser::LeaveOutUnlisted(bool indexWhole) {
 AviContents ReadAviContents(const ByteSource& source, const AviReadOptions& options) {
   AviContents contents;
   AviParser(source, options, contents).Parse();
+  return contents;
+}
+
+AviContents ReadAviHeaders(const ByteSource& source) {
+  AviContents contents;
+  const AviReadOptions options;
+  AviParser(source, options, contents, true).Parse();
   return contents;
 }
 

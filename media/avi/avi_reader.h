@@ -7,8 +7,12 @@
 // chunk header of a known stream and goes on from there, and the indexes
 // ('idx1', OpenDML 'indx'/'ix##') place the chunks of the damaged stretch
 // and of parts the walk never reached. A frame known to have been there but
-// not found is listed as lost, so that timing can be kept. `problems` says
-// where and what the damage was.
+// not found is listed as lost, so that timing can be kept. Every size in
+// the headers is a claim checked against what follows it (a capture program
+// that died leaves them as they were at its start): the headers are walked
+// by their chunks (header_walk.h), and a RIFF part or 'movi' list whose
+// size ends inside its chunks goes on to the end of the file or part.
+// `problems` says where and what the damage was.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "media/avi/avi_headers.h"
+#include "media/avi/avi_problem.h"
 #include "media/avi/byte_source.h"
 
 struct AviFrameChunk {
@@ -39,11 +44,6 @@ enum class AviIndexKind {
   Idx1FromMovi,  // 'idx1', offsets counted from the 'movi' list type
   Idx1Absolute,  // 'idx1', offsets counted from the start of the file
   OpenDml,       // 'indx' super index with 'ix##' standard indexes
-};
-
-struct AviProblem {
-  uint64_t offset = 0;
-  std::string reason;
 };
 
 // One stream of the 'hdrl' list, its chunks kept as found so that a writer
@@ -85,6 +85,10 @@ struct AviReadOptions {
 // Throws FormatError when the bytes do not begin as a RIFF AVI file at all;
 // any later damage is reported in `problems`.
 AviContents ReadAviContents(const ByteSource& source, const AviReadOptions& options = {});
+// The same for the headers alone, up to the 'movi' list (`source` may end
+// there): for data read as it arrives, whose chunks and indexes are yet to
+// come and cannot be judged against it.
+AviContents ReadAviHeaders(const ByteSource& source);
 
 // The frames the headers announce: the video stream's length, or the OpenDML
 // total where that is larger; 0 when there is no video stream.

@@ -27,6 +27,8 @@ constexpr uint32_t kStrdId = MakeFourCC('s', 't', 'r', 'd');
 constexpr uint32_t kIndxId = MakeFourCC('i', 'n', 'd', 'x');
 constexpr uint32_t kDmlhId = MakeFourCC('d', 'm', 'l', 'h');
 constexpr uint32_t kIdx1Id = MakeFourCC('i', 'd', 'x', '1');
+constexpr uint32_t kVprpId = MakeFourCC('v', 'p', 'r', 'p');
+constexpr uint32_t kInfoList = MakeFourCC('I', 'N', 'F', 'O');
 
 constexpr uint32_t kVideoStreamType = MakeFourCC('v', 'i', 'd', 's');
 constexpr uint32_t kAudioStreamType = MakeFourCC('a', 'u', 'd', 's');
@@ -69,4 +71,13 @@ constexpr bool IsPaletteChangeChunk(uint32_t id) { return (id >> 16) == (uint32_
 // "ix00": the OpenDML standard index of a stream.
 constexpr uint32_t StandardIndexId(unsigned stream) {
   return MakeFourCC('i', 'x', kHexDigits[stream >> 4 & 15], kHexDigits[stream & 15]);
+}
+
+// Chunk ids and list types are four printable ASCII characters.
+constexpr bool IsPrintableFourCC(uint32_t fourcc) {
+  for (int i = 0; i < 4; ++i) {
+    const auto c = static_cast<uint8_t>(fourcc >> (8 * i));
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
 }

@@ -167,6 +167,64 @@ inline std::vector<uint8_t> TopDown(const std::vector<uint8_t>& dib, uint16_t wi
   return out;
 }
 
+// A WAVEFORMATEX: format tag, channels, rate, bytes a second, block size,
+// bits a sample, and no extra bytes.
+inline std::vector<uint8_t> WaveFormat(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign,
+                                       uint16_t bits) {
+  std::vector<uint8_t> format;
+  AppendLe16(format, tag);
+  AppendLe16(format, channels);
+  AppendLe32(format, rate);
+  AppendLe32(format, rate * blockAlign);
+  AppendLe16(format, blockAlign);
+  AppendLe16(format, bits);
+  AppendLe16(format, 0);
+  return format;
+}
+
+// A 24-bit video stream with 16-bit PCM sound beside it, as other programs
+// write them.
+inline AviWriterSettings RgbWithSoundSettings(uint16_t width, uint16_t height, uint32_t frameRate, uint32_t frames,
+                                              uint32_t sampleRate, uint16_t channels) {
+  AviWriterSettings settings;
+  settings.format.header.biWidth = width;
+  settings.format.header.biHeight = height;
+  settings.format.header.biBitCount = 24;
+  settings.rate = frameRate;
+  AviStream sound;
+  sound.header.fccType = kAudioStreamType;
+  sound.header.scale = 1;
+  sound.header.rate = sampleRate;
+  sound.header.sampleSize = 2 * channels;
+  sound.header.length = sampleRate * frames / frameRate;
+  sound.format = WaveFormat(1, channels, sampleRate, static_cast<uint16_t>(2 * channels), 16);
+  settings.otherStreams = {sound};
+  return settings;
+}
+
+// The built-in clip at 24 bits with that sound, two chunks of unequal size
+// before each frame (a ramp in each channel), as capture programs write it;
+// returns the sound's bytes.
+inline std::vector<uint8_t> WriteRgbAviWithSound(const std::string& path, uint16_t width, uint16_t height,
+                                                 uint32_t frameRate, uint32_t frames, uint32_t sampleRate,
+                                                 uint16_t channels) {
+  const std::vector<Bitmap> clip = TestClip(width, height, frames);
+  AviWriter writer(path, RgbWithSoundSettings(width, height, frameRate, frames, sampleRate, channels));
+  std::vector<uint8_t> samples;
+  const size_t bytesPerFrame = 2 * channels * sampleRate / frameRate;
+  for (const Bitmap& picture : clip) {
+    for (const size_t part : {bytesPerFrame / 4, bytesPerFrame - bytesPerFrame / 4}) {
+      std::vector<uint8_t> chunk(part);
+      for (size_t b = 0; b < part; ++b) chunk[b] = static_cast<uint8_t>((samples.size() + b) * 7 / 3);
+      samples.insert(samples.end(), chunk.begin(), chunk.end());
+      writer.WriteChunk(chunk, StreamChunkId(1, 'w', 'b'), true);
+    }
+    writer.WriteFrame(picture.pixels, StreamChunkId(0, 'd', 'b'), true);
+  }
+  writer.Finish();
+  return samples;
+}
+
 class GstTest : public ToolTest {
  protected:
   void SetUp() override {

@@ -1,5 +1,5 @@
 // Seeking as players seek: playbin to a frame number and to a time, and the
-// picture shown is that frame of the tool's decode.
+// picture shown is that frame of the tool's decode, with that frame's time.
 #include <gtest/gtest.h>
 
 #include "tests/gstreamer/gst_test.h"
@@ -34,8 +34,8 @@ struct PausedPlayer {
     gst_object_unref(playbin);
   }
 
-  // The picture shown after a flushing, accurate seek.
-  std::vector<uint8_t> SeekTo(GstFormat format, gint64 position) {
+  // The picture shown after a flushing, accurate seek, and its time.
+  std::vector<uint8_t> SeekTo(GstFormat format, gint64 position, GstClockTime* time = nullptr) {
     if (!gst_element_seek_simple(playbin, format,
                                  static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position)) {
       return {};
@@ -44,6 +44,7 @@ struct PausedPlayer {
     GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 10 * GST_SECOND);
     if (sample == nullptr) return {};
     std::vector<uint8_t> bytes = SampleBytes(sample);
+    if (time != nullptr) *time = GST_BUFFER_PTS(gst_sample_get_buffer(sample));
     gst_sample_unref(sample);
     return bytes;
   }
@@ -75,7 +76,10 @@ TEST_F(GstSeekTest, SeeksByFrameAndByTimeShowThatFrame) {
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(std::string(gst_format_get_name(c.format)) + " " + std::to_string(c.position));
-    EXPECT_EQ(player.SeekTo(c.format, c.position), expected[c.frame]);
+    GstClockTime time = GST_CLOCK_TIME_NONE;
+    EXPECT_EQ(player.SeekTo(c.format, c.position, &time), expected[c.frame]);
+    // The frame's own time, not the position sought.
+    EXPECT_EQ(time, static_cast<GstClockTime>(at(c.frame)));
   }
   EXPECT_TRUE(player.run.errors.empty()) << player.run.errors.front();
   gint64 frames = 0;

@@ -16,56 +16,14 @@ constexpr uint32_t kFrameRate = 10;
 constexpr uint32_t kSampleRate = 8000;
 constexpr uint16_t kChannels = 2;
 
-// A WAVEFORMATEX: format tag, channels, rate, bytes a second, block size,
-// bits a sample, and no extra bytes.
-std::vector<uint8_t> WaveFormat(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits) {
-  std::vector<uint8_t> format;
-  AppendLe16(format, tag);
-  AppendLe16(format, channels);
-  AppendLe32(format, rate);
-  AppendLe32(format, rate * blockAlign);
-  AppendLe16(format, blockAlign);
-  AppendLe16(format, bits);
-  AppendLe16(format, 0);
-  return format;
-}
-
 class GstSoundTest : public GstTest {
  protected:
   // A 24-bit clip with 16-bit stereo PCM as other programs write it (the
   // sound in uneven chunks between the frames), encoded by the tool, which
   // keeps the sound. Returns the zyuv file; `samples` gets the sound.
   std::string MakeFileWithSound(std::vector<uint8_t>& samples) {
-    const std::vector<Bitmap> clip = TestClip(kWidth, kHeight, kFrames);
-    AviWriterSettings settings;
-    settings.format.header.biWidth = kWidth;
-    settings.format.header.biHeight = kHeight;
-    settings.format.header.biBitCount = 24;
-    settings.rate = kFrameRate;
-    AviStream sound;
-    sound.header.fccType = kAudioStreamType;
-    sound.header.scale = 1;
-    sound.header.rate = kSampleRate;
-    sound.header.sampleSize = 2 * kChannels;
-    sound.header.length = kSampleRate * kFrames / kFrameRate;
-    sound.format = WaveFormat(1, kChannels, kSampleRate, 2 * kChannels, 16);
-    settings.otherStreams = {sound};
     const std::string input = File("with-sound.avi");
-    {
-      AviWriter writer(input, settings);
-      const size_t bytesPerFrame = 2 * kChannels * kSampleRate / kFrameRate;
-      for (size_t i = 0; i < clip.size(); ++i) {
-        // Two chunks a frame, of unequal size: a ramp in each channel.
-        for (const size_t part : {bytesPerFrame / 4, bytesPerFrame - bytesPerFrame / 4}) {
-          std::vector<uint8_t> chunk(part);
-          for (size_t b = 0; b < part; ++b) chunk[b] = static_cast<uint8_t>((samples.size() + b) * 7 / 3);
-          samples.insert(samples.end(), chunk.begin(), chunk.end());
-          writer.WriteChunk(chunk, StreamChunkId(1, 'w', 'b'), true);
-        }
-        writer.WriteFrame(clip[i].pixels, StreamChunkId(0, 'd', 'b'), true);
-      }
-      writer.Finish();
-    }
+    samples = WriteRgbAviWithSound(input, kWidth, kHeight, kFrameRate, kFrames, kSampleRate, kChannels);
     const std::string path = File("zyuv-with-sound.avi");
     EXPECT_EQ(RunWith({"encode", input, "-o", path, "--quiet"}).status, 0);
     return path;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "media/common/little_endian.h"
+#include "tests/avi/header_damage.h"
 #include "tests/tools/tool_program.h"
 #include "tests/tools/tool_test.h"
 
@@ -34,6 +35,48 @@ std::vector<uint8_t> StreamBytes(const std::vector<uint8_t>& file, unsigned stre
     all.insert(all.end(), bytes.begin(), bytes.end());
   }
   return all;
+}
+
+bool HaveGstreamer() { return HaveProgram("gst-launch-1.0"); }
+
+// GStreamer's own demuxer, without our plugin: the video and sound bytes of
+// the file, one stream into each output.
+bool GstDemux(const std::string& avi, const std::string& video, const std::string& sound) {
+  const std::string pipeline = "GST_PLUGIN_PATH= gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
+                               " ! avidemux name=d d.video_0 ! queue ! filesink location=" + ShellWord(video) +
+                               " d.audio_0 ! queue ! filesink location=" + ShellWord(sound) + " >/dev/null 2>&1";
+  return Shell(pipeline).status == 0;
+}
+
+// Our plugin as built beside the tool, and the build's registry of the
+// system's plugins to start a copy from; empty when either is missing, and
+// in a sanitizer build, whose plugin GStreamer's programs cannot load.
+std::filesystem::path BuiltPlugins() {
+#if defined(__SANITIZE_ADDRESS__)
+  return {};
+#else
+  const std::filesystem::path build = ToolProgram().parent_path().parent_path();
+  const bool there = std::filesystem::exists(build / "gstreamer" / "plugins" / "libgstvavirave.so") &&
+                     std::filesystem::exists(build / "tests" / "gst-registry-template.bin");
+  return there ? build : std::filesystem::path();
+#endif
+}
+
+// Through decodebin with our plugin, in a registry of the test's own: the
+// decoded frames as RGB and the sound.
+bool GstDecodeWithPlugin(const std::filesystem::path& build, const std::string& folder, const std::string& avi,
+                         const std::string& video, const std::string& sound) {
+  const std::string registry = folder + "/registry.bin";
+  std::filesystem::copy_file(build / "tests" / "gst-registry-template.bin", registry,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string pipeline =
+      "GST_REGISTRY=" + ShellWord(registry) +
+      " GST_PLUGIN_PATH=" + ShellWord((build / "gstreamer" / "plugins").string()) +
+      " VAVIRAVE_WINDIR=" + ShellWord(folder + "/windows") +
+      " timeout 120 gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
+      " ! decodebin name=d d. ! queue ! video/x-raw ! videoconvert ! video/x-raw,format=RGB ! filesink location=" +
+      ShellWord(video) + " d. ! queue ! audio/x-raw ! filesink location=" + ShellWord(sound) + " >/dev/null 2>&1";
+  return Shell(pipeline).status == 0;
 }
 
 class RepairTest : public ToolTest {
@@ -104,51 +147,61 @@ class RepairTest : public ToolTest {
     return b.size();
   }
 
+  // The checks of a repaired file, fixed.avi, against what the reader
+  // recovered of `damaged`: no damage in it, frame for frame and sound byte
+  // for byte what was recovered (a lost frame as an empty chunk), headers
+  // that count it, and GStreamer's reading of it. Returns the lost frames.
+  size_t ExpectRepairedWhole(const std::vector<uint8_t>& damaged, const AviFile& in) {
+    const AviFile out = ReadAvi(File("fixed.avi"));
+    EXPECT_TRUE(out.contents.problems.empty()) << DescribeProblem(out.contents.problems.front());
+    const ToolRun info = RunWith({"info", File("fixed.avi")});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("damage   none"), std::string::npos) << info.out;
+
+    // Frame for frame what the reader recovered, a lost one as an empty chunk.
+    if (out.frames.size() != in.frames.size()) {
+      ADD_FAILURE() << out.frames.size() << " frames written of " << in.frames.size();
+      return 0;
+    }
+    const std::vector<std::vector<uint8_t>> goodFrames = ReadAvi(File("good.avi")).frames;
+    size_t lost = 0;
+    std::vector<uint8_t> videoBytes;
+    for (size_t i = 0; i < in.frames.size(); ++i) {
+      if (in.contents.frames[i].lost) {
+        ++lost;
+        EXPECT_TRUE(out.frames[i].empty()) << "frame " << i;
+      } else {
+        EXPECT_EQ(out.frames[i], in.frames[i]) << "frame " << i;
+        // The reader's recovery keeps every intact frame in its place.
+        EXPECT_TRUE(i < goodFrames.size() && in.frames[i] == goodFrames[i]) << "frame " << i;
+      }
+      videoBytes.insert(videoBytes.end(), out.frames[i].begin(), out.frames[i].end());
+    }
+    const std::vector<uint8_t> fixedBytes = ReadFileBytes(File("fixed.avi"));
+    const std::vector<uint8_t> sound = StreamBytes(fixedBytes, 1);
+    EXPECT_EQ(sound, StreamBytes(damaged, 1));
+    EXPECT_EQ(out.contents.streams[0].name, in.contents.streams[0].name);
+    // The headers count what the file holds.
+    EXPECT_EQ(out.contents.streams[0].header.length, out.frames.size());
+    EXPECT_EQ(out.contents.mainHeader.totalFrames, out.frames.size());
+    EXPECT_EQ(out.contents.streams[1].header.length, sound.size() / 2);
+
+    if (!HaveGstreamer()) return lost;
+    EXPECT_TRUE(GstDemux(File("fixed.avi"), File("video.raw"), File("sound.raw")));
+    EXPECT_EQ(ReadFileBytes(File("video.raw")), videoBytes);
+    EXPECT_EQ(ReadFileBytes(File("sound.raw")), sound);
+    // With our plugin every frame plays, a dropped one as the frame before.
+    const std::filesystem::path build = BuiltPlugins();
+    if (build.empty()) return lost;
+    EXPECT_TRUE(GstDecodeWithPlugin(build, File(""), File("fixed.avi"), File("decoded.rgb"), File("played.raw")));
+    EXPECT_EQ(ReadFileBytes(File("decoded.rgb")).size(), out.frames.size() * kWidth * kHeight * 3);
+    EXPECT_EQ(ReadFileBytes(File("played.raw")), sound);
+    return lost;
+  }
+
   std::vector<uint8_t> good_;
   std::vector<uint8_t> openDml_;
 };
-
-bool HaveGstreamer() { return HaveProgram("gst-launch-1.0"); }
-
-// GStreamer's own demuxer, without our plugin: the video and sound bytes of
-// the file, one stream into each output.
-bool GstDemux(const std::string& avi, const std::string& video, const std::string& sound) {
-  const std::string pipeline = "GST_PLUGIN_PATH= gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
-                               " ! avidemux name=d d.video_0 ! queue ! filesink location=" + ShellWord(video) +
-                               " d.audio_0 ! queue ! filesink location=" + ShellWord(sound) + " >/dev/null 2>&1";
-  return Shell(pipeline).status == 0;
-}
-
-// Our plugin as built beside the tool, and the build's registry of the
-// system's plugins to start a copy from; empty when either is missing, and
-// in a sanitizer build, whose plugin GStreamer's programs cannot load.
-std::filesystem::path BuiltPlugins() {
-#if defined(__SANITIZE_ADDRESS__)
-  return {};
-#else
-  const std::filesystem::path build = ToolProgram().parent_path().parent_path();
-  const bool there = std::filesystem::exists(build / "gstreamer" / "plugins" / "libgstvavirave.so") &&
-                     std::filesystem::exists(build / "tests" / "gst-registry-template.bin");
-  return there ? build : std::filesystem::path();
-#endif
-}
-
-// Through decodebin with our plugin, in a registry of the test's own: the
-// decoded frames as RGB and the sound.
-bool GstDecodeWithPlugin(const std::filesystem::path& build, const std::string& folder, const std::string& avi,
-                         const std::string& video, const std::string& sound) {
-  const std::string registry = folder + "/registry.bin";
-  std::filesystem::copy_file(build / "tests" / "gst-registry-template.bin", registry,
-                             std::filesystem::copy_options::overwrite_existing);
-  const std::string pipeline =
-      "GST_REGISTRY=" + ShellWord(registry) +
-      " GST_PLUGIN_PATH=" + ShellWord((build / "gstreamer" / "plugins").string()) +
-      " VAVIRAVE_WINDIR=" + ShellWord(folder + "/windows") +
-      " timeout 120 gst-launch-1.0 -q filesrc location=" + ShellWord(avi) +
-      " ! decodebin name=d d. ! queue ! video/x-raw ! videoconvert ! video/x-raw,format=RGB ! filesink location=" +
-      ShellWord(video) + " d. ! queue ! audio/x-raw ! filesink location=" + ShellWord(sound) + " >/dev/null 2>&1";
-  return Shell(pipeline).status == 0;
-}
 
 TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
   struct Case {
@@ -209,51 +262,28 @@ TEST_F(RepairTest, EveryRecoveredChunkIsCopiedAndTheOutputReadsWithoutDamage) {
     EXPECT_EQ(Lines(run.out + run.err), 1u) << run.out << run.err;
     EXPECT_NE(line.find(c.said), std::string::npos) << line;
 
-    const AviFile out = ReadAvi(File("fixed.avi"));
-    EXPECT_TRUE(out.contents.problems.empty()) << DescribeProblem(out.contents.problems.front());
-    const ToolRun info = RunWith({"info", File("fixed.avi")});
-    EXPECT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("damage   none"), std::string::npos) << info.out;
-
-    // Frame for frame what the reader recovered, a lost one as an empty chunk.
-    ASSERT_EQ(out.frames.size(), in.frames.size());
-    size_t lost = 0;
-    std::vector<uint8_t> videoBytes;
-    for (size_t i = 0; i < in.frames.size(); ++i) {
-      if (in.contents.frames[i].lost) {
-        ++lost;
-        EXPECT_TRUE(out.frames[i].empty()) << "frame " << i;
-      } else {
-        EXPECT_EQ(out.frames[i], in.frames[i]) << "frame " << i;
-        // The reader's recovery keeps every intact frame in its place.
-        EXPECT_EQ(in.frames[i], ReadAvi(File("good.avi")).frames[i]) << "frame " << i;
-      }
-      videoBytes.insert(videoBytes.end(), out.frames[i].begin(), out.frames[i].end());
-    }
-    EXPECT_EQ(lost, c.lostFrames);
-    const std::vector<uint8_t> fixedBytes = ReadFileBytes(File("fixed.avi"));
-    const std::vector<uint8_t> sound = StreamBytes(fixedBytes, 1);
-    EXPECT_EQ(sound, StreamBytes(damaged, 1));
+    EXPECT_EQ(ExpectRepairedWhole(damaged, in), c.lostFrames);
     const size_t silenced =
         static_cast<size_t>(std::count_if(in.contents.chunks.begin(), in.contents.chunks.end(),
                                           [](const AviFrameChunk& k) { return k.lost && k.stream == 1; }));
     EXPECT_EQ(silenced, c.lostSound);
-    EXPECT_EQ(out.contents.streams[0].name, in.contents.streams[0].name);
-    // The headers count what the file holds.
-    EXPECT_EQ(out.contents.streams[0].header.length, out.frames.size());
-    EXPECT_EQ(out.contents.mainHeader.totalFrames, out.frames.size());
-    EXPECT_EQ(out.contents.streams[1].header.length, sound.size() / 2);
+  }
+}
 
-    if (!HaveGstreamer()) continue;
-    ASSERT_TRUE(GstDemux(File("fixed.avi"), File("video.raw"), File("sound.raw")));
-    EXPECT_EQ(ReadFileBytes(File("video.raw")), videoBytes);
-    EXPECT_EQ(ReadFileBytes(File("sound.raw")), sound);
-    // With our plugin every frame plays, a dropped one as the frame before.
-    const std::filesystem::path build = BuiltPlugins();
-    if (build.empty()) continue;
-    ASSERT_TRUE(GstDecodeWithPlugin(build, File(""), File("fixed.avi"), File("decoded.rgb"), File("played.raw")));
-    EXPECT_EQ(ReadFileBytes(File("decoded.rgb")).size(), out.frames.size() * kWidth * kHeight * 3);
-    EXPECT_EQ(ReadFileBytes(File("played.raw")), sound);
+// Every row of the header damage table, in an AVI 1.0 file or an OpenDML
+// one: the output of what the reader recovers shows no damage and holds it
+// all, in place, as GStreamer reads it.
+TEST_F(RepairTest, EveryHeaderDamageIsRepairedToAWholeFile) {
+  for (const HeaderDamage& row : HeaderDamages()) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8_t> damaged = row.openDml ? openDml_ : good_;
+    row.edit(damaged);
+    WriteFileAtomically(File("damaged.avi"), damaged);
+    const AviFile in = ReadAvi(File("damaged.avi"));
+    const ToolRun run = RunWith({"repair", File("damaged.avi"), "-o", File("fixed.avi"), "--force"});
+    ASSERT_LE(run.status, 1) << run.err;
+    EXPECT_EQ(Lines(run.out + run.err), 1u) << run.out << run.err;
+    ExpectRepairedWhole(damaged, in);
   }
 }
 
