@@ -1,7 +1,7 @@
 // The YUV to RGB555 conversion of yuv_to_rgb_tables.cpp, computed eight
 // pixels at a time in WebAssembly's 128-bit lanes instead of read from the
-// table: a table read per pixel is a bounds-checked scalar load, slower
-// than the arithmetic. The result equals the entry of the table
+// table: as WebAssembly, a table read per pixel costs more than the
+// arithmetic (measured). The result equals the entry of the table
 // FillYuvToRgbTable builds at every index (the twins' tests check all
 // 32768), so the twins that use it give the same bytes as the plain
 // routines reading that table.
