@@ -21,7 +21,7 @@ VERSION := $(shell sed -n "s/^project.vavirave VERSION \([0-9.]*\).*/\1/p" CMake
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install uninstall
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install uninstall web web-test web-bench
 
 all: build
 
@@ -55,6 +55,7 @@ test: gstreamer-deps build
 	$(MAKE) fuzz
 	$(MAKE) win32-test
 	$(MAKE) deb-test
+	$(MAKE) web-test
 
 asan: deps
 	cmake --preset asan $(CONFIGURE_FLAGS)
@@ -155,3 +156,44 @@ win32-bench: win32
 # The value of a variable, for the tests: `make -s print-PACKAGES`.
 print-%:
 	@echo $($*)
+
+# The browser page as a static site in build/web: the driver compiled to
+# WebAssembly by Debian's Emscripten, the page, its worker and styles. Its
+# tests drive Debian's Chromium with playwright-core (tests/web).
+WEB_PACKAGES := emscripten
+WEB_TEST_PACKAGES := chromium
+WEB_FILES := web/index.html web/page.css web/page.js web/png_file.js web/sound_player.js web/worker.js \
+  web/blob_files.js
+# Debian's Emscripten runs its JavaScript tools with Debian's node modules.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+web:
+	@sh scripts/install-packages.sh --no-recommends $(WEB_PACKAGES)
+	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B build/wasm $(CONFIGURE_FLAGS) >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_page_module
+	rm -rf build/web.partial && mkdir -p build/web.partial
+	cp $(WEB_FILES) build/wasm/vavirave.js build/wasm/vavirave.wasm build/web.partial/
+	rm -rf build/web && mv build/web.partial build/web
+
+# The codec, reader and driver tests compiled to WebAssembly under node; the
+# page's module against the native tool, byte for byte; the page in Chromium.
+WEB_WASM_TESTS := test_codec_wasm test_avi_wasm test_driver_wasm
+web-test: web build
+	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES) $(SOUND_TEST_PACKAGES)
+	@command -v npm >/dev/null || sh scripts/install-packages.sh --no-recommends npm
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_node_module $(WEB_WASM_TESTS)
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	for t in $(WEB_WASM_TESTS); do (cd build/wasm/tests && node $$t.js --gtest_brief=1) || exit 1; done
+	node tests/web/wasm_decode_test.mjs build/wasm build/default/cli/vavirave
+	node tests/web/page_test.mjs build/web build/default/cli/vavirave
+
+# 1080p decoding through the driver: WebAssembly under node and in a
+# Chromium worker beside the native build's plain routines, interleaved,
+# with the ratios and their spread.
+web-bench: web
+	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES)
+	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_decode_bench vavirave_decode_bench_worker
+	cmake -S web -B build/web-native -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS) >/dev/null
+	cmake --build build/web-native -j $(JOBS) --target vavirave_decode_bench
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node web/bench/run_decode_bench.mjs build/web-native/vavirave_decode_bench build/wasm

@@ -1,11 +1,13 @@
-// The GStreamer plugin's decode against the tool's own, in the same run:
-// a 1920x1080 zyuv file through `filesrc ! decodebin ! filesink` and through
-// `vavirave decode --depth 16 --threads 1` (the driver's 16-bit output, one
-// session), one after the other in every iteration. Both write the same
-// pictures to a new file in the same folder (the tool's AVI file adds a few
-// bytes of chunk headers and index a frame), removed after each run.
-// x_tool is how many times as fast as the tool the pipeline was: the median
-// over the iterations, with the lowest and highest beside it.
+// The GStreamer plugin's decode against the tool's own, in the same run,
+// doing the same work: a 1920x1080 zyuv file through `filesrc ! decodebin !
+// video/x-raw,format=BGR ! filesink` and through `vavirave decode -o
+// OUT.bgr`, both on as many workers as the affinity mask allows (the tool's
+// --threads, zyuvdec's threads), both writing the same raw 24-bit frames to
+// a file in the same folder; the first iteration checks that the two files
+// hold the same bytes. The two run one after the other in every iteration,
+// in turn first. x_tool is how many times as fast as the tool the pipeline
+// was: the median over the iterations, its quartiles (x_tool_lo, _hi) and
+// the lowest and highest beside it.
 #if VAVIRAVE_HAVE_GSTREAMER
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>
@@ -14,18 +16,21 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "media/avi/avi_writer.h"
 #include "media/avi/riff_ids.h"
 #include "session/frame_codec.h"
 #include "cli/run_tool.h"
 #include "cli/demo/test_picture.h"
 #include "cli/settings/variant_setting.h"
+#include "gstreamer/decode/zyuv_dec.h"
 #include "gstreamer/plugin/zyuv_plugin.h"
+#include "session/worker_shape.h"
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -36,7 +41,9 @@ constexpr uint32_t kPictures = 8;  // the clip the frames go round
 
 using Clock = std::chrono::steady_clock;
 
-// A folder for the files in the run's own, which is removed at the end.
+// A folder for the files in the run's own (in memory where there is
+// /dev/shm, so that neither side waits on the disk for the other's writes),
+// which is removed at the end.
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
     std::filesystem::path made = RunFolder() / "gstreamer";
@@ -82,65 +89,109 @@ const std::string& ZyuvFile(FormatVariant variant) {
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Every zyuvdec the pipeline makes decodes on `threads` workers.
+void SetDecoderThreads(GstBin*, GstBin*, GstElement* element, gpointer threads) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (factory != nullptr && std::string(GST_OBJECT_NAME(factory)) == kDecoderName) {
+    g_object_set(element, "threads", GPOINTER_TO_UINT(threads), nullptr);
+  }
+}
+
 // Seconds the pipeline takes from start to its end of stream.
-double GstreamerSeconds(const std::string& path, benchmark::State& state) {
-  const std::string output = (Folder() / "decoded.raw").string();
+double GstreamerSeconds(const std::string& path, const std::string& output, unsigned threads,
+                        benchmark::State& state) {
   const auto start = Clock::now();
-  GstElement* pipeline = gst_parse_launch(
-      ("filesrc location=" + path + " ! decodebin ! filesink sync=false location=" + output).c_str(), nullptr);
+  GstElement* pipeline = gst_parse_launch(("filesrc location=" + path +
+                                           " ! decodebin ! video/x-raw,format=BGR ! filesink location=" + output)
+                                              .c_str(),
+                                          nullptr);
+  g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(SetDecoderThreads), GUINT_TO_POINTER(threads));
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
   GstBus* bus = gst_element_get_bus(pipeline);
   GstMessage* end = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
                                                static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  if (end == nullptr || GST_MESSAGE_TYPE(end) != GST_MESSAGE_EOS) state.SkipWithError("the pipeline failed");
+  if (end == nullptr) {
+    state.SkipWithError("the pipeline did not end");
+  } else if (GST_MESSAGE_TYPE(end) == GST_MESSAGE_ERROR) {
+    GError* error = nullptr;
+    gst_message_parse_error(end, &error, nullptr);
+    state.SkipWithError(("the pipeline failed: " + std::string(error->message)).c_str());
+    g_clear_error(&error);
+  }
   if (end != nullptr) gst_message_unref(end);
   gst_element_set_state(pipeline, GST_STATE_NULL);
   const double seconds = SecondsSince(start);
   gst_object_unref(bus);
   gst_object_unref(pipeline);
-  std::filesystem::remove(output);
   return seconds;
 }
 
-double ToolSeconds(const std::string& path, benchmark::State& state) {
-  const std::string output = (Folder() / "decoded.avi").string();
-  const std::vector<std::string> args = {"decode", path, "-o", output, "--depth", "16", "--threads", "1",
+double ToolSeconds(const std::string& path, const std::string& output, unsigned threads, benchmark::State& state) {
+  const std::vector<std::string> args = {"decode", path, "-o", output, "--threads", std::to_string(threads),
                                          "--force", "--quiet"};
   std::ostringstream out, err;
   const auto start = Clock::now();
   if (RunTool(args, out, err) != 0) state.SkipWithError(err.str().c_str());
-  const double seconds = SecondsSince(start);
-  std::filesystem::remove(output);
-  return seconds;
+  return SecondsSince(start);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::error_code ignored;
+  if (std::filesystem::file_size(a, ignored) != std::filesystem::file_size(b, ignored)) return false;
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  std::vector<char> x(1 << 20);
+  std::vector<char> y(1 << 20);
+  while (first && second) {
+    first.read(x.data(), static_cast<std::streamsize>(x.size()));
+    second.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (first.gcount() != second.gcount() || !std::equal(x.begin(), x.begin() + first.gcount(), y.begin())) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void BM_GstreamerAgainstTool(benchmark::State& state) {
   StartGstreamer();
   const std::string& path = ZyuvFile(static_cast<FormatVariant>(state.range(0)));
+  const unsigned threads = UsableProcessors();
+  const std::string gstreamerOutput = (Folder() / "gstreamer.bgr").string();
+  const std::string toolOutput = (Folder() / "tool.bgr").string();
   std::vector<double> ratios;
   double gstreamerTotal = 0;
   double toolTotal = 0;
   for (auto _ : state) {
-    const double gstreamer = GstreamerSeconds(path, state);
-    const double tool = ToolSeconds(path, state);
+    // Each side writes a new file, as the other does, and goes first in turn.
+    std::filesystem::remove(gstreamerOutput);
+    std::filesystem::remove(toolOutput);
+    double gstreamer = 0;
+    double tool = 0;
+    if (ratios.size() % 2 == 0) {
+      gstreamer = GstreamerSeconds(path, gstreamerOutput, threads, state);
+      tool = ToolSeconds(path, toolOutput, threads, state);
+    } else {
+      tool = ToolSeconds(path, toolOutput, threads, state);
+      gstreamer = GstreamerSeconds(path, gstreamerOutput, threads, state);
+    }
     state.SetIterationTime(gstreamer);
+    if (ratios.empty() && !SameBytes(gstreamerOutput, toolOutput)) {
+      state.SkipWithError("the pipeline and the tool wrote different bytes");
+    }
     ratios.push_back(tool / gstreamer);
     gstreamerTotal += gstreamer;
     toolTotal += tool;
   }
+  std::filesystem::remove(gstreamerOutput);
+  std::filesystem::remove(toolOutput);
   if (ratios.empty()) return;
   const auto frames = static_cast<double>(kFrames * ratios.size());
+  state.counters["threads"] = threads;
   state.counters["gst_fps"] = frames / gstreamerTotal;
   state.counters["tool_fps"] = frames / toolTotal;
-  state.counters["x_tool"] = Median(ratios);
   state.counters["x_tool_min"] = *std::min_element(ratios.begin(), ratios.end());
   state.counters["x_tool_max"] = *std::max_element(ratios.begin(), ratios.end());
+  SetRatioCounters(state, "x_tool", std::move(ratios));
 }
 
 BENCHMARK(BM_GstreamerAgainstTool)
@@ -149,7 +200,7 @@ BENCHMARK(BM_GstreamerAgainstTool)
     ->Arg(static_cast<int64_t>(FormatVariant::Packed))
     ->Arg(static_cast<int64_t>(FormatVariant::Compressed))
     ->UseManualTime()
-    ->Iterations(9)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,9 +20,9 @@ namespace {
 
 constexpr DWORD kCompressorType = mmioFOURCC('v', 'i', 'd', 'c');
 constexpr uint32_t kMaxSide = 65535;
-// The 16-bit rows DecompressWidened has the driver decode at a time: small
-// enough to be in the first-level cache still when they are widened.
-constexpr uint64_t kWidenedBandBytes = 32 * 1024;
+// The 16-bit rows DecompressRows has the driver decode at a time: small
+// enough to be in the first-level cache still when they are stored.
+constexpr uint64_t kBandBytes = 32 * 1024;
 
 bool SameHeader(const BITMAPINFOHEADER& a, const BITMAPINFOHEADER& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -279,48 +279,61 @@ void CodecSession::Decompress(const BitmapInfoHeader& format, std::span<const ui
   if (result != ICERR_OK) throw FormatError("the driver refused the frame (" + ErrorName(result) + ")");
 }
 
-void CodecSession::DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame,
-                                     Bitmap& picture) {
+void CodecSession::DecompressRows(const BitmapInfoHeader& format, std::span<const uint8_t> frame,
+                                  const PictureRows& rows) {
   BeginFrame(format, frame);
   const Driver& d = *driver_;
   const auto width = static_cast<uint16_t>(format.biWidth);
   const auto height = static_cast<uint16_t>(format.biHeight);
-  if (picture.width != width || picture.height != height || picture.bitCount != 24) {
-    picture = MakeBitmap(width, height, 24);
-  }
   const uint64_t bandStride = DibRowBytes(width, 16);
-  const auto bandRows = static_cast<uint16_t>(std::clamp<uint64_t>(kWidenedBandBytes / bandStride, 1, height));
-  if (band_.width != width || band_.height != bandRows) band_ = MakeBitmap(width, bandRows, 16);
+  const auto bandRows = static_cast<uint16_t>(std::clamp<uint64_t>(kBandBytes / bandStride, 1, height));
+  if (band_.width != width || band_.height != bandRows || band_.bitCount != 16) {
+    band_ = MakeBitmap(width, bandRows, 16);
+  }
   // Stored rows run top-down, each a whole number of groups; a Compressed
   // band is a frame of its own, the frame's header in front of its rows.
   const FormatVariant variant = d.decompressVariant;
   const size_t rowBytes = size_t{GroupBytes(variant)} * (width / kPixelsPerGroup);
   const size_t headerBytes = variant == FormatVariant::Compressed ? kCompressedHeaderBytes : 0;
+  if (headerBytes != 0) {
+    bandFrame_.resize(headerBytes + size_t{bandRows} * rowBytes);
+    std::memcpy(bandFrame_.data(), frame.data(), headerBytes);
+  }
   BITMAPINFOHEADER input = d.decompressInput;
   BITMAPINFOHEADER output = d.decompressOutput;
-  const uint64_t pictureStride = DibRowBytes(width, 24);
-  const auto widen = Widening().widenRgb555Row;
   for (uint32_t top = 0; top < height; top += bandRows) {
-    const auto rows = static_cast<uint16_t>(std::min<uint32_t>(bandRows, height - top));
-    const uint8_t* rowsIn = frame.data() + headerBytes + top * rowBytes;
-    const uint8_t* source = rowsIn;
+    const auto count = static_cast<uint16_t>(std::min<uint32_t>(bandRows, height - top));
+    const uint8_t* source = frame.data() + headerBytes + top * rowBytes;
     if (headerBytes != 0) {
-      bandFrame_.resize(headerBytes + size_t{bandRows} * rowBytes);
-      std::memcpy(bandFrame_.data(), frame.data(), headerBytes);
-      std::memcpy(bandFrame_.data() + headerBytes, rowsIn, rows * rowBytes);
+      std::memcpy(bandFrame_.data() + headerBytes, source, count * rowBytes);
       source = bandFrame_.data();
     }
-    input.biHeight = output.biHeight = rows;
-    input.biSizeImage = static_cast<DWORD>(headerBytes + rows * rowBytes);
-    output.biSizeImage = static_cast<DWORD>(bandStride * rows);
+    input.biHeight = output.biHeight = count;
+    input.biSizeImage = static_cast<DWORD>(headerBytes + count * rowBytes);
+    output.biSizeImage = static_cast<DWORD>(bandStride * count);
     const LRESULT result = vfw::ICDecompress(d.decompressor, 0, &input, const_cast<uint8_t*>(source), &output,
                                              band_.pixels.data());
     if (result != ICERR_OK) throw FormatError("the driver refused the frame (" + ErrorName(result) + ")");
-    // The band's bitmap rows, bottom-up, are the picture's rows below the
-    // bands above it.
-    uint8_t* out = picture.pixels.data() + (height - top - rows) * pictureStride;
-    for (uint32_t r = 0; r < rows; ++r) widen(band_.pixels.data() + r * bandStride, out + r * pictureStride, width);
+    // The band's bitmap runs bottom-up: its last row is the band's top one.
+    for (uint32_t row = 0; row < count; ++row) {
+      rows.store(band_.pixels.data() + (count - 1 - row) * bandStride,
+                 rows.top + static_cast<ptrdiff_t>(top + row) * rows.stride, width);
+    }
   }
+}
+
+void CodecSession::DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame,
+                                     Bitmap& picture) {
+  // The format and the frame's length are checked before the picture takes memory.
+  BeginFrame(format, frame);
+  const auto width = static_cast<uint16_t>(format.biWidth);
+  const auto height = static_cast<uint16_t>(format.biHeight);
+  if (picture.width != width || picture.height != height || picture.bitCount != 24) {
+    picture = MakeBitmap(width, height, 24);
+  }
+  // A bitmap runs bottom-up: its last row is the picture's top one.
+  const auto stride = static_cast<ptrdiff_t>(DibRowBytes(width, 24));
+  DecompressRows(format, frame, {picture.pixels.data() + (height - 1) * stride, -stride, Widening().widenRgb555Row});
 }
 
 BitmapInfoHeader DriverFormatFor(CodecSession& session, const PictureShape& shape, const std::string& file) {

@@ -6,6 +6,7 @@
 // allocation per frame. One session serves one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,6 +38,16 @@ inline BitmapInfoHeader ZyuvFrameFormat(FormatVariant variant, uint16_t width, u
 // size is the reason (their picture would not fit a bitmap's 32-bit size);
 // empty otherwise.
 std::string SizeRefusal(const BitmapInfoHeader& format);
+
+// Where DecompressRows puts a frame's picture: its top row at `top`, each
+// row below `stride` bytes further on (negative for a bottom-up bitmap),
+// each made by `store` from `width` pixels of the driver's 16-bit 5-5-5 row.
+struct PictureRows {
+  using Store = void (*)(const uint8_t* rgb555, uint8_t* out, uint32_t width);
+  uint8_t* top = nullptr;
+  ptrdiff_t stride = 0;
+  Store store = nullptr;
+};
 
 class CodecSession {
  public:
@@ -73,11 +84,18 @@ class CodecSession {
   // for its format. Throws FormatError.
   void Decompress(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
 
+  // The same frame straight into the caller's rows, without a whole 16-bit
+  // picture between: the driver decodes a band of rows at a time into a
+  // small 16-bit bitmap of the session's own (a frame's rows are coded each
+  // on its own), and each band's rows go to their place, copied or widened
+  // by `rows.store`, while they are still in the cache. Columns past the
+  // last group of four are black. Throws FormatError as Decompress does.
+  void DecompressRows(const BitmapInfoHeader& format, std::span<const uint8_t> frame, const PictureRows& rows);
+
   // The same frame into `picture` at 24 bits: the bytes of Decompress
-  // followed by ToRgb24, without a second pass over the whole picture. The
-  // driver decodes the frame a band of rows at a time into a small 16-bit
-  // bitmap of the session's own, and each band is widened while it is still
-  // in the cache. Throws FormatError as Decompress does.
+  // followed by ToRgb24, without a second pass over the whole picture
+  // (DecompressRows into the bitmap, each band widened). Throws FormatError
+  // as Decompress does.
   void DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture);
 
  private:
@@ -87,8 +105,8 @@ class CodecSession {
   void BeginFrame(const BitmapInfoHeader& format, std::span<const uint8_t> frame);
 
   std::unique_ptr<Driver> driver_;
-  std::vector<uint8_t> cropped_;  // rows cut to a multiple of 4 pixels
-  Bitmap band_;                   // DecompressWidened's 16-bit rows
+  std::vector<uint8_t> cropped_;    // rows cut to a multiple of 4 pixels
+  Bitmap band_;                     // DecompressRows's 16-bit rows
   std::vector<uint8_t> bandFrame_;  // a Compressed band: the header, then its rows
 };
 

@@ -1,11 +1,8 @@
 #include "cli/command_line/command_line.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <thread>
 
 #include "media/common/tool_error.h"
 
@@ -124,16 +121,6 @@ uint32_t ParseNumberOption(std::string_view name, std::string_view text, uint32_
                      std::to_string(max) + ", not '" + std::string(text) + "'");
   }
   return value;
-}
-
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 unsigned ThreadsOption(const CommandLine& line) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "session/worker_shape.h"
+
 struct CommandLine {
   std::vector<std::string> operands;
   std::map<std::string, std::string, std::less<>> options;
@@ -34,10 +36,6 @@ CommandLine ParseCommandLine(std::span<const std::string> args, std::span<const 
 
 // A whole decimal number from min to max; throws UsageError naming the option.
 uint32_t ParseNumberOption(std::string_view name, std::string_view text, uint32_t min, uint32_t max);
-
-// The processors this process may run on (its affinity mask, as taskset
-// sets it), at least 1.
-unsigned UsableProcessors();
 
 // --threads: a whole number from 1 to 256, by default UsableProcessors().
 unsigned ThreadsOption(const CommandLine& line);

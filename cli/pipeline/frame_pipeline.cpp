@@ -1,6 +1,5 @@
 #include "cli/pipeline/frame_pipeline.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -76,24 +75,6 @@ class Pipeline {
 };
 
 }  // namespace
-
-PipelineShape ShapeFor(unsigned threads, size_t frames, uint64_t workerBytes, uint64_t slotBytes) {
-  PipelineShape shape;
-  if (frames <= 1) return shape;
-  // Each worker with the slot it works in, and at least one slot more for
-  // the frame being written.
-  const uint64_t perWorker = std::max<uint64_t>(workerBytes + slotBytes, 1);
-  const uint64_t wanted = std::min<uint64_t>(frames, std::max(threads, 1u));
-  shape.workers = static_cast<unsigned>(
-      std::clamp<uint64_t>((kPipelineMemory - std::min(kPipelineMemory, slotBytes)) / perWorker, 1, wanted));
-  // One worker whose frame alone passes the budget: one frame at a time,
-  // worked and written in turn.
-  if (shape.workers == 1 && workerBytes + 2 * slotBytes > kPipelineMemory) return shape;
-  const uint64_t spare =
-      (kPipelineMemory - std::min(kPipelineMemory, shape.workers * perWorker)) / std::max<uint64_t>(slotBytes, 1);
-  shape.slots = shape.workers + static_cast<size_t>(std::clamp<uint64_t>(spare, 1, std::max(shape.workers, 3u)));
-  return shape;
-}
 
 void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
                       const FrameWork& work, const FrameEmit& emit) {

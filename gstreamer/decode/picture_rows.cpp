@@ -4,19 +4,23 @@
 
 #include "media/image/widen_rows.h"
 
-void StorePicture(const Bitmap& picture, GstVideoFrame& frame) {
-  const uint64_t inStride = DibRowBytes(picture.width, 16);
-  const auto outStride = static_cast<size_t>(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
-  auto* out = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-  const GstVideoFormat format = GST_VIDEO_FRAME_FORMAT(&frame);
+namespace {
+
+void CopyRgb555Row(const uint8_t* rgb555, uint8_t* out, uint32_t width) {
+  std::memcpy(out, rgb555, size_t{width} * 2);
+}
+
+}  // namespace
+
+PictureRows RowsOf(GstVideoFrame& frame) {
+  PictureRows rows;
+  rows.top = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+  rows.stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
   const WideningRoutines& widening = Widening();
-  for (uint32_t row = 0; row < picture.height; ++row) {
-    const uint8_t* in = picture.pixels.data() + (picture.height - 1 - row) * inStride;
-    uint8_t* to = out + row * outStride;
-    switch (format) {
-      case GST_VIDEO_FORMAT_BGR: widening.widenRgb555Row(in, to, picture.width); break;
-      case GST_VIDEO_FORMAT_RGB: widening.widenRgb555RowRedFirst(in, to, picture.width); break;
-      default: std::memcpy(to, in, size_t{picture.width} * 2); break;
-    }
+  switch (GST_VIDEO_FRAME_FORMAT(&frame)) {
+    case GST_VIDEO_FORMAT_BGR: rows.store = widening.widenRgb555Row; break;
+    case GST_VIDEO_FORMAT_RGB: rows.store = widening.widenRgb555RowRedFirst; break;
+    default: rows.store = CopyRgb555Row; break;
   }
+  return rows;
 }

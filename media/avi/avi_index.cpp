@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <new>
 #include <set>
 
 #include "media/avi/chunk_ids.h"
@@ -12,7 +14,10 @@
 namespace {
 
 std::vector<uint8_t> LoadBytes(const ByteSource& source, uint64_t offset, uint64_t count) {
-  std::vector<uint8_t> bytes(count);
+  // Where memory is addressed with 32 bits (WebAssembly), a larger count must
+  // fail as an allocation, not load fewer bytes.
+  if (count > SIZE_MAX) throw std::bad_alloc();
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
   source.Read(offset, bytes);
   return bytes;
 }
@@ -73,7 +78,7 @@ std::vector<AviIndexEntry> ReadIdx1Entries(const ByteSource& source, ChunkLocati
   const uint64_t start = idx1.position + kChunkHeaderBytes;
   const std::vector<uint8_t> bytes = LoadBytes(source, start, count * kIdx1EntryBytes);
   std::vector<AviIndexEntry> entries;
-  entries.reserve(count);
+  entries.reserve(static_cast<size_t>(count));  // the bytes of as many entries were loaded
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* entry = bytes.data() + i * kIdx1EntryBytes;
     const uint32_t id = LoadLe32(entry);

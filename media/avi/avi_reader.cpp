@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <utility>
 
 #include "media/avi/avi_index.h"
@@ -56,7 +58,10 @@ class AviParser {
     return LoadLe32(b.data());
   }
   std::vector<uint8_t> LoadBytes(uint64_t offset, uint64_t count) const {
-    std::vector<uint8_t> bytes(count);
+    // Where memory is addressed with 32 bits (WebAssembly), a larger count
+    // must fail as an allocation, not load fewer bytes.
+    if (count > SIZE_MAX) throw std::bad_alloc();
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
     source_.Read(offset, bytes);
     return bytes;
   }

@@ -22,7 +22,7 @@ bool FitsAsChunk(const ByteSource& source, uint64_t position, uint64_t end, cons
   if (end - position < kChunkHeaderBytes) return false;
   std::array<uint8_t, kChunkHeaderBytes + 4> head{};
   const uint64_t available = std::min<uint64_t>(head.size(), end - position);
-  source.Read(position, std::span(head).first(available));
+  source.Read(position, std::span(head).first(static_cast<size_t>(available)));
   const uint32_t id = LoadLe32(head.data());
   const uint32_t size = LoadLe32(head.data() + 4);
   if (size > end - position - kChunkHeaderBytes) return false;
@@ -72,7 +72,7 @@ std::optional<uint64_t> FindNextChunk(const ByteSource& source, uint64_t from, u
   for (uint64_t start = from; start + kChunkHeaderBytes <= end; start += kScanBlockBytes) {
     // Each block overlaps the next by an id, so that none is cut in two.
     const uint64_t length = std::min<uint64_t>(kScanBlockBytes + 4, end - start);
-    block.resize(length);
+    block.resize(static_cast<size_t>(length));
     source.Read(start, block);
     for (uint64_t at = 0; at + 4 <= length && at < kScanBlockBytes; at += 2) {
       const uint32_t id = LoadLe32(block.data() + at);

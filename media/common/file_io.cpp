@@ -46,6 +46,15 @@ std::set<std::string> newOutputs;
 // something is. The link fallback serves file systems without the
 // no-replace rename; both fail rather than replace.
 bool PlaceWithoutReplacing(const std::string& temporary, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // The page's file system is in memory and this program its only user:
+  // no other can make a file at `path` between the check and the rename
+  // (it has neither the no-replace rename nor hard links).
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) return false;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) throw ToolError(path, SystemReason("cannot create"));
+  return true;
+#else
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) throw ToolError(path, SystemReason("cannot create"));
@@ -55,6 +64,7 @@ bool PlaceWithoutReplacing(const std::string& temporary, const std::string& path
   }
   ::unlink(temporary.c_str());
   return true;
+#endif
 }
 
 std::string FifoCannotGoBack() {

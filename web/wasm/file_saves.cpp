@@ -1,0 +1,113 @@
+#include "web/wasm/file_saves.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "media/avi/riff_ids.h"
+#include "codec/dib_pixels.h"
+#include "media/common/counted.h"
+#include "media/common/tool_error.h"
+#include "media/image/rgb24.h"
+#include "media/video/y4m_frames.h"
+
+namespace {
+
+// The uncompressed stream of the decoded frames, as decode writes it.
+AviWriterSettings DecodedStream(const AviInput& input, uint16_t depth) {
+  AviWriterSettings settings;
+  BitmapInfoHeader& header = settings.format.header;
+  header.biWidth = input.Format().biWidth;
+  header.biHeight = input.Format().biHeight;
+  header.biBitCount = depth;
+  header.biSizeImage = static_cast<uint32_t>(DibRowBytes(static_cast<uint32_t>(header.biWidth), depth) *
+                                             static_cast<uint32_t>(header.biHeight));
+  const FrameRate rate = input.Rate();
+  settings.rate = rate.rate;
+  settings.scale = rate.scale;
+  return settings;
+}
+
+}  // namespace
+
+FileSave::FileSave(OpenedFile& file, SaveKind kind, const std::string& path)
+    : file_(file), kind_(kind), path_(path), others_(file.Input()) {
+  const AviInput& input = file.Input();
+  total_ = kind == SaveKind::Wav ? 1 : input.FrameCount();
+  switch (kind) {
+    case SaveKind::Avi16:
+    case SaveKind::Avi24: {
+      AviWriterSettings settings = DecodedStream(input, kind == SaveKind::Avi16 ? 16 : 24);
+      settings.otherStreams = others_.Streams();
+      avi_.emplace(path, settings);
+      break;
+    }
+    case SaveKind::Y4m: {
+      y4m_.width = static_cast<uint32_t>(input.Format().biWidth);
+      y4m_.height = static_cast<uint32_t>(input.Format().biHeight);
+      // In lowest terms, as Y4M writers state rates (F30000:1001).
+      const FrameRate rate = input.Rate();
+      const uint32_t divisor = rate.rate != 0 && rate.scale != 0 ? std::gcd(rate.rate, rate.scale) : 1;
+      y4m_.rate = rate.rate / divisor;
+      y4m_.scale = rate.scale / divisor;
+      y4m_.chroma = Y4mChroma::C444;
+      stream_.emplace(path);
+      const std::string line = FormatY4mHeader(y4m_);
+      stream_->Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+      break;
+    }
+    case SaveKind::Wav:
+      if (!others_.HasSound()) throw ToolError(input.Name(), "has no audio stream");
+      break;
+  }
+}
+
+void FileSave::DecodeNext() {
+  const AviInput& input = file_.Input();
+  if (!input.ReadFrame(done_, bytes_)) {
+    // Black, as decode writes a dropped frame with no picture before it.
+    const auto width = static_cast<uint16_t>(input.Format().biWidth);
+    const auto height = static_cast<uint16_t>(input.Format().biHeight);
+    decoded_ = MakeBitmap(width, height, 16);
+    return;
+  }
+  file_.Session().Decompress(input.Format(), bytes_, decoded_);
+}
+
+bool FileSave::Step(size_t count) {
+  if (kind_ == SaveKind::Wav) {
+    others_.WriteSound(path_);
+    done_ = 1;
+    return true;
+  }
+  const uint32_t chunkId = StreamChunkId(0, 'd', 'b');
+  for (size_t n = 0; n < count && done_ < total_; ++n) {
+    try {
+      DecodeNext();
+    } catch (const FormatError& error) {
+      const std::string where = file_.Input().Where(done_) + ": " + error.what();
+      if (done_ == 0) throw ToolError(file_.Input().Name(), where);
+      problem_ = where + "; the " + Counted(done_, "frame") + " before it " + (done_ == 1 ? "is" : "are") + " saved";
+      Finish();
+      return true;
+    }
+    if (kind_ != SaveKind::Avi16) ToRgb24(decoded_, widened_);
+    if (avi_) {
+      others_.WriteBefore(done_, *avi_);
+      avi_->WriteFrame(kind_ == SaveKind::Avi16 ? decoded_.pixels : widened_.pixels, chunkId, true);
+    } else {
+      RgbToY4mFrame(widened_, y4m_, frame_);
+      stream_->Write(frame_);
+    }
+    ++done_;
+  }
+  if (done_ < total_) return false;
+  if (avi_) others_.WriteRest(*avi_);
+  Finish();
+  problem_ = file_.Input().DamageSummary();
+  return true;
+}
+
+void FileSave::Finish() {
+  if (avi_) avi_->Finish();
+  if (stream_) stream_->Commit();
+}
