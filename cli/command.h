@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cli/command_line/command_line.h"
@@ -23,6 +24,9 @@ struct ToolStreams {
   std::istream* in = nullptr;
   // Standard output is a terminal: no place for video.
   bool outIsTerminal = false;
+  // Where a batch of inputs stands ("file 2 of 5, "), to begin a progress
+  // line with; empty for one input.
+  std::string batchPlace;
 };
 
 struct Command {
@@ -38,6 +42,7 @@ struct Command {
 extern const Command kEncodeCommand;
 extern const Command kDecodeCommand;
 extern const Command kInfoCommand;
+extern const Command kRepairCommand;
 extern const Command kFrameEncodeCommand;
 extern const Command kFrameDecodeCommand;
 extern const Command kDemoCommand;

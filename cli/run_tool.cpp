@@ -16,9 +16,9 @@ constexpr int kExitBadInput = 1;
 constexpr int kExitBadUsage = 2;
 constexpr int kExitCancelled = 3;
 
-const std::array<const Command*, 10> kCommands = {
-    &kEncodeCommand, &kDecodeCommand, &kInfoCommand,      &kFrameEncodeCommand, &kFrameDecodeCommand,
-    &kPlayCommand,   &kSetupCommand,  &kConfigureCommand, &kAboutCommand,       &kDemoCommand};
+const std::array<const Command*, 11> kCommands = {
+    &kEncodeCommand, &kDecodeCommand, &kInfoCommand,      &kRepairCommand, &kFrameEncodeCommand, &kFrameDecodeCommand,
+    &kPlayCommand,   &kSetupCommand,  &kConfigureCommand, &kAboutCommand,  &kDemoCommand};
 
 // The command whose one or two words begin the arguments; `words` says how many.
 const Command* FindCommand(std::span<const std::string> args, size_t& words) {
@@ -53,7 +53,7 @@ void PrintCommandList(std::ostream& out, std::string_view group) {
 }
 
 void PrintToolHelp(std::ostream& out) {
-  out << "vavirave: make, decode, inspect and play zyuv AVI files through the VAVIRAVE driver,\n"
+  out << "vavirave: make, decode, inspect, repair and play zyuv AVI files through the VAVIRAVE driver,\n"
          "and set the driver up.\n\n"
          "Usage: vavirave COMMAND [OPTIONS] [OPERANDS]\n\n";
   PrintCommandList(out, "");
@@ -104,12 +104,18 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
   size_t words = 0;
   const Command* command = FindCommand(args, words);
   if (command == nullptr) {
+    if (args[0].size() > 1 && args[0][0] == '-') return BadUsage(err, "unknown option '" + args[0] + "'", "");
     if (!IsCommandGroup(args[0])) return BadUsage(err, "unknown command '" + args[0] + "'", "");
     if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
       PrintCommandList(out, args[0]);
       return 0;
     }
-    if (args.size() == 1) return BadUsage(err, "'" + args[0] + "' needs a subcommand", "");
+    if (args.size() == 1) {
+      // The group's own commands are what the user is looking for.
+      err << "vavirave: '" << args[0] << "' needs a subcommand\n";
+      PrintCommandList(err, args[0]);
+      return kExitBadUsage;
+    }
     return BadUsage(err, "unknown command '" + args[0] + " " + args[1] + "'", "");
   }
   try {
@@ -118,7 +124,7 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
       PrintCommandHelp(out, *command);
       return 0;
     }
-    ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in, outIsTerminal};
+    ToolStreams streams{out, err, errIsTerminal, userAtTerminal, in, outIsTerminal, ""};
     NoteUnusableSettingsFile(err);
     command->run(line, streams);
     return 0;

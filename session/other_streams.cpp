@@ -28,15 +28,25 @@ OtherStreams::OtherStreams(const AviInput& input) : input_(input) {
   }
 }
 
+std::optional<uint32_t> OtherStreams::WrittenBytes(const AviFrameChunk& chunk) const {
+  if (chunk.lost && (!silence_[chunk.stream] || SoundChunkBytes(chunk) == 0)) return std::nullopt;
+  return SoundChunkBytes(chunk);
+}
+
 bool OtherStreams::ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const {
   if (!chunk.lost) {
     input_.ReadChunk(chunk, bytes);
     return true;
   }
-  const std::optional<uint8_t>& silence = silence_[chunk.stream];
-  if (!silence || SoundChunkBytes(chunk) == 0) return false;
-  bytes.assign(SoundChunkBytes(chunk), *silence);
+  const std::optional<uint32_t> silence = WrittenBytes(chunk);
+  if (!silence) return false;
+  bytes.assign(*silence, *silence_[chunk.stream]);
   return true;
+}
+
+std::optional<unsigned> OtherStreams::OutputOf(unsigned stream) const {
+  if (stream >= outputOf_.size() || outputOf_[stream] < 0) return std::nullopt;
+  return static_cast<unsigned>(outputOf_[stream]);
 }
 
 std::vector<AviStream> OtherStreams::Streams() const {

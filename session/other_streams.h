@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,19 @@ class OtherStreams {
   // the one WriteSound writes.
   std::string Lost(bool soundKept) const;
 
+  // The output's number of input stream `stream`; nothing for the video.
+  std::optional<unsigned> OutputOf(unsigned stream) const;
+  // The bytes an AVI output gets for a chunk of another stream: its own, or
+  // for lost PCM sound the silence of its length; nothing for a lost chunk
+  // with nothing to put in its place.
+  std::optional<uint32_t> WrittenBytes(const AviFrameChunk& chunk) const;
+
  private:
   std::optional<unsigned> FirstSound() const;
   std::string Describe(unsigned stream) const;
   // The chunk's bytes into `bytes`; for a lost chunk of PCM sound whose size
   // an index gave, silence of that size, so that the sound after it keeps
-  // its time. False when there is nothing to write.
+  // its time. False when there is nothing to write (see WrittenBytes).
   bool ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const;
 
   const AviInput& input_;

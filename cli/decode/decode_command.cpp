@@ -7,8 +7,10 @@
 
 #include "media/avi/avi_writer.h"
 #include "media/avi/riff_ids.h"
+#include "cli/batch/batch.h"
 #include "cli/command.h"
 #include "cli/decode/decode_frames.h"
+#include "cli/decode/streamed_decode.h"
 #include "cli/decode/video_stream_output.h"
 #include "session/avi_input.h"
 #include "cli/files/file_pattern.h"
@@ -25,6 +27,8 @@
 
 namespace {
 
+constexpr char kStandardInputName[] = "standard input";
+
 enum class OutputKind { Avi, Picture, Pattern, Stream };
 
 struct DecodeOutput {
@@ -36,9 +40,9 @@ struct DecodeOutput {
   std::optional<VideoStreamChoice> stream;
 };
 
-DecodeOutput ParseOutput(const CommandLine& line) {
+DecodeOutput ParseOutput(const CommandLine& line, const std::string& path) {
   DecodeOutput output;
-  output.path = line.RequiredOption("output");
+  output.path = path;
   output.stream = ParseVideoStreamChoice(output.path, line);
   if (output.stream) {
     if (line.Option("frame")) throw UsageError("--frame picks the frame for a .bmp or .png output");
@@ -106,10 +110,59 @@ uint64_t OutputBytes(const DecodeOutput& output, const AviInput& input, size_t c
   return AviFileBytes(DibRowBytes(width, bitCount) * height, count) + otherBytes;
 }
 
-void RunDecode(const CommandLine& line, ToolStreams& streams) {
-  ExpectOperands(line, 1);
-  const std::string& inputPath = line.operands[0];
-  const DecodeOutput output = ParseOutput(line);
+// "decode -": an AVI file from standard input, decoded as it arrives into a
+// stream for the next program; what needs the whole file says so.
+void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bool sound, CodecSessionPool& pool,
+                         ToolStreams& streams) {
+  if (!output.stream || sound) {
+    throw UsageError(std::string(line.Option("frame") ? "--frame N" : sound ? "--audio" : "an AVI or picture output") +
+                     " needs IN as a file: standard input is read once, as it comes, into a Y4M or raw stream "
+                     "(-o -, OUT.y4m, OUT.rgb)");
+  }
+  if (streams.in == nullptr) throw ToolError(kStandardInputName, "there is none to read");
+  if (output.path != kStandardStream) CheckOutput(output.path, {}, line.Flag("force"));
+  StreamedAvi avi(*streams.in, kStandardInputName);
+  const BitmapInfoHeader& format = avi.Headers().videoFormat.header;
+  const std::string tooLarge = SizeRefusal(format);
+  if (!tooLarge.empty()) throw ToolError(kStandardInputName, tooLarge);
+  VideoStreamWriter stream(output.path, streams.out, *output.stream, static_cast<uint32_t>(format.biWidth),
+                           static_cast<uint32_t>(format.biHeight), VideoRate(avi.Headers().streams[*avi.Headers().videoStream].header, avi.Headers().mainHeader));
+  const auto finish = [&](size_t, DecodeSlot& slot) { stream.FrameBytes(slot.widened, slot.file); };
+  size_t written = 0;
+  const auto onFrame = [&](size_t, DecodeSlot& slot) {
+    stream.Write(slot.file);
+    ++written;
+  };
+  const bool quiet = line.Flag("quiet");
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "decoding " + std::string(kStandardInputName),
+                        ProgressLine::kUnknownTotal);
+  const auto lostStreams = [&] {
+    const size_t others = avi.Headers().streams.size() - 1;
+    if (others == 0) return;
+    streams.err << "vavirave: " << kStandardInputName << ": " << Counted(others, "stream")
+                << " beside the video not kept: " << stream.Name() << " holds pictures only\n";
+  };
+  try {
+    DecodeStreamedFrames(avi, ThreadsOption(line), finish, onFrame, progress, pool);
+  } catch (const DamagedFrame& damage) {
+    if (written == 0) throw;
+    stream.Finish();
+    lostStreams();
+    throw ToolError(damage.file, damage.reason + "; the " + Counted(written, "frame") + " before it " +
+                                     (written == 1 ? "is" : "are") + " in " + stream.Name());
+  }
+  if (written == 0) throw ToolError(kStandardInputName, "video stream has no frames");
+  stream.Finish();
+  lostStreams();
+  if (quiet) return;
+  std::ostream& report = output.path == kStandardStream ? streams.err : streams.out;
+  report << stream.Name() << ": " << Counted(written, "frame") << " of " << format.biWidth << "x" << format.biHeight
+         << " from a " << VariantNameOfBitCount(format.biBitCount) << " stream on standard input, 24-bit\n";
+}
+
+void DecodeOne(const CommandLine& line, const std::string& inputPath, const std::string& outputPath,
+               const std::optional<std::string>& soundPath, CodecSessionPool& pool, ToolStreams& streams) {
+  const DecodeOutput output = ParseOutput(line, outputPath);
   const unsigned threads = ThreadsOption(line);
   const bool quiet = line.Flag("quiet");
   const bool force = line.Flag("force");
@@ -119,6 +172,7 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   if (output.path == kStandardStream && streams.outIsTerminal) {
     throw UsageError("-o - writes video, which a terminal cannot show: pipe it to a program or redirect it");
   }
+  if (inputPath == kStandardStream) return DecodeStandardInput(line, output, soundPath.has_value(), pool, streams);
   const AviInput input(inputPath, {line.Flag("keep-unlisted")});
   const size_t frames = input.FrameCount();
   if (frames == 0)
@@ -140,7 +194,6 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
   } else if (output.path != kStandardStream) {
     CheckOutput(output.path, inputs, force);
   }
-  const std::optional<std::string> soundPath = line.Option("audio");
   if (soundPath) {
     if (!HasExtension(*soundPath, ".wav")) throw UsageError("--audio writes a .wav file, not '" + *soundPath + "'");
     CheckOutput(*soundPath, inputs, force);
@@ -200,10 +253,10 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
     }
     ++written;
   };
-  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "decoding " + inputPath, count);
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "decoding " + inputPath, count);
   try {
     DecodeFrames(input, threads, first, count, Widens(output) ? DecodedPicture::Widened24 : DecodedPicture::Driver16,
-                 finish, onFrame, progress);
+                 finish, onFrame, progress, pool);
   } catch (const DamagedFrame& damage) {
     if (written == 0) throw;
     if (writer) writer->Finish();
@@ -235,6 +288,18 @@ void RunDecode(const CommandLine& line, ToolStreams& streams) {
               << " stream, " << (output.png || stream ? 24 : output.depth) << "-bit\n";
 }
 
+void RunDecode(const CommandLine& line, ToolStreams& streams) {
+  if (line.operands.empty()) throw UsageError("missing operand");
+  const std::vector<std::string> outputs = BatchOutputs(line.operands, line.RequiredOption("output"), ".avi");
+  const std::optional<std::string> audio = line.Option("audio");
+  const std::vector<std::string> sounds = audio ? BatchOutputs(line.operands, *audio, ".wav") : std::vector<std::string>{};
+  // The workers' drivers serve every file in turn.
+  CodecSessionPool pool;
+  RunBatch(line.operands, streams, line.Flag("quiet"), [&](size_t i) {
+    DecodeOne(line, line.operands[i], outputs[i], audio ? std::optional(sounds[i]) : std::nullopt, pool, streams);
+  });
+}
+
 constexpr std::array<std::string_view, 7> kOptions = {"output", "depth",  "frame", "threads",
                                                       "format", "chroma", "audio"};
 constexpr std::array<std::string_view, 3> kFlags = {"force", "quiet", "keep-unlisted"};
@@ -243,7 +308,7 @@ constexpr std::array<std::string_view, 3> kFlags = {"force", "quiet", "keep-unli
 
 const Command kDecodeCommand = {
     "decode",
-    "decode IN.avi -o OUT [--format y4m|bgr24|rgb24] [--chroma 444|420] [--depth 16|24] [--frame N] "
+    "decode IN.avi... -o OUT [--format y4m|bgr24|rgb24] [--chroma 420|444] [--depth 16|24] [--frame N] "
     "[--audio OUT.wav] [--keep-unlisted] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Decompress a zyuv (or ZUDA) AVI file into an uncompressed AVI file or pictures.",
     "Every frame goes through the driver, which decodes it to 16-bit RGB 5-5-5. OUT is\n"
@@ -253,9 +318,10 @@ const Command kDecodeCommand = {
     "                with --depth 16 16-bit; OUT.png: the same as a PNG picture\n"
     "  NAME%d.png    every frame, numbered from 0 (%04d pads to four digits); .bmp too\n"
     "  OUT.y4m, -    a Y4M stream of every frame, to a file or with - to standard\n"
-    "                output, for the next program of a pipeline: 4:4:4, or 4:2:0 with\n"
-    "                --chroma 420; BT.601 in video range (XCOLORRANGE=LIMITED), the\n"
-    "                frame rate of the file, square pixels\n"
+    "                output, for the next program of a pipeline: 4:2:0 (C420jpeg), which\n"
+    "                every encoder takes, or with --chroma 444 the exact colour; BT.601\n"
+    "                in video range (XCOLORRANGE=LIMITED), the frame rate of the file,\n"
+    "                square pixels\n"
     "  --format F    y4m (the default), or raw frames: bgr24 or rgb24 (3 bytes a pixel,\n"
     "                top row first; .bgr and .rgb names choose them too)\n"
     "5-bit channels widen to 8 bits by repeating their top bits (v << 3 | v >> 2).\n"
@@ -279,7 +345,12 @@ const Command kDecodeCommand = {
     "were lost (exit status 1). Frames longer than their format are decoded as\n"
     "the header says and reported the same way, and so are frame chunks in 'movi'\n"
     "that neither the index (nor, without one, the stream header's count) lists:\n"
-    "they are left out, unless --keep-unlisted takes every frame found. An output that would not fit the\n"
+    "they are left out, unless --keep-unlisted takes every frame found.\n"
+    "Several inputs take -o DIR/ (each output is the input's name in DIR, with .avi)\n"
+    "or a name with %n, the input's name without its extension (-o out/%n.y4m,\n"
+    "-o out/%n-%04d.png; --audio takes %n too): each file its line, a file that fails\n"
+    "does not stop the others, a summary ends the run, and the exit status is 1 if\n"
+    "any failed. An output that would not fit the\n"
     "free space of its file system is refused before anything is written, with or\n"
     "without --force. Interrupted (Ctrl-C, SIGTERM, SIGHUP), the run removes the\n"
     "output it was writing and exits with 128 + the signal.\n",

@@ -26,12 +26,19 @@ bool EncodedFrameList::ReadFrame(size_t index, std::vector<uint8_t>& bytes) cons
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
                        DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
                        ProgressLine& progress) {
+  CodecSessionPool pool;
+  return DecodeFrames(input, threads, first, count, picture, finish, onFrame, progress, pool);
+}
+
+DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress, CodecSessionPool& pool) {
   const BitmapInfoHeader& format = input.Format();
   const uint64_t pixels = uint64_t{static_cast<uint32_t>(format.biWidth)} * static_cast<uint32_t>(format.biHeight);
   // A worker's driver holds a 16-bit picture's worth of buffer; a slot the
   // frame, its 16-bit picture and a 24-bit one (or a picture file).
   const PipelineShape shape = ShapeFor(threads, count, kBytesPerDecodeBufferPixel * pixels, 7 * pixels);
-  const auto sessions = MakeCodecSessions(shape.workers);
+  const auto sessions = pool.Take(shape.workers);
   try {
     sessions[0]->BeginDecompression(format);
   } catch (const FormatError& error) {

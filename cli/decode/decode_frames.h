@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/pipeline/frame_pipeline.h"
 #include "cli/progress/progress_line.h"
 #include "media/common/bitmap_info_header.h"
 #include "media/image/bitmap.h"
@@ -57,3 +58,7 @@ struct DecodeRun {
 DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
                        DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
                        ProgressLine& progress);
+// The same on the sessions of `pool`, which outlive the run.
+DecodeRun DecodeFrames(const EncodedFrameSource& input, unsigned threads, size_t first, size_t count,
+                       DecodedPicture picture, const DecodedFrameWork& finish, const DecodedFrameWork& onFrame,
+                       ProgressLine& progress, CodecSessionPool& pool);

@@ -26,7 +26,8 @@ enum class StreamFormat { Y4m, Bgr24, Rgb24 };
 
 struct VideoStreamChoice {
   StreamFormat format = StreamFormat::Y4m;
-  Y4mChroma chroma = Y4mChroma::C444;
+  // 4:2:0 by default: what every encoder takes; 4:4:4 keeps the exact colour.
+  Y4mChroma chroma = Y4mChroma::C420;
 };
 
 // The stream decode writes to `path`: nullopt when the path and options ask

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "media/avi/avi_writer.h"
+#include "cli/batch/batch.h"
 #include "cli/command.h"
 #include "cli/encode/encode_frames.h"
 #include "cli/encode/fps_option.h"
@@ -26,10 +27,23 @@ namespace {
 
 constexpr FrameRate kPictureRate{25, 1};
 
+// What the files of one run share: the workers' drivers, and whether the
+// variant's note has been said.
+struct EncodeBatch {
+  CodecSessionPool pool;
+  bool variantSaid = false;
+};
+
+// --variant in force for one file; its note is said once a run.
+std::unique_ptr<VariantForThisRun> ApplyVariant(const CommandLine& line, ToolStreams& streams, EncodeBatch& batch) {
+  auto variant = ApplyVariantOption(line, streams.err, line.Flag("quiet") || batch.variantSaid);
+  batch.variantSaid = true;
+  return variant;
+}
+
 // A Y4M stream from a file or standard input ("-").
-EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional<FrameRate> rate, unsigned threads) {
-  const std::string& input = line.operands[0];
-  const std::string& output = line.RequiredOption("output");
+EncodeRun EncodeY4m(const CommandLine& line, const std::string& input, const std::string& output, EncodeBatch& batch,
+                    ToolStreams& streams, std::optional<FrameRate> rate, unsigned threads) {
   const bool standardInput = input == "-";
   std::ifstream file;
   if (standardInput) {
@@ -40,11 +54,11 @@ EncodeRun EncodeY4m(const CommandLine& line, ToolStreams& streams, std::optional
   }
   CheckOutput(output, standardInput ? std::vector<std::string>{} : std::vector<std::string>{input}, line.Flag("force"));
   const bool quiet = line.Flag("quiet");
-  const auto variant = ApplyVariantOption(line, streams.err, quiet);
-  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output,
+  const auto variant = ApplyVariant(line, streams, batch);
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "encoding " + output,
                         ProgressLine::kUnknownTotal);
   return EncodeY4mToAvi(standardInput ? *streams.in : file, standardInput ? "standard input" : input, output, rate,
-                        threads, progress);
+                        threads, progress, batch.pool);
 }
 
 // The most bytes the output can take: every frame as large as the largest
@@ -72,10 +86,8 @@ Rgb ParseBackground(const std::string& text) {
   return {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
 
-void RunEncode(const CommandLine& line, ToolStreams& streams) {
-  ExpectOperands(line, 1);
-  const std::string& input = line.operands[0];
-  const std::string& output = line.RequiredOption("output");
+void EncodeOne(const CommandLine& line, const std::string& input, const std::string& output, EncodeBatch& batch,
+               ToolStreams& streams) {
   if (!HasExtension(output, ".avi")) throw UsageError("the output of encode is an AVI file, not '" + output + "'");
   const std::optional<std::string> fps = line.Option("fps");
   const FrameRate givenRate = fps ? ParseFrameRate(*fps) : kPictureRate;
@@ -91,14 +103,16 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
   EncodeRun run;
   bool translucent = false;
   if (IsY4mInput(input)) {
-    run = EncodeY4m(line, streams, fps ? std::optional(givenRate) : std::nullopt, threads);
+    run = EncodeY4m(line, input, output, batch, streams, fps ? std::optional(givenRate) : std::nullopt, threads);
   } else {
     const std::unique_ptr<FrameSource> source = OpenFrameSource(input, pictures);
     CheckOutput(output, source->Files(), line.Flag("force"));
     CheckFreeSpace(output, OutputBytesAtMost(*source));
-    const auto variant = ApplyVariantOption(line, streams.err, quiet);
-    ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, "encoding " + output, source->Count());
-    run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress);
+    const auto variant = ApplyVariant(line, streams, batch);
+    ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "encoding " + output,
+                          source->Count());
+    run = EncodeToAvi(*source, output, fps ? givenRate : source->Rate().value_or(kPictureRate), threads, progress,
+                      batch.pool);
     translucent = source->Translucent();
   }
   if (quiet) return;
@@ -112,6 +126,16 @@ void RunEncode(const CommandLine& line, ToolStreams& streams) {
               << 8.0 * static_cast<double>(run.frameBytes) / pixels << " bits per pixel\n";
 }
 
+void RunEncode(const CommandLine& line, ToolStreams& streams) {
+  if (line.operands.empty()) throw UsageError("missing operand");
+  const std::vector<std::string> outputs = BatchOutputs(line.operands, line.RequiredOption("output"), ".avi");
+  // The workers' drivers serve every file in turn; each loads while the
+  // --variant of the run is in force, so every file has it.
+  EncodeBatch batch;
+  RunBatch(line.operands, streams, line.Flag("quiet"),
+           [&](size_t i) { EncodeOne(line, line.operands[i], outputs[i], batch, streams); });
+}
+
 constexpr std::array<std::string_view, 5> kOptions = {"output", "variant", "fps", "threads", "background"};
 constexpr std::array<std::string_view, 4> kFlags = {"force", "quiet", "allow-gaps", "keep-unlisted"};
 
@@ -119,8 +143,8 @@ constexpr std::array<std::string_view, 4> kFlags = {"force", "quiet", "allow-gap
 
 const Command kEncodeCommand = {
     "encode",
-    "encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N] [--background RRGGBB] [--allow-gaps] "
-    "[--keep-unlisted] [-t|--threads N] [-f|--force] [-q|--quiet]",
+    "encode IN... -o OUT.avi|DIR/ [--variant truncated|packed|compressed] [--fps N] [--background RRGGBB] "
+    "[--allow-gaps] [--keep-unlisted] [-t|--threads N] [-f|--force] [-q|--quiet]",
     "Compress pictures or an uncompressed AVI file into a zyuv AVI file.",
     "IN is an uncompressed AVI file (8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS), a\n"
     "BMP picture (1, 4, 8, 16, 24 or 32-bit, BI_RGB or BI_BITFIELDS) or PNG picture,\n"
@@ -161,6 +185,10 @@ const Command kEncodeCommand = {
     "lists are reported the same way and left out, unless --keep-unlisted takes\n"
     "every frame found; frames longer than their format are encoded as the header\n"
     "says and reported the same way.\n"
+    "Several inputs take -o DIR/ (each output is the input's name in DIR, with .avi)\n"
+    "or a name with %n, the input's name without its extension: each file its line,\n"
+    "a file that fails does not stop the others, a summary ends the run, and the exit\n"
+    "status is 1 if any failed.\n"
     "An output that could pass the free space of its file system is refused before\n"
     "anything is written, with or without --force. Interrupted (Ctrl-C, SIGTERM,\n"
     "SIGHUP), the run removes the output it was writing and exits with 128 + the\n"

@@ -27,6 +27,12 @@ struct EncodeSlot {
 
 EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const StreamFormatReady& onFormat,
                        const EncodedFrameReady& onFrame, ProgressLine& progress) {
+  CodecSessionPool pool;
+  return EncodeFrames(source, threads, onFormat, onFrame, progress, pool);
+}
+
+EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const StreamFormatReady& onFormat,
+                       const EncodedFrameReady& onFrame, ProgressLine& progress, CodecSessionPool& pool) {
   const size_t count = source.Count();
   // The first picture's header fixes the size of every frame and, through
   // the driver, the stream's format, before any picture is made.
@@ -38,7 +44,7 @@ EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const Stream
   const uint64_t pictureBytes = DibRowBytes(width, first.bitCount) * height;
   const PipelineShape shape =
       ShapeFor(threads, count, kBytesPerStagedPixel * uint64_t{width} * height, 2 * pictureBytes);
-  const auto sessions = MakeCodecSessions(shape.workers);
+  const auto sessions = pool.Take(shape.workers);
   EncodeRun run;
   run.format = DriverFormatFor(*sessions[0], first, source.FileOf(0));
   std::vector<EncodeSlot> slots(shape.slots);
@@ -73,6 +79,12 @@ EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const Stream
 
 EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, FrameRate rate, unsigned threads,
                       ProgressLine& progress) {
+  CodecSessionPool pool;
+  return EncodeToAvi(source, output, rate, threads, progress, pool);
+}
+
+EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, FrameRate rate, unsigned threads,
+                      ProgressLine& progress, CodecSessionPool& pool) {
   std::optional<AviWriter> writer;
   size_t written = 0;
   // The sound and other streams of an AVI input go with its frames.
@@ -94,7 +106,7 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
   };
   EncodeRun run;
   try {
-    run = EncodeFrames(source, threads, onFormat, onFrame, progress);
+    run = EncodeFrames(source, threads, onFormat, onFrame, progress, pool);
   } catch (const DamagedFrame& damage) {
     if (!writer || written == 0) throw;
     writer->Finish();

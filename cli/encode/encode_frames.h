@@ -11,6 +11,7 @@
 #include "cli/encode/frame_sources.h"
 #include "session/frame_codec.h"
 #include "session/frame_rate.h"
+#include "cli/pipeline/frame_pipeline.h"
 #include "cli/progress/progress_line.h"
 
 struct EncodeRun {
@@ -29,8 +30,13 @@ using EncodedFrameReady =
 // AVI input holds damaged throws DamagedFrame after the frames before it.
 EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const StreamFormatReady& onFormat,
                        const EncodedFrameReady& onFrame, ProgressLine& progress);
+// The same on the sessions of `pool`, which outlive the run.
+EncodeRun EncodeFrames(const FrameSource& source, unsigned threads, const StreamFormatReady& onFormat,
+                       const EncodedFrameReady& onFrame, ProgressLine& progress, CodecSessionPool& pool);
 
 // The same into a zyuv AVI file. When the input holds damage, the frames
 // read intact are written and ToolError then says what was lost.
 EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, FrameRate rate, unsigned threads,
                       ProgressLine& progress);
+EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, FrameRate rate, unsigned threads,
+                      ProgressLine& progress, CodecSessionPool& pool);

@@ -61,7 +61,8 @@ bool IsY4mInput(const std::string& input) {
 }
 
 EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::string& output,
-                         std::optional<FrameRate> rate, unsigned threads, ProgressLine& progress) {
+                         std::optional<FrameRate> rate, unsigned threads, ProgressLine& progress,
+                         CodecSessionPool& pool) {
   Y4mReader reader(in, name);
   const Y4mHeader& header = reader.Header();
   {
@@ -100,7 +101,7 @@ EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::s
     if (count == 0) break;
     const Batch source(batch, count, header, name);
     ProgressLine perBatch;  // the run's own line counts across batches
-    const EncodeRun part = EncodeFrames(source, threads, onFormat, onFrame, perBatch);
+    const EncodeRun part = EncodeFrames(source, threads, onFormat, onFrame, perBatch, pool);
     run.frames += part.frames;
     run.frameBytes += part.frameBytes;
     run.seconds += part.seconds;

@@ -16,6 +16,7 @@ bool IsY4mInput(const std::string& input);
 // Every frame of the stream into a zyuv AVI file at `rate`, or the stream's
 // own rate (25 when it states none), counting the frames on `progress`.
 // Throws ToolError; a stream cut short throws it after the frames before
-// the damage are written.
+// the damage are written. Every batch of frames runs on the sessions of `pool`.
 EncodeRun EncodeY4mToAvi(std::istream& in, const std::string& name, const std::string& output,
-                         std::optional<FrameRate> rate, unsigned threads, ProgressLine& progress);
+                         std::optional<FrameRate> rate, unsigned threads, ProgressLine& progress,
+                         CodecSessionPool& pool);

@@ -14,10 +14,13 @@
 #include "cli/command.h"
 #include "cli/info/json_text.h"
 #include "session/avi_input.h"
+#include "cli/batch/batch.h"
 #include "session/frame_codec.h"
 #include "cli/damage/long_frames.h"
 #include "session/variant_names.h"
 #include "codec/dib_pixels.h"
+#include "media/image/dib_layout.h"
+#include "media/common/bitmap_info_header.h"
 #include "media/common/counted.h"
 #include "media/common/tool_error.h"
 
@@ -50,6 +53,21 @@ struct VideoFacts {
   uint64_t decodedFrameBytes = 0;
   uint64_t decodedFileBytes = 0;
 };
+
+// A bitmap's compression as people know it: the BI_ name of a plain value,
+// else its FourCC in quotes.
+std::string CompressionText(uint32_t compression) {
+  switch (compression) {
+    case kBiRgb: return "BI_RGB";
+    case kBiRle8: return "BI_RLE8";
+    case kBiRle4: return "BI_RLE4";
+    case kBiBitfields: return "BI_BITFIELDS";
+    default: return QuotedFourCC(compression);
+  }
+}
+
+// A stream's handler; none (zero) is shown empty, not as four unprintable bytes.
+std::string HandlerText(uint32_t handler) { return handler == 0 ? "" : FourCCText(handler); }
 
 std::string IndexName(AviIndexKind kind, bool json) {
   switch (kind) {
@@ -151,7 +169,7 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   for (size_t i = 0; i < contents.streams.size(); ++i) {
     const AviStreamHeader& s = contents.streams[i].header;
     out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
-        << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << ", \"rate\": " << s.rate
+        << ", \"handler\": " << JsonString(HandlerText(s.fccHandler)) << ", \"rate\": " << s.rate
         << ", \"scale\": " << s.scale << ", \"length\": " << s.length << ", \"bytes\": " << streams[i].bytes;
     if (const std::optional<WaveFormat>& sound = streams[i].sound) {
       out << ", \"audio\": {\"format\": " << JsonString(WaveFormatName(sound->formatTag))
@@ -163,6 +181,7 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
   }
   out << "\n  ],\n  \"video\": {\n    \"stream\": " << *contents.videoStream
       << ",\n    \"fourcc\": " << JsonString(FourCCText(format.biCompression))
+      << ",\n    \"compression\": " << JsonString(CompressionText(format.biCompression))
       << ",\n    \"bitCount\": " << format.biBitCount
       << ",\n    \"variant\": " << (facts.variant ? JsonString(std::string(VariantName(*facts.variant))) : "null")
       << ",\n    \"width\": " << format.biWidth << ",\n    \"height\": " << format.biHeight
@@ -202,10 +221,10 @@ void PrintText(std::ostream& out, const AviInput& input, const VideoFacts& facts
           << " s (" << streams[i].bytes << " bytes)\n";
       continue;
     }
-    out << " handler '" << FourCCText(s.fccHandler) << "', length " << s.length
+    out << " handler '" << HandlerText(s.fccHandler) << "', length " << s.length
         << (i == *contents.videoStream ? " (the video)" : " (copied by encode and decode)") << "\n";
   }
-  row("video") << "'" << FourCCText(format.biCompression) << "' " << format.biWidth << "x" << format.biHeight
+  row("video") << CompressionText(format.biCompression) << " " << format.biWidth << "x" << format.biHeight
                << ", biBitCount " << format.biBitCount;
   if (facts.variant) out << ": the " << VariantName(*facts.variant) << " variant";
   out << "\n";
@@ -276,7 +295,7 @@ void PrintUnreadableJson(std::ostream& out, const UnreadableFile& file) {
     for (size_t i = 0; i < contents.streams.size(); ++i) {
       const AviStreamHeader& s = contents.streams[i].header;
       out << (i == 0 ? "\n" : ",\n") << "    {\"index\": " << i << ", \"type\": " << JsonString(FourCCText(s.fccType))
-          << ", \"handler\": " << JsonString(FourCCText(s.fccHandler)) << "}";
+          << ", \"handler\": " << JsonString(HandlerText(s.fccHandler)) << "}";
     }
     out << (contents.streams.empty() ? "]" : "\n  ]") << ",\n  \"damageCount\": " << contents.problems.size()
         << ",\n  \"damage\": [";
@@ -299,7 +318,7 @@ void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
     const AviContents& contents = *file.contents;
     for (size_t i = 0; i < contents.streams.size(); ++i) {
       const AviStreamHeader& s = contents.streams[i].header;
-      row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << FourCCText(s.fccHandler)
+      row(i == 0 ? "streams" : "") << i << ": '" << FourCCText(s.fccType) << "' handler '" << HandlerText(s.fccHandler)
                                    << "'\n";
     }
     if (contents.streams.empty()) row("streams") << "none read\n";
@@ -311,10 +330,20 @@ void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
   row("error") << file.error << "\n";
 }
 
-// One file's description, as text or as one JSON object; false when the
-// file could not be described as an AVI file, whose error it shows instead.
-bool Describe(std::ostream& out, const std::string& path, bool json, const AviReadOptions& options,
-              std::optional<ToolError>& error) {
+// The damage of a described file, for the error that ends its run: the
+// first place, and how many more.
+std::string DamageError(const VideoFacts& facts) {
+  std::string text = "damaged: offset " + std::to_string(facts.damage.front().offset) + ": " +
+                     facts.damage.front().reason;
+  if (facts.damageCount > 1) text += " (and " + std::to_string(facts.damageCount - 1) + " more)";
+  return text;
+}
+
+// One file's description, as text or as one JSON object. Throws ToolError
+// once it is shown when the file is damaged or could not be described as an
+// AVI file (its error is then shown instead).
+void Describe(std::ostream& out, const std::string& path, bool json, const AviReadOptions& options) {
+  std::optional<ToolError> error;
   try {
     const AviInput input(path, options);
     const VideoFacts facts = Examine(input);
@@ -323,18 +352,17 @@ bool Describe(std::ostream& out, const std::string& path, bool json, const AviRe
     } else {
       PrintText(out, input, facts);
     }
-    return true;
+    if (facts.damageCount > 0) error = ToolError(path, DamageError(facts));
   } catch (const ToolError& failure) {
-    error = failure;
+    const UnreadableFile file = ReadWhatThereIs(path, failure.what());
+    error = ToolError(path, file.reason);
+    if (json) {
+      PrintUnreadableJson(out, file);
+    } else {
+      PrintUnreadableText(out, file);
+    }
   }
-  const UnreadableFile file = ReadWhatThereIs(path, error->what());
-  error = ToolError(path, file.reason);
-  if (json) {
-    PrintUnreadableJson(out, file);
-  } else {
-    PrintUnreadableText(out, file);
-  }
-  return false;
+  if (error) throw *error;
 }
 
 void RunInfo(const CommandLine& line, ToolStreams& streams) {
@@ -342,22 +370,25 @@ void RunInfo(const CommandLine& line, ToolStreams& streams) {
   const bool json = line.Flag("json");
   // Several files: a blank line between their texts, or one JSON array.
   const bool array = json && line.operands.size() > 1;
-  std::optional<ToolError> lastError;
   if (array) streams.out << "[\n";
-  for (size_t i = 0; i < line.operands.size(); ++i) {
+  // Every file is described; its damage or error is its line on stderr, and
+  // standard output carries only the descriptions.
+  RunBatch(line.operands, streams, true, [&](size_t i) {
     std::ostringstream one;
-    std::optional<ToolError> error;
-    if (!Describe(one, line.operands[i], json, {line.Flag("keep-unlisted")}, error)) {
-      if (lastError) streams.err << "vavirave: " << lastError->what() << "\n";
-      lastError = error;
+    const auto print = [&] {
+      std::string text = one.str();
+      if (array) text.pop_back();  // the object's newline: the array's commas come after
+      streams.out << (i == 0 ? "" : array ? ",\n" : "\n") << text;
+      if (array && i + 1 == line.operands.size()) streams.out << "\n]\n";
+    };
+    try {
+      Describe(one, line.operands[i], json, {line.Flag("keep-unlisted")});
+    } catch (const ToolError&) {
+      print();
+      throw;
     }
-    std::string text = one.str();
-    if (array) text.pop_back();  // the object's newline: the array's commas come after
-    streams.out << (i == 0 ? "" : array ? ",\n" : "\n") << text;
-  }
-  if (array) streams.out << "\n]\n";
-  // Every file is described; the status says that some were not AVI files.
-  if (lastError) throw *lastError;
+    print();
+  });
 }
 
 constexpr std::array<std::string_view, 2> kFlags = {"json", "keep-unlisted"};
@@ -379,9 +410,11 @@ const Command kInfoCommand = {
     "header lists, left out unless --keep-unlisted counts them), and the bytes\n"
     "decode's 24-bit output will take.\n"
     "--json prints the same as one JSON object, and for several files one JSON array\n"
-    "of them. A damaged file is described, not refused. A file whose header cannot be\n"
-    "read is shown as far as it was read, with the error (\"error\" in its JSON\n"
-    "object), and the exit status is then 1; the other files are still shown.\n",
+    "of them. A damaged file is described, not refused, and its damage is told in one\n"
+    "line on stderr; a file whose header cannot be read is shown as far as it was\n"
+    "read, with the error (\"error\" in its JSON object). Either makes the exit status\n"
+    "1; the other files are still shown, and with several files a last line on\n"
+    "stderr names those with errors.\n",
     {},
     kFlags,
     RunInfo,

@@ -76,7 +76,12 @@ class Pipeline {
 
 }  // namespace
 
-void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
+std::span<const std::unique_ptr<CodecSession>> CodecSessionPool::Take(unsigned count) {
+  while (sessions_.size() < count) sessions_.push_back(std::make_unique<CodecSession>());
+  return std::span<const std::unique_ptr<CodecSession>>(sessions_).first(count);
+}
+
+void RunFramePipeline(std::span<const std::unique_ptr<CodecSession>> sessions, size_t frames, size_t slots,
                       const FrameWork& work, const FrameEmit& emit) {
   if (sessions.empty() || slots < sessions.size()) throw std::invalid_argument("RunFramePipeline: too few slots");
   if (slots == 1) {

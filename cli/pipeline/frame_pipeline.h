@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "session/frame_codec.h"
@@ -26,5 +27,17 @@ std::vector<std::unique_ptr<CodecSession>> MakeCodecSessions(unsigned count);
 using FrameWork = std::function<void(CodecSession& session, size_t frame, size_t slot)>;
 using FrameEmit = std::function<void(size_t frame, size_t slot)>;
 
-void RunFramePipeline(const std::vector<std::unique_ptr<CodecSession>>& sessions, size_t frames, size_t slots,
+void RunFramePipeline(std::span<const std::unique_ptr<CodecSession>> sessions, size_t frames, size_t slots,
                       const FrameWork& work, const FrameEmit& emit);
+
+// The workers' sessions kept from one run of the pipeline to the next (the
+// files of a batch, the batches of a stream), so that each worker's copy of
+// the driver is loaded once; a session begins anew when the format changes.
+class CodecSessionPool {
+ public:
+  // The first `count` sessions, the missing ones made now.
+  std::span<const std::unique_ptr<CodecSession>> Take(unsigned count);
+
+ private:
+  std::vector<std::unique_ptr<CodecSession>> sessions_;
+};

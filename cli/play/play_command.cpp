@@ -44,8 +44,9 @@ void RunPlay(const CommandLine& line, ToolStreams& streams) {
   if (frameOption) {
     settings.lastFrame = ParseNumberOption("frame", *frameOption, 0, UINT32_MAX);
     if (settings.lastFrame >= frames) {
-      throw UsageError(inputPath + " has " + Counted(frames, "frame") + "; --frame takes " +
-                       (frames == 1 ? "0 only" : "0 to " + std::to_string(frames - 1)));
+      // What the file holds is no fault of the command line: bad input, as decode has it.
+      throw ToolError(inputPath, "has " + Counted(frames, "frame") + "; --frame takes " +
+                                     (frames == 1 ? "0 only" : "0 to " + std::to_string(frames - 1)));
     }
   }
   settings.rate = input.Rate();

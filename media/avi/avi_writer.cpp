@@ -74,13 +74,18 @@ void AviWriter::AppendStreamList(std::vector<uint8_t>& out, unsigned stream) con
     const AviStream& found = settings_.otherStreams[stream - 1];
     AppendAviStreamHeader(out, found.header);
     CloseChunk(out, strh);
-    for (const auto& [id, bytes] : {std::pair{kStrfId, &found.format}, std::pair{kStrdId, &found.data},
-                                    std::pair{kStrnId, &found.name}}) {
-      if (bytes->empty() && id != kStrfId) continue;
-      const size_t chunk = OpenChunk(out, id);
-      out.insert(out.end(), bytes->begin(), bytes->end());
-      CloseChunk(out, chunk);
-    }
+    const size_t strf = OpenChunk(out, kStrfId);
+    out.insert(out.end(), found.format.begin(), found.format.end());
+    CloseChunk(out, strf);
+  }
+  const bool video = stream == 0;
+  const std::vector<uint8_t>& data = video ? settings_.videoData : settings_.otherStreams[stream - 1].data;
+  const std::vector<uint8_t>& name = video ? settings_.videoName : settings_.otherStreams[stream - 1].name;
+  for (const auto& [id, bytes] : {std::pair{kStrdId, &data}, std::pair{kStrnId, &name}}) {
+    if (bytes->empty()) continue;
+    const size_t chunk = OpenChunk(out, id);
+    out.insert(out.end(), bytes->begin(), bytes->end());
+    CloseChunk(out, chunk);
   }
 
   const size_t indx = OpenChunk(out, openDml_ ? kIndxId : kJunkId);

@@ -24,6 +24,10 @@ struct AviWriterSettings {
   uint32_t fccHandler = 0;  // the stream's codec, e.g. 'zyuv'
   uint32_t rate = 25;       // frames per second is rate / scale
   uint32_t scale = 1;
+  // The video stream's 'strd' (codec settings) and 'strn' (name), written
+  // when not empty.
+  std::vector<uint8_t> videoData;
+  std::vector<uint8_t> videoName;
   // Streams 1, 2, ...: their 'strh', 'strf', 'strn' and 'strd' written as
   // given (sound, text, anything else).
   std::vector<AviStream> otherStreams;

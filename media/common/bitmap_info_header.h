@@ -9,6 +9,8 @@
 
 constexpr size_t kBitmapInfoHeaderBytes = 40;
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
 
 struct BitmapInfoHeader {
   uint32_t biSize = kBitmapInfoHeaderBytes;

@@ -265,9 +265,13 @@ TEST_F(AviCommandsTest, DamagedInputsAreReportedAndReadAsFarAsTheyAreIntact) {
       }
     }
   }
-  // info describes the damage instead of refusing the file.
+  // info describes the damage instead of refusing the file, and its status
+  // says there is damage.
   const ToolRun info = RunWith({"info", File("short.avi")});
-  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(info.err, "vavirave: " + File("short.avi") + ": damaged: offset " +
+                          std::to_string(ReadAvi(File("short.avi")).contents.frames[3].offset) +
+                          ": frame 3 holds 1919 bytes, fewer than the 1920 of its format\n");
   EXPECT_NE(info.out.find("frame 3 holds 1919 bytes, fewer than the 1920 of its format"), std::string::npos)
       << info.out;
 }
@@ -384,7 +388,7 @@ TEST_F(AviCommandsTest, InfoDescribesTheFileAndWhatTheDriverMakesOfIt) {
   Encode(Packed, "packed.avi");
   const ToolRun text = RunWith({"info", File("packed.avi")});
   ASSERT_EQ(text.status, 0) << text.err;
-  for (const char* part : {"'zyuv' 64x20, biBitCount 21: the packed variant", "frames   7, 7 key frames, 15 frames/s",
+  for (const char* part : {"video    'zyuv' 64x20, biBitCount 21: the packed variant", "frames   7, 7 key frames, 15 frames/s",
                            "index    idx1, offsets from 'movi'", "driver   accepts the format (ICDecompressQuery)",
                            "damage   none", "AVI 1.0 (1 RIFF part)"}) {
     EXPECT_NE(text.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << text.out;
@@ -399,6 +403,13 @@ TEST_F(AviCommandsTest, InfoDescribesTheFileAndWhatTheDriverMakesOfIt) {
   const ToolRun rgb = RunWith({"info", File("clip.avi"), "--json"});
   EXPECT_NE(rgb.out.find("\"variant\": null"), std::string::npos) << rgb.out;
   EXPECT_NE(rgb.out.find("\"accepts\": false"), std::string::npos) << rgb.out;
+  // An uncompressed stream is named as such, and no handler is shown empty.
+  EXPECT_NE(rgb.out.find("\"compression\": \"BI_RGB\""), std::string::npos) << rgb.out;
+  EXPECT_NE(rgb.out.find("\"handler\": \"\""), std::string::npos) << rgb.out;
+  const ToolRun rgbText = RunWith({"info", File("clip.avi")});
+  for (const char* part : {"video    BI_RGB 66x20, biBitCount 24\n", "0: 'vids' handler '', length 7"}) {
+    EXPECT_NE(rgbText.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << rgbText.out;
+  }
 }
 
 }  // namespace

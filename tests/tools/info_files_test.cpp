@@ -52,7 +52,10 @@ TEST_F(InfoFilesTest, AFileWithADamagedHeaderShowsWhatWasReadAndTheError) {
   }
   EXPECT_EQ(text.err.rfind("vavirave: " + File("cut.avi") + ": no video stream could be read; offset ", 0), 0u)
       << text.err;
-  EXPECT_EQ(Lines(text.err), 1u) << text.err;
+  // Its line, and the summary naming it.
+  EXPECT_EQ(Lines(text.err), 2u) << text.err;
+  EXPECT_NE(text.err.find("\nvavirave: 1 of 2 files with errors: " + File("cut.avi") + "\n"), std::string::npos)
+      << text.err;
 
   const ToolRun json = RunWith({"info", "--json", File("text.avi"), File("cut.avi"), File("a.avi")});
   EXPECT_EQ(json.status, 1);
@@ -63,8 +66,8 @@ TEST_F(InfoFilesTest, AFileWithADamagedHeaderShowsWhatWasReadAndTheError) {
         std::string("\"riffParts\": 1,\n  \"streams\": [],\n  \"damageCount\": "), std::string("\"video\": {")}) {
     EXPECT_NE(json.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << json.out;
   }
-  // Both failures are told; the last one ends the run.
-  EXPECT_EQ(Lines(json.err), 2u) << json.err;
+  // Both failures are told, and the summary names them.
+  EXPECT_EQ(Lines(json.err), 3u) << json.err;
   const ToolRun missing = RunWith({"info", "--json", File("none.avi")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "{\n  \"file\": \"" + File("none.avi") + "\",\n  \"error\": \"" + File("none.avi") +

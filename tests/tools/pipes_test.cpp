@@ -65,8 +65,9 @@ TEST_F(PipesTest, DecodeToAPipeIsTheFileAndEncodeFromAPipeTakesItBack) {
   EXPECT_EQ(Bytes("clip.rgb").size(), 4u * 64 * 48 * 3);
 
   // decode -o - | encode -: the frames, size and rate come through, and the
-  // pictures stay close (each pass through the driver loses a little).
-  const ShellRun round = Tool("decode -q " + Word("clip.avi") + " -o - | " + ShellWord(ToolProgram().string()) +
+  // pictures stay close (each pass through the driver loses a little; 4:4:4
+  // keeps the colour exact).
+  const ShellRun round = Tool("decode -q --chroma 444 " + Word("clip.avi") + " -o - | " + ShellWord(ToolProgram().string()) +
                               " encode - -o " + Word("again.avi") + " 2>&1");
   ASSERT_EQ(round.status, 0) << round.out;
   EXPECT_EQ(round.out, File("again.avi") + ": 4 frames of 64x48, compressed, 6.12 bits per pixel\n");
@@ -211,6 +212,27 @@ TEST_F(PipesTest, WeReadWhatGstreamersY4mencWrites) {
     EXPECT_EQ(avi.contents.streams[0].header.scale, 1001u) << format;
     EXPECT_EQ(avi.contents.videoFormat.header.biWidth, 320) << format;
   }
+}
+
+// Our default Y4M straight into an encoder we did not write: vpxenc takes
+// the 4:2:0 stream from a pipe (its default VP9 profile refuses 4:4:4), and
+// GStreamer plays what it made back, every frame, close to our own colours.
+TEST_F(PipesTest, VpxencEncodesOurDefaultY4mFromAPipeAndGstreamerPlaysIt) {
+  if (!HaveProgram("vpxenc")) GTEST_SKIP() << "no vpxenc (vpx-tools)";
+  if (!HaveGstElement("matroskademux") || !HaveGstElement("vp9dec")) GTEST_SKIP() << "no matroskademux or vp9dec";
+  ASSERT_EQ(Tool("decode -q " + Word("clip.avi") + " -o " + Word("clip.rgb")).status, 0);
+  // One pass: a pipe cannot be read twice. Lossless, so that only the
+  // sampling and the colour conversions stand between the pictures.
+  const ShellRun encode = Tool("decode -q " + Word("clip.avi") + " -o - | vpxenc --codec=vp9 --passes=1 --lossless=1 "
+                               "--good --cpu-used=8 -q -o " + Word("clip.webm") + " - 2>&1");
+  ASSERT_EQ(encode.status, 0) << encode.out;
+  const ShellRun play = Shell("gst-launch-1.0 -q filesrc location=" + Word("clip.webm") +
+                              " ! matroskademux ! vp9dec ! videoconvert ! video/x-raw,format=RGB,width=64,height=48 "
+                              "! filesink location=" + Word("back.rgb") + " 2>&1");
+  ASSERT_EQ(play.status, 0) << play.out;
+  const Difference d = Compare(Bytes("back.rgb"), Bytes("clip.rgb"));
+  EXPECT_EQ(Bytes("back.rgb").size(), 4u * 64 * 48 * 3);
+  EXPECT_LE(d.mean, 8.0);
 }
 
 // The first `count` processors of this process's mask, for taskset -c.

@@ -143,7 +143,7 @@ TEST_F(PlayCommandTest, WhatCannotBePlayedIsReported) {
     std::string message;
   } cases[] = {
       {{"play", File("clip.avi"), "--screenshot", File("a.png")}, 1, "not zyuv"},
-      {{"play", clip, "--screenshot", File("a.png"), "--frame", "4"}, 2, "--frame takes 0 to 3"},
+      {{"play", clip, "--screenshot", File("a.png"), "--frame", "4"}, 1, "--frame takes 0 to 3"},
       {{"play", clip, "--screenshot", File("a.png"), "--display", "16"}, 2, "--display takes 8, 555, 565 or 24"},
       {{"play", clip}, 2, "--screenshot"},
       {{"play", clip, "--screenshot", File("existing.png")}, 1, "--force"},

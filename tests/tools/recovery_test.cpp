@@ -142,7 +142,9 @@ TEST_F(RecoveryTest, FrameChunksTheIndexAndHeaderDoNotListAreDamageAndLeftOutUnl
       std::vector<std::string> decode = {"decode", File("in.avi"), "-o", File("out.avi"), "--force", "--quiet"};
       if (keep) info.push_back("--keep-unlisted"), decode.push_back("--keep-unlisted");
       const ToolRun described = RunWith(info);
-      EXPECT_EQ(described.status, 0) << described.err;
+      // Damage is shown, and info's status says there is some.
+      EXPECT_EQ(described.status, 1) << described.err;
+      EXPECT_EQ(described.err, "vavirave: " + File("in.avi") + ": damaged: " + problem + "\n");
       EXPECT_NE(described.out.find("frames   " + std::to_string(frames) + ", "), std::string::npos) << described.out;
       EXPECT_NE(described.out.find("damage   1 found\n         " + problem + "\n"), std::string::npos)
           << described.out;

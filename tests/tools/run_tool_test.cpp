@@ -99,8 +99,9 @@ TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
       {{"decode", File("picture.bmp"), "-o", out + "%d-%d.png"}, 2, "'" + out + "%d-%d.png' holds two frame numbers"},
       {{"info", File("picture.bmp"), "--verbose"}, 2, "unknown option --verbose"},
       {{"frame", "squash"}, 2, "unknown command 'frame squash'"},
-      {{"frame"}, 2, "'frame' needs a subcommand"},
       {{"paint"}, 2, "unknown command 'paint'"},
+      {{"--bogus"}, 2, "unknown option '--bogus'"},
+      {{"-x", "info"}, 2, "unknown option '-x'"},
       {{}, 2, "no command given"},
   };
   for (const Case& c : cases) {
@@ -120,14 +121,14 @@ TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
 TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
   const ToolRun help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* usage : {"encode IN -o OUT.avi [--variant truncated|packed|compressed] [--fps N]",
-                            "decode IN.avi -o OUT [--format y4m|bgr24|rgb24]", "info IN.avi",
+  for (const char* usage : {"encode IN... -o OUT.avi|DIR/ [--variant truncated|packed|compressed] [--fps N]",
+                            "decode IN.avi... -o OUT [--format y4m|bgr24|rgb24]", "info IN.avi", "repair IN.avi... -o OUT.avi|DIR/",
                             "frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   for (std::vector<std::string> args :
        {std::vector<std::string>{"frame", "encode", "--help"}, {"frame", "decode", "-h"}, {"demo", "--help"},
-        {"encode", "--help"}, {"decode", "-h"}, {"info", "--help"}}) {
+        {"encode", "--help"}, {"decode", "-h"}, {"info", "--help"}, {"repair", "--help"}}) {
     const ToolRun run = RunWith(args);
     EXPECT_EQ(run.status, 0) << args[0];
     EXPECT_EQ(run.out.rfind("Usage: vavirave " + args[0], 0), 0u) << run.out;
@@ -136,6 +137,10 @@ TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
   EXPECT_EQ(group.status, 0);
   EXPECT_NE(group.out.find("frame decode"), std::string::npos);
   EXPECT_EQ(group.out.find("demo"), std::string::npos);
+  // The group alone is bad usage that shows what it holds.
+  const ToolRun bare = RunWith({"frame"});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.err, "vavirave: 'frame' needs a subcommand\n" + group.out);
 }
 
 TEST_F(RunToolTest, DemoWritesTheFilesAndPrintsOneRowPerVariant) {

@@ -66,7 +66,7 @@ TEST_F(SizeLimitsTest, FramesLongerThanTheirFormatAreDamageInInfoAndDecode) {
         " bytes more in all, from frame 0): the header states a smaller size or variant than they were made with";
 
     const ToolRun info = RunWith({"info", File("in.avi")});
-    ASSERT_EQ(info.status, 0) << c.what << ": " << info.err;
+    ASSERT_EQ(info.status, c.formatBytes == 0 ? 0 : 1) << c.what << ": " << info.err;
     const ToolRun decode = RunWith({"decode", File("in.avi"), "-o", File("out.avi"), "--force", "--quiet"});
     EXPECT_EQ(ReadAvi(File("out.avi")).frames.size(), kFrames) << c.what << ": every frame is written";
     if (c.formatBytes == 0) {

@@ -268,12 +268,7 @@ TEST_F(SoundStreamsTest, GstreamerReadsEveryPartOfAnOpenDmlFileWithSound) {
   settings.format.header.biSizeImage = 16 * 16 * 3;
   settings.rate = 10;
   settings.riffLimit = 8192;
-  AviStream sound;
-  sound.header.fccType = kAudioStreamType;
-  sound.header.scale = 2;
-  sound.header.rate = 16000;
-  sound.header.sampleSize = 2;
-  sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+  const AviStream sound = MonoPcmSound();
   settings.otherStreams = {sound};
   std::vector<uint8_t> video, samples;
   {
@@ -329,7 +324,8 @@ TEST_F(SoundStreamsTest, StreamsPastWhatAFileCanTakeAreNamed) {
     const std::string name = std::to_string(c.streams) + " streams";
     WriteFileAtomically(File("many.avi"), WithTextStreams(ReadFileBytes(File("clip.avi")), c.streams - 1));
     const ToolRun info = RunWith({"info", File("many.avi")});
-    EXPECT_EQ(info.status, 0) << name << info.err;
+    // Streams the file cannot name are damage, which info's status tells.
+    EXPECT_EQ(info.status, c.read < c.streams ? 1 : 0) << name << info.err;
     EXPECT_NE(info.out.find(std::to_string(c.read - 1) + ": 'txts'"), std::string::npos) << name;
     EXPECT_EQ(info.out.find(std::to_string(c.read) + ": 'txts'"), std::string::npos) << name;
     const bool damaged = c.read < c.streams;

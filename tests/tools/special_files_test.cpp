@@ -355,7 +355,7 @@ TEST_F(SpecialFilesTest, StandardOutputIsNotMeasuredForFreeSpace) {
                              tool + " -o big.y4m 2>&1; echo $?; }";
   const ShellRun run = Shell("unshare --mount --propagation private sh -c " + ShellWord(script) + " 2>/dev/null");
   if (run.status != 0 && run.out.empty()) GTEST_SKIP() << "no private tmpfs can be mounted here";
-  const size_t frameBytes = 6 + 320 * 240 * 3;
+  const size_t frameBytes = 6 + 320 * 240 * 3 / 2;  // "FRAME\n" and 4:2:0 planes
   std::istringstream lines(run.out);
   size_t streamed = 0;
   std::string refusal, status;

@@ -83,6 +83,18 @@ inline VideoStreamFormat ZyuvFormat(FormatVariant variant, uint16_t width, uint1
   return format;
 }
 
+// A sound stream as capture programs write it: 16-bit mono PCM at 8000 Hz,
+// 2 bytes a sample.
+inline AviStream MonoPcmSound() {
+  AviStream sound;
+  sound.header.fccType = kAudioStreamType;
+  sound.header.scale = 2;
+  sound.header.rate = 16000;
+  sound.header.sampleSize = 2;
+  sound.format = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+  return sound;
+}
+
 // The frames of an AVI file, read back with the tool's reader.
 struct AviFile {
   AviContents contents;

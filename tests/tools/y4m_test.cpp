@@ -225,9 +225,9 @@ TEST_F(Y4mCommandsTest, DecodeToStandardOutputIsTheFileAndEncodeTakesItBack) {
   const std::vector<uint8_t> file = ReadFileBytes(File("clip.y4m"));
   EXPECT_EQ(toOut.out, std::string(file.begin(), file.end()));
   EXPECT_EQ(toOut.err, "standard output: 3 frames of 24x8 from a compressed stream, 24-bit\n");
-  const std::string header = "YUV4MPEG2 W24 H8 F15:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+  const std::string header = "YUV4MPEG2 W24 H8 F15:1 Ip A1:1 C420jpeg XCOLORRANGE=LIMITED\n";
   EXPECT_EQ(toOut.out.substr(0, header.size()), header);
-  EXPECT_EQ(toOut.out.size(), header.size() + 3 * (6 + 3 * 24 * 8));
+  EXPECT_EQ(toOut.out.size(), header.size() + 3 * (6 + 24 * 8 * 3 / 2));
 
   const ToolRun back = RunWithInput({"encode", "-", "-o", File("back.avi")}, toOut.out);
   ASSERT_EQ(back.status, 0) << back.err;
@@ -252,8 +252,9 @@ TEST_F(Y4mCommandsTest, OutputsAreChosenByNameAndFormat) {
     std::string begins;
     size_t bytes;
   } cases[] = {
-      {{}, "a.y4m", "YUV4MPEG2 W24 H8 F15:1 Ip A1:1 C444 ", 56 + 3 * (6 + 576)},
-      {{"--chroma", "420"}, "b.y4m", "YUV4MPEG2 W24 H8 F15:1 Ip A1:1 C420jpeg ", 60 + 3 * (6 + 192 + 96)},
+      {{"--chroma", "444"}, "a.y4m", "YUV4MPEG2 W24 H8 F15:1 Ip A1:1 C444 ", 56 + 3 * (6 + 576)},
+      {{}, "b.y4m", "YUV4MPEG2 W24 H8 F15:1 Ip A1:1 C420jpeg ", 60 + 3 * (6 + 192 + 96)},
+      {{"--chroma", "420"}, "b2.y4m", "YUV4MPEG2 W24 H8 F15:1 Ip A1:1 C420jpeg ", 60 + 3 * (6 + 192 + 96)},
       {{"--format", "bgr24"}, "c.raw", "", 3 * 576},
       {{"--format=rgb24"}, "d.raw", "", 3 * 576},
       {{}, "e.rgb", "", 3 * 576},

@@ -1,0 +1,113 @@
+// "repair": a damaged AVI file rewritten whole, without decoding: what the
+// reader recovered, copied byte for byte, with headers and indexes anew.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "media/avi/avi_writer.h"
+#include "cli/command.h"
+#include "cli/repair/repair_plan.h"
+#include "session/avi_input.h"
+#include "cli/batch/batch.h"
+#include "session/other_streams.h"
+#include "cli/files/output_rules.h"
+#include "cli/progress/progress_line.h"
+#include "media/common/file_io.h"
+#include "media/common/tool_error.h"
+
+namespace {
+
+struct RepairOptions {
+  AviReadOptions read;
+  bool dryRun = false;
+  bool force = false;
+  bool quiet = false;
+};
+
+// The damage the reader found, in a clause: its first place and how much more.
+std::string FoundDamage(const AviContents& contents) {
+  if (contents.problems.empty()) return "no damage found";
+  std::string text = "found " + DescribeProblem(contents.problems.front());
+  if (contents.problems.size() > 1) text += " and " + std::to_string(contents.problems.size() - 1) + " more";
+  return text;
+}
+
+void RepairOne(const std::string& inputPath, const std::string& outputPath, const RepairOptions& options,
+               ToolStreams& streams) {
+  if (!HasExtension(outputPath, ".avi"))
+    throw UsageError("the output of repair is an AVI file, not '" + outputPath + "'");
+  const AviInput input(inputPath, options.read);
+  if (input.FrameCount() == 0) {
+    throw ToolError(inputPath, input.Contents().problems.empty() ? "video stream has no frames"
+                                                                 : "no frame recovered; " + input.DamageSummary());
+  }
+  if (!options.dryRun) CheckOutput(outputPath, {inputPath}, options.force);
+  OtherStreams others(input);
+  const RepairPlan plan = PlanRepair(input, others);
+  const std::string found = FoundDamage(input.Contents());
+  const std::string held = DescribeRepair(plan.counts);
+  const std::string loss = DescribeLoss(plan.counts);
+  if (options.dryRun) {
+    const std::string line = "would write " + outputPath + ": " + held + "; " + found;
+    if (!loss.empty()) throw ToolError(inputPath, line + "; it would lack " + loss);
+    if (!options.quiet) streams.out << inputPath << ": " << line << "\n";
+    return;
+  }
+  CheckFreeSpace(outputPath, plan.counts.outputBytes);
+  AviWriter writer(outputPath, plan.settings);
+  ProgressLine progress(streams.err, streams.errIsTerminal && !options.quiet,
+                        streams.batchPlace + "repairing " + inputPath, input.FrameCount());
+  WriteRepair(input, others, writer, progress);
+  writer.Finish();
+  progress.Done();
+  const std::string line = outputPath + ": " + held + " from " + inputPath + " (" + found + ")";
+  if (!loss.empty()) throw ToolError(inputPath, found + "; " + outputPath + " holds " + held + ", and lacks " + loss);
+  if (!options.quiet) streams.out << line << "\n";
+}
+
+void RunRepair(const CommandLine& line, ToolStreams& streams) {
+  if (line.operands.empty()) throw UsageError("missing operand");
+  RepairOptions options;
+  options.read = {line.Flag("keep-unlisted")};
+  options.dryRun = line.Flag("dry-run");
+  options.force = line.Flag("force");
+  options.quiet = line.Flag("quiet");
+  const std::vector<std::string> outputs = BatchOutputs(line.operands, line.RequiredOption("output"), ".avi");
+  RunBatch(line.operands, streams, options.quiet,
+           [&](size_t i) { RepairOne(line.operands[i], outputs[i], options, streams); });
+}
+
+constexpr std::array<std::string_view, 1> kOptions = {"output"};
+constexpr std::array<std::string_view, 4> kFlags = {"dry-run", "keep-unlisted", "force", "quiet"};
+
+}  // namespace
+
+const Command kRepairCommand = {
+    "repair",
+    "repair IN.avi... -o OUT.avi|DIR/ [--dry-run] [--keep-unlisted] [-f|--force] [-q|--quiet]",
+    "Rewrite a damaged AVI file whole, without decoding or re-encoding a frame.",
+    "Every frame and every chunk of sound and other streams that the reader recovers\n"
+    "(as decode and info read the file) is copied byte for byte, in the input's\n"
+    "order; the headers, sizes, frame counts, the 'idx1' index and, past 1 GB, the\n"
+    "OpenDML indexes are written anew. A lost frame becomes a dropped frame (an empty\n"
+    "chunk, as capture programs write one), so that every frame after it keeps its\n"
+    "time; lost PCM sound becomes silence of its length. The line printed says what\n"
+    "was found and what was written; when the output lacks anything (lost frames,\n"
+    "lost sound, frames the headers announce but the file no longer holds), the line\n"
+    "is an error and the exit status is 1, the output still written.\n"
+    "\n"
+    "Several inputs take -o DIR/ (each output is the input's name in DIR, made if\n"
+    "needed) or a name with %n, the input's name without its extension\n"
+    "(-o fixed/%n-repaired.avi). Each file gets its line, a file that fails does not\n"
+    "stop the others, a summary ends the run, and the exit status is 1 if any file\n"
+    "had an error.\n"
+    "\n"
+    "  --dry-run     say what repair would write, and write nothing\n"
+    "  --keep-unlisted  take the frame chunks in 'movi' that neither the index nor\n"
+    "                the stream header's count lists, as decode takes them\n"
+    "  -f, --force   replace outputs that exist (an input is never replaced)\n"
+    "  -q, --quiet   say nothing but errors\n",
+    kOptions,
+    kFlags,
+    RunRepair,
+};

@@ -1,0 +1,53 @@
+// What repair makes of a recovered AVI file, without decoding a frame: every
+// frame and every chunk of the other streams copied byte for byte in the
+// input's order, a lost frame as a dropped-frame entry (an empty chunk, as
+// capture programs write one) so that the timing holds, lost PCM sound as
+// silence of its length; the headers, frame counts and indexes made anew by
+// the writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "media/avi/avi_writer.h"
+#include "session/avi_input.h"
+#include "session/other_streams.h"
+#include "cli/progress/progress_line.h"
+
+struct RepairCounts {
+  size_t frames = 0;           // written, dropped-frame entries included
+  size_t emptyFrames = 0;      // dropped frames of the input, kept as they were
+  size_t lostFrames = 0;       // lost to damage, written as dropped frames
+  uint64_t missingFrames = 0;  // announced by the headers, found nowhere
+  size_t chunks = 0;           // of the other streams, written
+  size_t silencedChunks = 0;   // lost PCM sound, written as silence
+  uint64_t silenceBytes = 0;
+  size_t droppedChunks = 0;   // lost chunks with nothing to put in their place
+  size_t paletteChanges = 0;  // of the video, which the output's format cannot carry
+  size_t unlistedFrames = 0;  // frame chunks no index lists, left out as the reader was asked
+  uint64_t outputBytes = 0;   // the most the output takes
+
+  // Whether the output lacks anything the input once held.
+  bool Dropped() const {
+    return lostFrames > 0 || missingFrames > 0 || silencedChunks > 0 || droppedChunks > 0 || paletteChanges > 0 ||
+           unlistedFrames > 0;
+  }
+};
+
+struct RepairPlan {
+  AviWriterSettings settings;
+  RepairCounts counts;
+};
+
+// The output's streams, their lengths counted from what will be written.
+RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others);
+
+// Copies every chunk into `writer` (made with the plan's settings), in order.
+void WriteRepair(const AviInput& input, OtherStreams& others, AviWriter& writer, ProgressLine& progress);
+
+// "75 frames, 120 chunks of sound and other streams": what the output holds.
+std::string DescribeRepair(const RepairCounts& counts);
+// What the output lacks, for the error: "3 frames lost to damage (written as
+// dropped frames), ..."; empty when nothing.
+std::string DescribeLoss(const RepairCounts& counts);
