@@ -189,11 +189,13 @@ web-test: web build
 
 # 1080p decoding through the driver: WebAssembly under node and in a
 # Chromium worker beside the native build's plain routines, interleaved,
-# with the ratios and their spread.
-web-bench: web
+# with the ratios and their spread; then the page playing a 1080p 30 fps
+# file, the frames it dropped over several plays.
+web-bench: web build
 	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES)
 	$(EMSCRIPTEN_ENV) cmake --build build/wasm -j $(JOBS) --target vavirave_decode_bench vavirave_decode_bench_worker
 	cmake -S web -B build/web-native -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build build/web-native -j $(JOBS) --target vavirave_decode_bench
 	cd tests/web && npm ci --no-audit --no-fund --silent
 	node web/bench/run_decode_bench.mjs build/web-native/vavirave_decode_bench build/wasm
+	node web/bench/run_playback_bench.mjs build/web build/default/cli/vavirave

@@ -17,10 +17,8 @@ const worker = new Worker('worker.js');
 
 let file = null;        // {name, width, height, frames, fps}
 let shown = -1;         // the frame on the canvas
-let wanted = -1;        // the frame asked for last
-let inFlight = false;   // a frame is being decoded
-let pendingFrame = -1;  // the next frame to ask for once it is back
-let playback = null;    // {clock(), player}
+let wanted = -1;        // the frame to show when not playing
+let playback = null;    // {clock(), player, due: the frame the clock is at}
 let sound = null;       // the track's format, when there is one
 let decodedSound = null;  // a track that is not PCM, as the browser decoded it
 let soundRequests = new Map();
@@ -48,34 +46,94 @@ function setControls(enabled) {
 }
 
 // ---- frames ----
+//
+// Frames come back from the worker in a few picture buffers that go to it
+// and back by transfer, so playing allocates no picture memory. While
+// playing, up to FRAMES_AHEAD frames past the clock's are decoded ahead and
+// kept until their time; each animation frame paints the one due at the
+// clock's time. A frame whose time passed before it could be painted is
+// dropped, and counted in the canvas's data-dropped.
+
+const FRAMES_AHEAD = 3;
+
+let buffers = [];        // picture buffers free for the worker
+let ready = new Map();   // decoded frames not yet painted, by number: {pixels, error}
+let asked = new Set();   // frames the worker is decoding for this queue
+let queue = 0;           // counts the queues: a seek or a pause starts a new one
+let dropped = 0;         // frames of this play whose time passed unpainted
+
+function frameBytes() {
+  return file.width * file.height * 4;
+}
+
+function newBuffers() {
+  buffers = Array.from({ length: FRAMES_AHEAD + 1 }, () => new ArrayBuffer(frameBytes()));
+  ready = new Map();
+  asked = new Set();
+  queue++;
+}
+
+// Forgets what was decoded ahead: its buffers are free again, and frames
+// still being decoded come back to the pool unpainted.
+function flushQueue() {
+  for (const { pixels } of ready.values()) buffers.push(pixels);
+  ready.clear();
+  asked.clear();
+  queue++;
+}
+
+function ask(frame) {
+  asked.add(frame);
+  const pixels = buffers.pop();
+  worker.postMessage({ type: 'show', frame, id: opening, queue, pixels }, [pixels]);
+}
+
+// Asks for what is wanted and not yet asked for, while buffers are free:
+// the frames from the clock's on while playing, else the one to show.
+function askFrames() {
+  if (file === null) return;
+  if (playback === null) {
+    if (wanted !== shown && !asked.has(wanted) && !ready.has(wanted) && buffers.length > 0) ask(wanted);
+    return;
+  }
+  const from = Math.max(playback.next, playback.due);
+  const to = Math.min(file.frames - 1, from + FRAMES_AHEAD - 1);
+  for (let frame = from; frame <= to && buffers.length > 0; frame++) {
+    if (!asked.has(frame) && !ready.has(frame)) ask(frame);
+  }
+}
 
 function requestFrame(frame) {
   if (file === null) return;
-  frame = Math.max(0, Math.min(file.frames - 1, frame));
-  wanted = frame;
-  if (inFlight) {
-    pendingFrame = frame;
-    return;
-  }
-  inFlight = true;
-  worker.postMessage({ type: 'show', frame, width: file.width, height: file.height, id: opening });
+  wanted = Math.max(0, Math.min(file.frames - 1, frame));
+  flushQueue();
+  askFrames();
 }
 
-function drawFrame(message) {
-  inFlight = false;
-  if (file !== null && message.request === opening) {
-    const image = new ImageData(new Uint8ClampedArray(message.pixels.buffer), file.width, file.height);
-    context.putImageData(image, 0, 0);
-    shown = message.frame;
-    canvas.dataset.frame = String(shown);
-    updateReadouts();
-    if (message.error) say(`Frame ${message.frame}: ${message.error}`, true);
+function paint(frame) {
+  const { pixels, error } = ready.get(frame);
+  ready.delete(frame);
+  context.putImageData(new ImageData(new Uint8ClampedArray(pixels), file.width, file.height), 0, 0);
+  buffers.push(pixels);
+  shown = frame;
+  canvas.dataset.frame = String(shown);
+  updateReadouts();
+  if (error) say(`Frame ${frame}: ${error}`, true);
+}
+
+function frameArrived(message) {
+  if (file === null || message.request !== opening || message.pixels.byteLength !== frameBytes()) return;
+  const current = message.queue === queue && asked.delete(message.frame);
+  // A frame of a queue since flushed, or one whose time passed on the way.
+  if (!current || (playback !== null && message.frame < playback.due)) {
+    buffers.push(message.pixels);
+    askFrames();
+    return;
   }
-  if (pendingFrame >= 0) {
-    const next = pendingFrame;
-    pendingFrame = -1;
-    if (next !== shown) requestFrame(next);
-  }
+  ready.set(message.frame, { pixels: message.pixels, error: message.error });
+  // Paused, the frame is shown as soon as it is there; playing, at its time.
+  if (playback === null && message.frame === wanted) paint(message.frame);
+  askFrames();
 }
 
 function updateReadouts() {
@@ -97,10 +155,16 @@ async function play() {
   const startSeconds = start / file.fps;
   const wallStart = performance.now();
   const wallClock = () => startSeconds + (performance.now() - wallStart) / 1000;
-  playback = { clock: wallClock, player: null };
+  flushQueue();
+  // `next` is the first frame of this play not yet painted.
+  playback = { clock: wallClock, player: null, due: start, next: start === shown ? start + 1 : start };
+  dropped = 0;
+  canvas.dataset.dropped = '0';
   canvas.dataset.clock = 'timer';
   playButton.classList.add('playing');
   playButton.setAttribute('aria-label', 'Pause');
+  // The frames after the first are decoded while the sound starts.
+  askFrames();
   if (sound !== null && (playableSound(sound) || decodedSound !== null)) {
     const player = new SoundPlayer(sound, readSound, decodedSound);
     const session = playback;
@@ -114,7 +178,6 @@ async function play() {
       canvas.dataset.clock = 'sound';
     }
   }
-  if (start !== shown) requestFrame(start);
   tick();
 }
 
@@ -122,16 +185,37 @@ function pause() {
   if (playback === null) return;
   if (playback.player) playback.player.stop();
   playback = null;
+  wanted = shown;
+  flushQueue();
   playButton.classList.remove('playing');
   playButton.setAttribute('aria-label', 'Play');
 }
 
+// Each animation frame: the frame due at the clock's time is painted if it
+// is there; those before it that were never painted are dropped.
 function tick() {
   if (playback === null) return;
-  const target = frameAt(playback.clock());
-  if (target !== wanted) requestFrame(target);
+  const due = frameAt(playback.clock());
+  playback.due = due;
+  let latest = -1;
+  for (const frame of ready.keys()) {
+    if (frame >= playback.next && frame <= due && frame > latest) latest = frame;
+  }
+  for (const [frame, { pixels }] of ready) {
+    if (frame < playback.next || frame < latest) {
+      buffers.push(pixels);
+      ready.delete(frame);
+    }
+  }
+  if (latest >= 0) {
+    dropped += latest - playback.next;
+    canvas.dataset.dropped = String(dropped);
+    paint(latest);
+    playback.next = latest + 1;
+  }
+  askFrames();
   if (playback.player) playback.player.fill();
-  if (shown === file.frames - 1 && target === file.frames - 1) {
+  if (playback.next === file.frames) {
     pause();
     return;
   }
@@ -164,7 +248,6 @@ function openFile(chosen) {
   // A save of the file open now ends with it.
   if (saveKind !== null) worker.postMessage({ type: 'cancel' });
   opening++;
-  pendingFrame = -1;
   say(`Opening ${chosen.name}…`);
   worker.postMessage({ type: 'open', file: chosen });
 }
@@ -250,6 +333,7 @@ function opened(message) {
   canvas.dataset.frame = '-1';
   shown = -1;
   wanted = -1;
+  newBuffers();
   seek.max = String(file.frames - 1);
   frameNumber.max = String(file.frames - 1);
   $('frame-count').textContent = `of ${file.frames}`;
@@ -345,7 +429,7 @@ worker.onmessage = (event) => {
   const message = event.data;
   switch (message.type) {
     case 'opened': opened(message); break;
-    case 'frame': drawFrame(message); break;
+    case 'frame': frameArrived(message); break;
     case 'sound': {
       const resolve = soundRequests.get(message.id);
       soundRequests.delete(message.id);

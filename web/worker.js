@@ -82,12 +82,13 @@ function unmountInput() {
   openPath = null;
 }
 
+// The picture goes back in the page's own buffer, which came by transfer.
 function show(frame, request) {
   const failed = api.show(frame) !== 0;
-  const { width, height } = request;
-  const bytes = width * height * 4;
-  const pixels = api.module.HEAPU8.slice(api.rgba(), api.rgba() + bytes);
-  postMessage({ type: 'frame', frame, request: request.id, error: failed ? api.error() : '', pixels }, [pixels.buffer]);
+  const { pixels } = request;
+  new Uint8Array(pixels).set(api.module.HEAPU8.subarray(api.rgba(), api.rgba() + pixels.byteLength));
+  postMessage({ type: 'frame', frame, request: request.id, queue: request.queue, error: failed ? api.error() : '',
+    pixels }, [pixels]);
 }
 
 function readSound(offset, count, id) {
