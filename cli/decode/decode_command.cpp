@@ -13,6 +13,7 @@
 #include "cli/decode/streamed_decode.h"
 #include "cli/decode/video_stream_output.h"
 #include "session/avi_input.h"
+#include "session/decoded_stream.h"
 #include "cli/files/file_pattern.h"
 #include "session/frame_codec.h"
 #include "cli/damage/long_frames.h"
@@ -70,21 +71,6 @@ DecodeOutput ParseOutput(const CommandLine& line, const std::string& path) {
   if (output.png && output.depth == 16)
     throw UsageError("--depth 16 is for .avi and .bmp outputs; PNG has 8-bit channels");
   return output;
-}
-
-// The uncompressed stream of the decoded frames.
-AviWriterSettings DecodedStream(const AviInput& input, uint16_t depth) {
-  AviWriterSettings settings;
-  BitmapInfoHeader& header = settings.format.header;
-  header.biWidth = input.Format().biWidth;
-  header.biHeight = input.Format().biHeight;
-  header.biBitCount = depth;
-  header.biSizeImage = static_cast<uint32_t>(DibRowBytes(static_cast<uint32_t>(header.biWidth), depth) *
-                                             static_cast<uint32_t>(header.biHeight));
-  const FrameRate rate = input.Rate();
-  settings.rate = rate.rate;
-  settings.scale = rate.scale;
-  return settings;
 }
 
 // The driver's own picture is kept at 16 bits, else widened to 24 (a PNG
