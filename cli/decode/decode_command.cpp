@@ -17,6 +17,7 @@
 #include "cli/files/file_pattern.h"
 #include "session/frame_codec.h"
 #include "cli/damage/long_frames.h"
+#include "cli/damage/damage_summary.h"
 #include "session/other_streams.h"
 #include "cli/files/output_rules.h"
 #include "session/variant_names.h"
@@ -163,7 +164,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   const size_t frames = input.FrameCount();
   if (frames == 0)
     throw ToolError(inputPath,
-                    input.Contents().problems.empty() ? "video stream has no frames" : input.DamageSummary());
+                    input.Contents().problems.empty() ? "video stream has no frames" : DamageSummary(input.Contents()));
   size_t first = 0;
   size_t count = frames;
   if (output.kind == OutputKind::Picture) {
@@ -257,7 +258,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   }
   if (stream) stream->Finish();
   finishSound();
-  const std::string damage = input.DamageSummary();
+  const std::string damage = DamageSummary(input.Contents());
   if (!damage.empty()) {
     throw ToolError(inputPath, damage + "; " + Counted(written, "frame") + " written to " + destination);
   }

@@ -84,7 +84,7 @@ bool FileSave::Step(size_t count) {
   if (done_ < total_) return false;
   if (avi_) others_.WriteRest(*avi_);
   Finish();
-  problem_ = file_.Input().DamageSummary();
+  problem_ = file_.DamageSummary();
   return true;
 }
 
