@@ -4,18 +4,7 @@
 
 #include <cstdint>
 
-struct YuvSample {
-  uint8_t y;
-  uint8_t u;  // offset by 128
-  uint8_t v;  // offset by 128
-};
-
-// Four luma samples, left to right, and the colour of pixel 0.
-struct YuvGroup {
-  uint8_t y[4];
-  uint8_t u;
-  uint8_t v;
-};
+#include "codec/yuv_sample.h"
 
 YuvSample RgbToYuv(uint8_t blue, uint8_t green, uint8_t red);
 uint8_t RgbToLuma(uint8_t blue, uint8_t green, uint8_t red);

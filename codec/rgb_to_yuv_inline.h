@@ -8,7 +8,7 @@
 
 #include "codec/colour_weights.h"
 #include "codec/dib_pixels.h"
-#include "codec/rgb_to_yuv.h"
+#include "codec/yuv_sample.h"
 
 namespace rgb_to_yuv_inline {
 

@@ -1,6 +1,6 @@
 #include "machine/arbiter.h"
 
-#include "machine/machine.h"
+#include "machine/machine_state.h"
 
 namespace machine {
 

@@ -8,11 +8,6 @@ namespace machine {
 
 struct Machine;
 
-struct ArbiterRecord {
-  uint32_t drawInstance = 0;  // 0: nobody owns the overlay
-  uint16_t lastWindow = 0;    // the window of the last AR_SetDrawInstance
-};
-
 uint32_t AR_GetDrawInstance(Machine& machine);
 void AR_SetDrawInstance(Machine& machine, uint32_t instance, uint16_t window);
 uint16_t AR_GetLastWindow(Machine& machine);

@@ -5,7 +5,7 @@
 
 #include "base/byte_order.h"
 #include "board/board_interface.h"
-#include "machine/machine.h"
+#include "machine/machine_state.h"
 
 namespace machine {
 namespace {

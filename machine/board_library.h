@@ -3,16 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace machine {
 
 struct Machine;
-
-struct BoardLibrary {
-  std::vector<uint32_t> openHandles;  // handles given by function 1 and not yet closed
-  uint32_t nextHandle = 0x4B520001;
-};
 
 // handle: what function 1 returned (function 1 itself takes 0). block: the
 // function's parameter block, or null for function 3. Returns kBoardOk or

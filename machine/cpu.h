@@ -8,12 +8,6 @@ namespace machine {
 
 struct Machine;
 
-struct Cpu {
-  bool interruptsEnabled = true;
-  uint32_t interruptsDisabledCount = 0;  // cli executed
-  uint32_t interruptsEnabledCount = 0;   // sti executed
-};
-
 // A 16-bit access to port p is the byte at p (low) and the byte at p + 1
 // (high), in that order. Ports nobody decodes read 0xFF.
 void PortOut8(Machine& machine, uint16_t port, uint8_t value);

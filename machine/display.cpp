@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "machine/machine.h"
 #include "machine/system_palette.h"
 
 namespace machine {
@@ -110,22 +109,6 @@ void FillScreen(Display& display, const Rect& r, uint32_t pixel) {
   std::fill_n(first, count, pixel);
   for (int32_t y = rows.first + 1; y < rows.last; ++y)
     std::memcpy(first + size_t(y - rows.first) * width, first, count * sizeof *first);
-}
-
-uint32_t ColorInfo(const Machine& machine, uint32_t colour, uint32_t* physical) {
-  const Display& display = machine.display;
-  uint32_t value = PhysicalColour(display, colour);
-  if (display.mode == DisplayMode::Rgb555 && display.colourInfoSetsBit15) value |= 0x8000;
-  if (physical != nullptr) *physical = value;
-  return value;
-}
-
-int16_t GetSystemMetrics(const Machine& machine, int16_t index) {
-  switch (index) {
-    case SM_CXSCREEN: return machine.display.width;
-    case SM_CYSCREEN: return machine.display.height;
-    default: return 0;
-  }
 }
 
 }  // namespace machine

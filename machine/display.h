@@ -1,7 +1,7 @@
-// The display adapter and its driver: the screen surface in the chosen mode,
-// holding each pixel as the display's own value (a palette index or a packed
-// colour), the mapping of logical colours to those values (ColorInfo), and
-// the system metrics of the screen.
+// The display adapter: the screen surface in the chosen mode, holding each
+// pixel as the display's own value (a palette index or a packed colour), and
+// the mapping of logical colours to those values. Its driver's calls are in
+// display_driver.h.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include "machine/machine_description.h"
 
 namespace machine {
-
-struct Machine;
 
 struct Display {
   DisplayMode mode = DisplayMode::Palette8;
@@ -42,13 +40,5 @@ uint32_t PixelMask(DisplayMode mode);
 uint32_t PixelAt(const Display& display, int32_t x, int32_t y);
 // Fills the part of r (screen coordinates) that lies on the screen.
 void FillScreen(Display& display, const Rect& r, uint32_t pixel);
-
-// The display driver's ColorInfo: the physical colour of a logical colour,
-// also stored through physical when it is not null.
-uint32_t ColorInfo(const Machine& machine, uint32_t colour, uint32_t* physical);
-
-constexpr int16_t SM_CXSCREEN = 0;
-constexpr int16_t SM_CYSCREEN = 1;
-int16_t GetSystemMetrics(const Machine& machine, int16_t index);
 
 }  // namespace machine

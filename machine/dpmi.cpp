@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/machine.h"
+#include "machine/machine_state.h"
 
 namespace machine {
 namespace {

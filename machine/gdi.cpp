@@ -1,6 +1,8 @@
 #include "machine/gdi.h"
 
-#include "machine/machine.h"
+#include "machine/machine_state.h"
+#include "machine/window_manager.h"
+#include "machine/window_painting.h"
 
 namespace machine {
 namespace {

@@ -4,27 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "machine/image.h"
 
 namespace machine {
 
 struct Machine;
-
-struct DeviceContext {
-  uint16_t window = 0;  // 0 for the desktop
-  uint16_t brush = 0;   // the selected brush
-};
-
-struct Brush {
-  uint32_t colour = 0;  // logical colour
-};
-
-struct Gdi {
-  std::map<uint16_t, DeviceContext> contexts;
-  std::map<uint16_t, Brush> brushes;
-};
 
 // The brush every new device context starts with; it is never deleted.
 constexpr uint16_t kStockWhiteBrush = 0x0020;

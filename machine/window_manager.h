@@ -7,32 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "machine/geometry.h"
+#include "machine/window_state.h"
 
 namespace machine {
 
 struct Machine;
-
-struct Window {
-  Rect client;  // screen coordinates
-  bool visible = false;
-};
-
-struct WindowManager {
-  std::map<uint16_t, Window> windows;  // handles grow, so this is creation order
-};
-
-constexpr uint16_t kDesktopWindow = 0x0010;
-constexpr int16_t kWindowBorder = 4;
-constexpr int16_t kWindowCaption = 18;
-
-// Colours the screen is painted with.
-constexpr uint32_t kDesktopColour = 0x808000;  // teal: red 0, green 128, blue 128
-constexpr uint32_t kFrameColour = 0xC0C0C0;
-constexpr uint32_t kCaptionColour = 0x800000;  // navy
-constexpr uint32_t kClientColour = 0xFFFFFF;
 
 // A window whose client area lies at the given screen rectangle.
 uint16_t AddWindow(Machine& machine, const Rect& client, bool visible = false);

@@ -1,6 +1,7 @@
 #include "machine/window_writes.h"
 
-#include "machine/machine.h"
+#include "machine/dpmi.h"
+#include "machine/machine_state.h"
 
 namespace machine {
 namespace {

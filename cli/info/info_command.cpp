@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/avi/avi_writer.h"
+#include "media/avi/format_names.h"
 #include "media/avi/riff_ids.h"
 #include "media/avi/wave_format.h"
 #include "cli/command.h"
@@ -53,21 +54,6 @@ struct VideoFacts {
   uint64_t decodedFrameBytes = 0;
   uint64_t decodedFileBytes = 0;
 };
-
-// A bitmap's compression as people know it: the BI_ name of a plain value,
-// else its FourCC in quotes.
-std::string CompressionText(uint32_t compression) {
-  switch (compression) {
-    case kBiRgb: return "BI_RGB";
-    case kBiRle8: return "BI_RLE8";
-    case kBiRle4: return "BI_RLE4";
-    case kBiBitfields: return "BI_BITFIELDS";
-    default: return QuotedFourCC(compression);
-  }
-}
-
-// A stream's handler; none (zero) is shown empty, not as four unprintable bytes.
-std::string HandlerText(uint32_t handler) { return handler == 0 ? "" : FourCCText(handler); }
 
 std::string IndexName(AviIndexKind kind, bool json) {
   switch (kind) {

@@ -10,7 +10,7 @@
 #include "cli/settings/variant_setting.h"
 #include "media/common/tool_error.h"
 #include "driver/module/module_image.h"
-#include "media/image/rgb24.h"
+#include "media/image/rgb555_widening.h"
 #include "vfw/icm.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 
+#include "media/avi/chunk_ids.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
 #include "media/common/little_endian.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/avi/avi_reader.h"
+#include "media/avi/avi_problem.h"
 #include "media/avi/byte_source.h"
 
 struct AviIndexEntry {

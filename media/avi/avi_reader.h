@@ -12,7 +12,8 @@
 // that died leaves them as they were at its start): the headers are walked
 // by their chunks (header_walk.h), and a RIFF part or 'movi' list whose
 // size ends inside its chunks goes on to the end of the file or part.
-// `problems` says where and what the damage was.
+// `problems` says where and what the damage was. The chunk ids it lists are
+// read with chunk_ids.h, which comes with it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "media/avi/avi_headers.h"
 #include "media/avi/avi_problem.h"
 #include "media/avi/byte_source.h"
+#include "media/avi/chunk_ids.h"
 
 struct AviFrameChunk {
   uint64_t offset = 0;  // of the chunk's data, after its 8-byte header
@@ -101,9 +103,3 @@ void ReadFrameBytes(const ByteSource& source, const AviFrameChunk& frame, std::v
 
 // "offset 1234: reason" for messages.
 std::string DescribeProblem(const AviProblem& problem);
-// The four characters of a chunk id, unprintable bytes as '?'.
-std::string FourCCText(uint32_t fourcc);
-// The same in single quotes: 'movi'.
-std::string QuotedFourCC(uint32_t fourcc);
-// The stream a chunk id names ("01wb" is stream 1), or -1.
-int StreamOfChunk(uint32_t id);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "media/avi/avi_reader.h"
+#include "media/avi/chunk_ids.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/little_endian.h"
 

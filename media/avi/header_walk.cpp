@@ -4,7 +4,7 @@
 #include <array>
 
 #include "media/avi/avi_headers.h"
-#include "media/avi/avi_reader.h"
+#include "media/avi/chunk_ids.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
 #include "media/common/little_endian.h"

@@ -1,6 +1,6 @@
 #include "media/avi/movi_walk.h"
 
-#include "media/avi/avi_reader.h"
+#include "media/avi/chunk_ids.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
 #include "media/common/little_endian.h"

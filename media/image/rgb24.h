@@ -6,10 +6,6 @@
 
 #include "media/image/bitmap.h"
 
-constexpr uint8_t Widen5(uint32_t fiveBits) {
-  return static_cast<uint8_t>((fiveBits << 3 | fiveBits >> 2) & 0xFF);
-}
-
 // The same picture as a 24-bit bitmap (a copy when it already is one).
 Bitmap ToRgb24(const Bitmap& bitmap);
 // The same into `out`, whose storage is kept when its size fits: for frame

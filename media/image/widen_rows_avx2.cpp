@@ -4,7 +4,7 @@
 
 #include <immintrin.h>
 
-#include "media/image/widen_rows.h"
+#include "media/image/rgb555_widening.h"
 
 namespace {
 
@@ -51,13 +51,13 @@ VAVIRAVE_AVX2 inline void WidenSixteen(const uint8_t* in, uint8_t* out) {
 VAVIRAVE_AVX2 void WidenRgb555RowAvx2(const uint8_t* in, uint8_t* bgr, uint32_t width) {
   uint32_t x = 0;
   for (; x + 16 <= width; x += 16) WidenSixteen<true>(in + 2 * x, bgr + 3 * x);
-  PlainWidening().widenRgb555Row(in + 2 * x, bgr + 3 * x, width - x);
+  WidenRgb555Row<true>(in + 2 * x, bgr + 3 * x, width - x);
 }
 
 VAVIRAVE_AVX2 void WidenRgb555RowRedFirstAvx2(const uint8_t* in, uint8_t* rgb, uint32_t width) {
   uint32_t x = 0;
   for (; x + 16 <= width; x += 16) WidenSixteen<false>(in + 2 * x, rgb + 3 * x);
-  PlainWidening().widenRgb555RowRedFirst(in + 2 * x, rgb + 3 * x, width - x);
+  WidenRgb555Row<false>(in + 2 * x, rgb + 3 * x, width - x);
 }
 
 #endif

@@ -7,6 +7,7 @@
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
 #include "media/image/png_file.h"
+#include "media/image/rgb555_widening.h"
 #include "media/image/rgb24.h"
 #include "tests/tools/test_bitmaps.h"
 

@@ -210,8 +210,7 @@ async function checkFile(page, file, folder, how) {
   await saveAndCompare(page, file, '#save-avi24', tool.decode(file.path, join(folder, 'tool24.avi'), []), 'the 24-bit AVI file');
   await saveAndCompare(page, file, '#save-avi16', tool.decode(file.path, join(folder, 'tool16.avi'), ['--depth', '16']),
     'the 16-bit AVI file');
-  await saveAndCompare(page, file, '#save-y4m', tool.decode(file.path, join(folder, 'tool.y4m'), ['--chroma', '444']),
-    'the Y4M file');
+  await saveAndCompare(page, file, '#save-y4m', tool.decode(file.path, join(folder, 'tool.y4m'), []), 'the Y4M file');
   if (file.kind === 'sound') {
     tool.decode(file.path, join(folder, 'tool-sound.y4m'), ['--audio', join(folder, 'tool.wav')]);
     const expected = readFileSync(join(folder, 'tool.wav'));

@@ -44,8 +44,7 @@ function checkFacts(name, facts, info) {
   const same = (what, a, b) => check(JSON.stringify(a) === JSON.stringify(b),
     `${name}: ${what} as info says (${JSON.stringify(a)} against ${JSON.stringify(b)})`);
   for (const key of ['bytes', 'riffParts', 'index']) same(key, facts[key], info[key]);
-  // info's words for the compression and rate are its own; the panel shows the FourCC.
-  const video = ({ fps, compression, ...rest }) => rest;
+  const video = ({ fps, ...rest }) => rest;
   same('the video', facts.video, video(info.video));
   same('the driver', facts.driver.accepts, info.driver.accepts);
   same('the streams', facts.streams.map((s) => [s.index, s.type, s.handler, s.audio?.formatTag, s.audio?.channels]),
@@ -87,7 +86,7 @@ try {
     const outputs = [
       [0, ['--depth', '16'], 'avi', '16-bit AVI'],
       [1, [], 'avi', '24-bit AVI'],
-      [2, ['--chroma', '444'], 'y4m', 'Y4M'],
+      [2, [], 'y4m', 'Y4M'],
     ];
     for (const [kind, args, extension, what] of outputs) {
       const expected = tool.decode(path, join(folder, `native.${extension}`), args);

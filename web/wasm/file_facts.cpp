@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codec/zyuv_formats.h"
+#include "media/avi/format_names.h"
 #include "media/avi/riff_ids.h"
 #include "media/avi/wave_format.h"
 #include "session/variant_names.h"
@@ -56,7 +57,7 @@ std::string FileFactsJson(OpenedFile& file) {
   for (size_t i = 0; i < contents.streams.size(); ++i) {
     const AviStreamHeader& s = contents.streams[i].header;
     out << (i == 0 ? "" : ", ") << "{\"index\": " << i << ", \"type\": " << Quoted(FourCCText(s.fccType))
-        << ", \"handler\": " << Quoted(FourCCText(s.fccHandler));
+        << ", \"handler\": " << Quoted(HandlerText(s.fccHandler));
     const std::optional<WaveFormat> sound =
         s.fccType == kAudioStreamType ? ParseWaveFormat(contents.streams[i].format) : std::nullopt;
     if (sound) {
@@ -79,7 +80,8 @@ std::string FileFactsJson(OpenedFile& file) {
   const bool zyuv = IsZyuvFourcc(format.biCompression) && VariantOfBitCount(format.biBitCount, variant);
   const FrameRate rate = input.Rate();
   out << "], \"video\": {\"stream\": " << *contents.videoStream
-      << ", \"fourcc\": " << Quoted(FourCCText(format.biCompression)) << ", \"bitCount\": " << format.biBitCount
+      << ", \"fourcc\": " << Quoted(FourCCText(format.biCompression))
+      << ", \"compression\": " << Quoted(CompressionText(format.biCompression)) << ", \"bitCount\": " << format.biBitCount
       << ", \"variant\": " << (zyuv ? Quoted(std::string(VariantName(variant))) : "null")
       << ", \"width\": " << format.biWidth << ", \"height\": " << format.biHeight
       << ", \"frames\": " << input.FrameCount() << ", \"keyFrames\": " << keyFrames

@@ -30,7 +30,8 @@ FileSave::FileSave(OpenedFile& file, SaveKind kind, const std::string& path)
       const uint32_t divisor = rate.rate != 0 && rate.scale != 0 ? std::gcd(rate.rate, rate.scale) : 1;
       y4m_.rate = rate.rate / divisor;
       y4m_.scale = rate.scale / divisor;
-      y4m_.chroma = Y4mChroma::C444;
+      // What the tool writes by default, and every encoder takes.
+      y4m_.chroma = Y4mChroma::C420;
       stream_.emplace(path);
       const std::string line = FormatY4mHeader(y4m_);
       stream_->Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()});

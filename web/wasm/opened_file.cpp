@@ -4,7 +4,7 @@
 
 #include "codec/dib_pixels.h"
 #include "media/common/little_endian.h"
-#include "media/image/rgb24.h"
+#include "media/image/rgb555_widening.h"
 #include "session/avi_damage.h"
 
 OpenedFile::OpenedFile(const std::string& path) : input_(path) {
