@@ -41,9 +41,6 @@ class AviInput final : public EncodedFrameSource {
   void ReadChunk(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const { ReadFrameBytes(source_, chunk, bytes); }
   std::string Where(size_t index) const override;
 
-  // The damage found, in one line for an error message; empty for an intact file.
-  std::string DamageSummary() const;
-
  private:
   std::string path_;
   FileSource source_;

@@ -89,7 +89,7 @@ std::optional<unsigned> OtherStreams::FirstSound() const {
 
 void OtherStreams::WriteSound(const std::string& path) const {
   const std::optional<unsigned> sound = FirstSound();
-  if (!sound) throw ToolError(input_.Path(), "has no audio stream for --audio");
+  if (!sound) throw ToolError(input_.Path(), "has no audio stream");
   const AviContents& contents = input_.Contents();
   WavWriter wav(path, contents.streams[*sound].format);
   std::vector<uint8_t> bytes;

@@ -13,9 +13,11 @@
 #include "cli/decode/streamed_decode.h"
 #include "cli/decode/video_stream_output.h"
 #include "session/avi_input.h"
+#include "session/decoded_stream.h"
 #include "cli/files/file_pattern.h"
 #include "session/frame_codec.h"
 #include "cli/damage/long_frames.h"
+#include "cli/damage/damage_summary.h"
 #include "session/other_streams.h"
 #include "cli/files/output_rules.h"
 #include "session/variant_names.h"
@@ -70,21 +72,6 @@ DecodeOutput ParseOutput(const CommandLine& line, const std::string& path) {
   if (output.png && output.depth == 16)
     throw UsageError("--depth 16 is for .avi and .bmp outputs; PNG has 8-bit channels");
   return output;
-}
-
-// The uncompressed stream of the decoded frames.
-AviWriterSettings DecodedStream(const AviInput& input, uint16_t depth) {
-  AviWriterSettings settings;
-  BitmapInfoHeader& header = settings.format.header;
-  header.biWidth = input.Format().biWidth;
-  header.biHeight = input.Format().biHeight;
-  header.biBitCount = depth;
-  header.biSizeImage = static_cast<uint32_t>(DibRowBytes(static_cast<uint32_t>(header.biWidth), depth) *
-                                             static_cast<uint32_t>(header.biHeight));
-  const FrameRate rate = input.Rate();
-  settings.rate = rate.rate;
-  settings.scale = rate.scale;
-  return settings;
 }
 
 // The driver's own picture is kept at 16 bits, else widened to 24 (a PNG
@@ -177,7 +164,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   const size_t frames = input.FrameCount();
   if (frames == 0)
     throw ToolError(inputPath,
-                    input.Contents().problems.empty() ? "video stream has no frames" : input.DamageSummary());
+                    input.Contents().problems.empty() ? "video stream has no frames" : DamageSummary(input.Contents()));
   size_t first = 0;
   size_t count = frames;
   if (output.kind == OutputKind::Picture) {
@@ -271,7 +258,7 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   }
   if (stream) stream->Finish();
   finishSound();
-  const std::string damage = input.DamageSummary();
+  const std::string damage = DamageSummary(input.Contents());
   if (!damage.empty()) {
     throw ToolError(inputPath, damage + "; " + Counted(written, "frame") + " written to " + destination);
   }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cli/damage/damage_summary.h"
 #include "session/avi_input.h"
 #include "cli/files/file_pattern.h"
 #include "media/common/file_io.h"
@@ -67,7 +68,7 @@ class AviFrames final : public FrameSource {
   PictureShape FirstShape() const override { return {width_, height_, ConvertedBitCount(layout_)}; }
   std::string FileOf(size_t) const override { return avi_.Path(); }
   std::vector<std::string> Files() const override { return {avi_.Path()}; }
-  std::string DamageSummary() const override { return avi_.DamageSummary(); }
+  std::string DamageSummary() const override { return ::DamageSummary(avi_.Contents()); }
   const AviInput* Avi() const override { return &avi_; }
 
  private:
@@ -110,7 +111,8 @@ AviFrames::AviFrames(const std::string& path, const AviReadOptions& options)
                               " is out of range (1 to 65535)");
   }
   if (avi_.FrameCount() == 0) {
-    throw ToolError(path, avi_.Contents().problems.empty() ? "video stream has no frames" : avi_.DamageSummary());
+    throw ToolError(path,
+                    avi_.Contents().problems.empty() ? "video stream has no frames" : ::DamageSummary(avi_.Contents()));
   }
   width_ = static_cast<uint16_t>(f.biWidth);
   height_ = static_cast<uint16_t>(height < 0 ? -height : height);

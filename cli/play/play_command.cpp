@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/damage/damage_summary.h"
 #include "cli/play/screen_playback.h"
 #include "cli/play/screenshots.h"
 #include "session/avi_input.h"
@@ -36,8 +37,8 @@ void RunPlay(const CommandLine& line, ToolStreams& streams) {
   const AviInput input(inputPath);
   const size_t frames = input.FrameCount();
   if (frames == 0) {
-    throw ToolError(inputPath,
-                    input.Contents().problems.empty() ? "the video stream has no frames" : input.DamageSummary());
+    throw ToolError(inputPath, input.Contents().problems.empty() ? "the video stream has no frames"
+                                                                 : DamageSummary(input.Contents()));
   }
   const std::optional<std::string> frameOption = line.Option("frame");
   settings.lastFrame = frames - 1;
@@ -63,7 +64,7 @@ void RunPlay(const CommandLine& line, ToolStreams& streams) {
                     played.stoppedBy + (played.framesDrawn == 0 ? "; the screenshot shows no frame"
                                                                 : "; the screenshot shows the frame before"));
   }
-  const std::string damage = input.DamageSummary();
+  const std::string damage = DamageSummary(input.Contents());
   if (!damage.empty()) {
     throw ToolError(inputPath, damage + "; the screenshot shows frame " + std::to_string(settings.lastFrame) +
                                    " of the frames read intact");

@@ -6,6 +6,7 @@
 
 #include "media/avi/avi_writer.h"
 #include "cli/command.h"
+#include "cli/damage/damage_summary.h"
 #include "cli/repair/repair_plan.h"
 #include "session/avi_input.h"
 #include "cli/batch/batch.h"
@@ -38,8 +39,9 @@ void RepairOne(const std::string& inputPath, const std::string& outputPath, cons
     throw UsageError("the output of repair is an AVI file, not '" + outputPath + "'");
   const AviInput input(inputPath, options.read);
   if (input.FrameCount() == 0) {
-    throw ToolError(inputPath, input.Contents().problems.empty() ? "video stream has no frames"
-                                                                 : "no frame recovered; " + input.DamageSummary());
+    throw ToolError(inputPath, input.Contents().problems.empty()
+                                   ? "video stream has no frames"
+                                   : "no frame recovered; " + DamageSummary(input.Contents()));
   }
   if (!options.dryRun) CheckOutput(outputPath, {inputPath}, options.force);
   OtherStreams others(input);

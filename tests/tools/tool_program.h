@@ -13,12 +13,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -95,6 +98,10 @@ class ToolCommand {
 
 class ToolProcess {
  public:
+  // What Wait and WaitAtMost give for a run that never started (the test
+  // has failed already, saying why): no exit status is negative.
+  static constexpr int kNotStarted = -2;
+
   // Starts `vavirave args...`; its standard output goes nowhere.
   ToolProcess(const std::vector<std::string>& args, const std::string& windowsDirectory, const std::string& errors) {
     const ToolCommand command(args, windowsDirectory);
@@ -114,7 +121,12 @@ class ToolProcess {
       if (signal != SIGKILL && signal != SIGSTOP) sigaddset(&signals, signal);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (::posix_spawn(&pid_, command.Argv()[0], &actions, &attributes, command.Argv(), command.Envp()) != 0) pid_ = -1;
+    const int error = ::posix_spawn(&pid_, command.Argv()[0], &actions, &attributes, command.Argv(), command.Envp());
+    if (error != 0) {
+      pid_ = -1;
+      ADD_FAILURE() << command.Argv()[0] << " did not start (standard error to " << errors
+                    << "): " << std::strerror(error);
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -127,9 +139,15 @@ class ToolProcess {
   ToolProcess& operator=(const ToolProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
-  void Signal(int signal) const { ::kill(pid_, signal); }
-  // The exit status, or 1000 + the signal that ended it.
+  // Nothing for a run that never started: kill(-1) would reach every
+  // process of the user.
+  void Signal(int signal) const {
+    if (Started()) ::kill(pid_, signal);
+  }
+  // The exit status, or 1000 + the signal that ended it; kNotStarted for a
+  // run that never started (waitpid(-1) would take any child's status).
   int Wait() {
+    if (!Started()) return kNotStarted;
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -139,6 +157,7 @@ class ToolProcess {
   // As Wait, but a run still going after `limit` is killed and gives -1:
   // a run that would block for ever fails its test instead of hanging it.
   int WaitAtMost(std::chrono::milliseconds limit) {
+    if (!Started()) return kNotStarted;
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {

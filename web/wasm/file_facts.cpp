@@ -93,6 +93,6 @@ std::string FileFactsJson(OpenedFile& file) {
     out << (i == 0 ? "" : ", ") << "{\"offset\": " << contents.problems[i].offset
         << ", \"reason\": " << Quoted(contents.problems[i].reason) << "}";
   }
-  out << "], \"damageSummary\": " << Quoted(input.DamageSummary()) << "}";
+  out << "], \"damageSummary\": " << Quoted(file.DamageSummary()) << "}";
   return out.str();
 }

@@ -4,30 +4,11 @@
 #include <numeric>
 
 #include "media/avi/riff_ids.h"
-#include "codec/dib_pixels.h"
 #include "media/common/counted.h"
 #include "media/common/tool_error.h"
 #include "media/image/rgb24.h"
 #include "media/video/y4m_frames.h"
-
-namespace {
-
-// The uncompressed stream of the decoded frames, as decode writes it.
-AviWriterSettings DecodedStream(const AviInput& input, uint16_t depth) {
-  AviWriterSettings settings;
-  BitmapInfoHeader& header = settings.format.header;
-  header.biWidth = input.Format().biWidth;
-  header.biHeight = input.Format().biHeight;
-  header.biBitCount = depth;
-  header.biSizeImage = static_cast<uint32_t>(DibRowBytes(static_cast<uint32_t>(header.biWidth), depth) *
-                                             static_cast<uint32_t>(header.biHeight));
-  const FrameRate rate = input.Rate();
-  settings.rate = rate.rate;
-  settings.scale = rate.scale;
-  return settings;
-}
-
-}  // namespace
+#include "session/decoded_stream.h"
 
 FileSave::FileSave(OpenedFile& file, SaveKind kind, const std::string& path)
     : file_(file), kind_(kind), path_(path), others_(file.Input()) {
@@ -104,7 +85,7 @@ bool FileSave::Step(size_t count) {
   if (done_ < total_) return false;
   if (avi_) others_.WriteRest(*avi_);
   Finish();
-  problem_ = file_.Input().DamageSummary();
+  problem_ = file_.DamageSummary();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "codec/dib_pixels.h"
 #include "media/common/little_endian.h"
 #include "media/image/rgb555_widening.h"
+#include "session/avi_damage.h"
 
 OpenedFile::OpenedFile(const std::string& path) : input_(path) {
   session_.BeginDecompression(input_.Format());
@@ -26,6 +27,12 @@ void OpenedFile::ShowFrame(size_t index) {
   }
   shown_ = chunk;
   anything_shown_ = true;
+}
+
+// The page shows every problem beside the line, and opens files without
+// the frame chunks no index lists: it says so, having no way to take them.
+std::string OpenedFile::DamageSummary() const {
+  return DescribeDamage(FindDamage(input_.Contents()), {"", "the frame chunks that no index lists are left out"});
 }
 
 void Rgb555ToRgba(const Bitmap& picture, uint8_t* rgba) {

@@ -20,6 +20,8 @@ class OpenedFile {
 
   const AviInput& Input() const { return input_; }
   CodecSession& Session() { return session_; }
+  // The damage found, in one line for the page; empty for an intact file.
+  std::string DamageSummary() const;
 
   // Decodes frame `index` into RGBA() (top row first, as a canvas takes
   // it). A dropped or lost frame shows the frame before it; a dropped frame
