@@ -18,7 +18,7 @@ const worker = new Worker('worker.js');
 let file = null;        // {name, width, height, frames, fps}
 let shown = -1;         // the frame on the canvas
 let wanted = -1;        // the frame to show when not playing
-let playback = null;    // {clock(), player, due: the frame the clock is at}
+let playback = null;    // {clock(), player, due, next, dropped}
 let sound = null;       // the track's format, when there is one
 let decodedSound = null;  // a track that is not PCM, as the browser decoded it
 let soundRequests = new Map();
@@ -60,7 +60,6 @@ let buffers = [];        // picture buffers free for the worker
 let ready = new Map();   // decoded frames not yet painted, by number: {pixels, error}
 let asked = new Set();   // frames the worker is decoding for this queue
 let queue = 0;           // counts the queues: a seek or a pause starts a new one
-let dropped = 0;         // frames of this play whose time passed unpainted
 
 function frameBytes() {
   return file.width * file.height * 4;
@@ -156,9 +155,9 @@ async function play() {
   const wallStart = performance.now();
   const wallClock = () => startSeconds + (performance.now() - wallStart) / 1000;
   flushQueue();
-  // `next` is the first frame of this play not yet painted.
-  playback = { clock: wallClock, player: null, due: start, next: start === shown ? start + 1 : start };
-  dropped = 0;
+  // `due` is the frame the clock is at, `next` the first of this play not
+  // yet painted, `dropped` the frames whose time passed unpainted.
+  playback = { clock: wallClock, player: null, due: start, next: start === shown ? start + 1 : start, dropped: 0 };
   canvas.dataset.dropped = '0';
   canvas.dataset.clock = 'timer';
   playButton.classList.add('playing');
@@ -208,8 +207,8 @@ function tick() {
     }
   }
   if (latest >= 0) {
-    dropped += latest - playback.next;
-    canvas.dataset.dropped = String(dropped);
+    playback.dropped += latest - playback.next;
+    canvas.dataset.dropped = String(playback.dropped);
     paint(latest);
     playback.next = latest + 1;
   }

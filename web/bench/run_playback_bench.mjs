@@ -3,7 +3,8 @@
 // playwright-core of tests/web, over several plays.
 //   node web/bench/run_playback_bench.mjs SITE_DIR VAVIRAVE [PLAYS]
 // Prints each play's dropped frames (those after frame 0 that were never
-// shown) and the median with its spread (lowest to highest).
+// shown, beside the page's own count) and the median with its spread
+// (lowest to highest).
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -58,7 +59,8 @@ try {
     }), frames - 1);
     await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-label') === 'Play');
     dropped.push(frames - 1 - seen);
-    console.log(`play ${play + 1}: ${frames - 1 - seen} of frames 1 to ${frames - 1} dropped`);
+    const counted = await page.getAttribute('#frame', 'data-dropped');
+    console.log(`play ${play + 1}: ${frames - 1 - seen} of frames 1 to ${frames - 1} dropped (the page counted ${counted})`);
   }
   console.log(`1080p ${frames} frames at 30 fps: dropped frames a play, median ${median(dropped)} ` +
     `(${Math.min(...dropped)} - ${Math.max(...dropped)}) over ${plays} plays`);
