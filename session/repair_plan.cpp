@@ -1,9 +1,10 @@
-#include "cli/repair/repair_plan.h"
+#include "session/repair_plan.h"
 
 #include <algorithm>
 
 #include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
+#include "media/common/tool_error.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ uint64_t ChunkBytes(uint64_t size) { return size + kPerChunkBytes; }
 
 RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others) {
   const AviContents& contents = input.Contents();
+  if (contents.frames.empty()) {
+    throw ToolError(input.Name(), contents.problems.empty() ? "video stream has no frames"
+                                                            : "no frame recovered; " + input.DamageSummary());
+  }
   RepairPlan plan;
   RepairCounts& counts = plan.counts;
   AviWriterSettings& settings = plan.settings;
@@ -87,21 +92,31 @@ RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others) {
   return plan;
 }
 
-void WriteRepair(const AviInput& input, OtherStreams& others, AviWriter& writer, ProgressLine& progress) {
-  const std::vector<AviFrameChunk>& frames = input.Contents().frames;
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    others.WriteBefore(i, writer);
-    const AviFrameChunk& frame = frames[i];
+RepairWriter::RepairWriter(const AviInput& input, OtherStreams& others, AviWriter& writer)
+    : input_(input), others_(others), writer_(writer) {}
+
+bool RepairWriter::Step(size_t frames) {
+  const std::vector<AviFrameChunk>& chunks = input_.Contents().frames;
+  for (size_t n = 0; n < frames && done_ < chunks.size(); ++n, ++done_) {
+    others_.WriteBefore(done_, writer_);
+    const AviFrameChunk& frame = chunks[done_];
     if (frame.lost) {
-      bytes.clear();
+      bytes_.clear();
     } else {
-      input.ReadChunk(frame, bytes);
+      input_.ReadChunk(frame, bytes_);
     }
-    writer.WriteFrame(bytes, RenumberedChunkId(frame.chunkId, 0), frame.keyframe && !frame.lost);
-    progress.Update(i + 1);
+    writer_.WriteFrame(bytes_, RenumberedChunkId(frame.chunkId, 0), frame.keyframe && !frame.lost);
   }
-  others.WriteRest(writer);
+  if (done_ < chunks.size()) return false;
+  others_.WriteRest(writer_);
+  return true;
+}
+
+std::string DescribeFound(const AviContents& contents) {
+  if (contents.problems.empty()) return "no damage found";
+  std::string text = "found " + DescribeProblem(contents.problems.front());
+  if (contents.problems.size() > 1) text += " and " + std::to_string(contents.problems.size() - 1) + " more";
+  return text;
 }
 
 std::string DescribeRepair(const RepairCounts& counts) {
