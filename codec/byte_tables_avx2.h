@@ -25,6 +25,15 @@ VAVIRAVE_AVX2 inline __m256i LoadByteTable(const ByteTable& table) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
 }
 
+// The same load, kept a load: a table of one repeated word is otherwise
+// rebuilt from an immediate (three instructions, one a shuffle) wherever
+// registers run short, where a memory operand costs no instruction at all.
+VAVIRAVE_AVX2 inline __m256i LoadByteTableFromMemory(const ByteTable& table) {
+  const ByteTable* at = &table;
+  asm("" : "+r"(at));
+  return LoadByteTable(*at);
+}
+
 // Sixteen 16-bit lanes, little-endian, alternately `even` and `odd`.
 constexpr ByteTable WordLanes(int even, int odd) {
   ByteTable table{};

@@ -1,11 +1,12 @@
 // AVX2 twin of EncodeCompressed. Each row's predictors are serial, but rows
 // are independent: thirty-two rows are coded side by side, one per byte lane,
-// and two such blocks at a time so that their chains of predictors overlap.
-// The blocks go through in strips of sixteen groups: the groups are
-// converted row by row, turned into columns (one vector per sample position,
-// one lane per row), quantised down the columns while the next strip is
-// converted, and the codes turned back into rows. The scratch is about
-// fifteen kilobytes on the stack.
+// and four such blocks at a time so that their chains of predictors overlap
+// (with two, the coding still waits on each quantised step). The blocks go
+// through in strips of sixteen groups: the groups are converted row by row,
+// turned into columns (one vector per sample position, one lane per row),
+// quantised down the columns while the next strip is converted, and the
+// codes turned back into rows. The scratch is about thirty kilobytes on the
+// stack.
 #include "codec/compressed_encoder_avx2.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
@@ -176,7 +177,7 @@ VAVIRAVE_AVX2 void EncodeBlocks(const Frame& f, const QuantiserVectors& q, unsig
     const bool more = next < f.groups;
     const unsigned nextGroups = more ? stripGroups(next) : 0;
     for (unsigned b = 0; b < kBlocks; ++b) Columns(samples.row + kLanes * b, columns[b]);
-    const auto convertNext = [&](unsigned g) {
+    const auto convertNext = [&](unsigned g) VAVIRAVE_AVX2 {
       if (more) {
         ConvertLanes(f, input, firstRow, rowCount, next, nextGroups, kLanesPerGroup * g,
                      kLanesPerGroup * (g + 1), samples.row);
@@ -194,11 +195,15 @@ VAVIRAVE_AVX2 void EncodeBlocks(const Frame& f, const QuantiserVectors& q, unsig
   }
 }
 
-// Two blocks at a time while more than one block of rows is left.
+// Four blocks at a time while more than three blocks of rows are left, then
+// two while more than one is.
 template <class Input>
 VAVIRAVE_AVX2 void EncodeFrame(const Frame& f, const Input& input) {
   const QuantiserVectors q = MakeQuantiserVectors();
   unsigned row = 0;
+  for (; row + 3 * kLanes < f.height; row += 4 * kLanes) {
+    EncodeBlocks<4>(f, q, row, std::min<unsigned>(4 * kLanes, f.height - row), input);
+  }
   for (; row + kLanes < f.height; row += 2 * kLanes) {
     EncodeBlocks<2>(f, q, row, std::min<unsigned>(2 * kLanes, f.height - row), input);
   }

@@ -27,13 +27,18 @@ namespace compressed_avx2 {
 inline constexpr unsigned kLowGroup[8] = {0, 1, 2, 3, 8, 9, 10, 11};
 inline constexpr unsigned kHighGroupAfter = 4;
 
-// Per pixel, 32 bits each: blue and green as 16-bit words for one multiply-
-// add, red and blue for the other (blue there is weighted 0: it only carries
-// pixel 0's blue to the colour differences).
+// Per pixel, 32 bits each, its weighted sum 299 R + 587 G + 114 B; and
+// pixel 0's red and blue of each group as 16-bit words (red first), half h
+// holding those of vectors 4h to 4h + 3 in its lanes' 32-bit words 0 to 3.
 struct StripSums {
-  __m256i blueGreen[8];
-  __m256i redBlue[8];
+  __m256i luma[8];
+  __m256i firstRedBlue[2];
 };
+
+// Word pair (first, second) from the 32-bit word 0 of each of four vectors.
+VAVIRAVE_AVX2 inline __m256i FirstWords(const __m256i* four) {
+  return _mm256_unpacklo_epi64(_mm256_unpacklo_epi32(four[0], four[1]), _mm256_unpacklo_epi32(four[2], four[3]));
+}
 
 // floor(x / d) as (x * m) >> (16 + s) on 16-bit lanes, checked for every x
 // the conversion can meet.
@@ -96,8 +101,6 @@ VAVIRAVE_AVX2 inline __m256i ColourDifferences(__m256i components, __m256i luma,
 // Luma of the strip's 64 pixels to row[0, 64), U and V of its groups to
 // row[kUAt, kUAt + 32).
 VAVIRAVE_AVX2 inline void StoreStripSamples(const StripSums& s, uint8_t* row) {
-  const __m256i blueGreenWeights = WordPairs(kCompressedLuma.blue, kCompressedLuma.green);
-  const __m256i redWeight = WordPairs(kCompressedLuma.red, 0);
   const __m256i overScale = _mm256_set1_epi16(static_cast<short>(kOverScale));
   __m256i luma[2];
   for (unsigned half = 0; half < 2; ++half) {
@@ -105,10 +108,7 @@ VAVIRAVE_AVX2 inline void StoreStripSamples(const StripSums& s, uint8_t* row) {
     for (unsigned pair = 0; pair < 2; ++pair) {
       __m256i eighths[2];
       for (unsigned i = 0; i < 2; ++i) {
-        const unsigned k = 4 * half + 2 * pair + i;
-        const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(s.blueGreen[k], blueGreenWeights),
-                                             _mm256_madd_epi16(s.redBlue[k], redWeight));
-        eighths[i] = _mm256_srli_epi32(sum, 3);
+        eighths[i] = _mm256_srli_epi32(s.luma[4 * half + 2 * pair + i], 3);
       }
       words[pair] = _mm256_srli_epi16(
           _mm256_mulhi_epu16(_mm256_packus_epi32(eighths[0], eighths[1]), overScale),
@@ -121,12 +121,8 @@ VAVIRAVE_AVX2 inline void StoreStripSamples(const StripSums& s, uint8_t* row) {
   const __m256i reciprocals = WordPairs(kOverRedRange, kOverBlueRange);
   __m256i differences[2];
   for (unsigned half = 0; half < 2; ++half) {
-    const __m256i* firsts = s.redBlue + 4 * half;
-    const __m256i redBlue =
-        _mm256_unpacklo_epi64(_mm256_unpacklo_epi32(firsts[0], firsts[1]),
-                              _mm256_unpacklo_epi32(firsts[2], firsts[3]));
     const __m256i y0 = _mm256_shuffle_epi8(luma[half], LoadByteTable(kFirstLumaTwice));
-    differences[half] = ColourDifferences(redBlue, y0, reciprocals);
+    differences[half] = ColourDifferences(s.firstRedBlue[half], y0, reciprocals);
   }
   const __m256i uThenV =
       _mm256_shuffle_epi8(_mm256_packus_epi16(differences[0], differences[1]),
@@ -137,28 +133,52 @@ VAVIRAVE_AVX2 inline void StoreStripSamples(const StripSums& s, uint8_t* row) {
 }
 
 // 24-bit: lane 0 loads a group from its first byte, lane 1 from four bytes
-// before it, so that no load reaches past the strip's last group.
-constexpr ByteTable Rgb24Words(int firstChannel, int secondChannel) {
+// before it, so that no load reaches past the strip's last group. Each
+// pixel's bytes go to blue, green, red, green for one byte multiply-add,
+// (114 B + 2 G, 23 R + 45 G), then one word multiply-add weighs the pair
+// 1 and 13: 114 B + 587 G + 299 R exactly, no product passing 16 bits.
+inline constexpr int kBlueByGreenOne = 2;
+inline constexpr int kRedPairWeight = 13;
+inline constexpr int kRedInPair = 23;
+inline constexpr int kGreenInRedPair = 45;
+static_assert(kRedPairWeight * kRedInPair == static_cast<int>(kCompressedLuma.red));
+static_assert(kBlueByGreenOne + kRedPairWeight * kGreenInRedPair == static_cast<int>(kCompressedLuma.green));
+static_assert((static_cast<int>(kCompressedLuma.blue) + kBlueByGreenOne) * 255 <= 32767 &&
+              (kRedInPair + kGreenInRedPair) * 255 <= 32767 && kCompressedLuma.blue <= 127);
+
+constexpr ByteTable Rgb24Quads() {
   ByteTable t{};
   for (int lane = 0; lane < 2; ++lane) {
     for (int pixel = 0; pixel < 4; ++pixel) {
       int8_t* at = t.bytes + 16 * lane + 4 * pixel;
       const int first = 4 * lane + 3 * pixel;
-      at[0] = static_cast<int8_t>(first + firstChannel);
-      at[1] = kShuffleZero;
-      at[2] = static_cast<int8_t>(first + secondChannel);
-      at[3] = kShuffleZero;
+      at[0] = static_cast<int8_t>(first);
+      at[1] = static_cast<int8_t>(first + 1);
+      at[2] = static_cast<int8_t>(first + 2);
+      at[3] = static_cast<int8_t>(first + 1);
     }
   }
   return t;
 }
-inline constexpr ByteTable kBlueGreen24 = Rgb24Words(0, 1);
-inline constexpr ByteTable kRedBlue24 = Rgb24Words(2, 0);
+inline constexpr ByteTable kRgb24Quads = Rgb24Quads();
+// Blue, green, red, green bytes to the words red, blue.
+inline constexpr ByteTable kQuadRedBlue = [] {
+  ByteTable t{};
+  for (int i = 0; i < 32; ++i) {
+    const int k = i % 4;
+    t.bytes[i] = static_cast<int8_t>(k == 0 ? i + 2 : k == 2 ? i - 2 : kShuffleZero);
+  }
+  return t;
+}();
 inline constexpr size_t kRgb24GroupBytes = 12;
 inline constexpr size_t kHighLaneBack = 4;
 
 VAVIRAVE_AVX2 inline StripSums Sums24(const uint8_t* in) {
+  const __m256i byteWeights = _mm256_set1_epi32(static_cast<int>(
+      kCompressedLuma.blue | kBlueByGreenOne << 8 | kRedInPair << 16 | static_cast<unsigned>(kGreenInRedPair) << 24));
+  const __m256i pairWeights = WordPairs(1, kRedPairWeight);
   StripSums s;
+  __m256i quads[8];
   for (unsigned k = 0; k < 8; ++k) {
     const unsigned low = kLowGroup[k];
     const __m128i first =
@@ -166,8 +186,11 @@ VAVIRAVE_AVX2 inline StripSums Sums24(const uint8_t* in) {
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
         in + kRgb24GroupBytes * (low + kHighGroupAfter) - kHighLaneBack));
     const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
-    s.blueGreen[k] = _mm256_shuffle_epi8(both, LoadByteTable(kBlueGreen24));
-    s.redBlue[k] = _mm256_shuffle_epi8(both, LoadByteTable(kRedBlue24));
+    quads[k] = _mm256_shuffle_epi8(both, LoadByteTable(kRgb24Quads));
+    s.luma[k] = _mm256_madd_epi16(_mm256_maddubs_epi16(quads[k], byteWeights), pairWeights);
+  }
+  for (unsigned half = 0; half < 2; ++half) {
+    s.firstRedBlue[half] = _mm256_shuffle_epi8(FirstWords(quads + 4 * half), LoadByteTable(kQuadRedBlue));
   }
   return s;
 }
@@ -177,6 +200,7 @@ VAVIRAVE_AVX2 inline StripSums Sums24(const uint8_t* in) {
 VAVIRAVE_AVX2 inline StripSums Sums555(const uint8_t* in) {
   constexpr size_t kGroupBytes = 8;
   StripSums s;
+  __m256i blueGreen[8], redBlue[8];
   const __m256i field = _mm256_set1_epi16(0xF8);
   for (unsigned k = 0; k < 8; k += 2) {
     const uint8_t* low = in + kGroupBytes * kLowGroup[k];
@@ -187,11 +211,20 @@ VAVIRAVE_AVX2 inline StripSums Sums555(const uint8_t* in) {
     const __m256i blue = _mm256_and_si256(_mm256_slli_epi16(words, 3), field);
     const __m256i green = _mm256_and_si256(_mm256_srli_epi16(words, 2), field);
     const __m256i red = _mm256_and_si256(_mm256_srli_epi16(words, 7), field);
-    s.blueGreen[k] = _mm256_unpacklo_epi16(blue, green);
-    s.blueGreen[k + 1] = _mm256_unpackhi_epi16(blue, green);
-    s.redBlue[k] = _mm256_unpacklo_epi16(red, blue);
-    s.redBlue[k + 1] = _mm256_unpackhi_epi16(red, blue);
+    blueGreen[k] = _mm256_unpacklo_epi16(blue, green);
+    blueGreen[k + 1] = _mm256_unpackhi_epi16(blue, green);
+    redBlue[k] = _mm256_unpacklo_epi16(red, blue);
+    redBlue[k + 1] = _mm256_unpackhi_epi16(red, blue);
   }
+  // Blue is weighted 0 in the red pair: it only carries pixel 0's blue to
+  // the colour differences.
+  const __m256i blueGreenWeights = WordPairs(kCompressedLuma.blue, kCompressedLuma.green);
+  const __m256i redWeight = WordPairs(kCompressedLuma.red, 0);
+  for (unsigned k = 0; k < 8; ++k) {
+    s.luma[k] = _mm256_add_epi32(_mm256_madd_epi16(blueGreen[k], blueGreenWeights),
+                                 _mm256_madd_epi16(redBlue[k], redWeight));
+  }
+  for (unsigned half = 0; half < 2; ++half) s.firstRedBlue[half] = FirstWords(redBlue + 4 * half);
   return s;
 }
 

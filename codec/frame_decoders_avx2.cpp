@@ -108,6 +108,16 @@ VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint
 
 constexpr unsigned kCompressedReadBytes = 16;
 
+// Groups g to g + 3 of two rows, read and written in place.
+VAVIRAVE_AVX2 inline void DecodeWholeChunk(uint8_t* firstOut, uint8_t* secondOut, const uint8_t* first,
+                                           const uint8_t* second, uint32_t g, const Steps& steps, Samples& run,
+                                           bool rowStart) {
+  const size_t at = size_t{kCompressedGroupBytes} * g;
+  const PixelPair pixels = DecodeFourGroups(first + at, second + at, steps, run, rowStart);
+  StorePixels(firstOut + 2 * kPixelsPerGroup * g, pixels.first);
+  StorePixels(secondOut + 2 * kPixelsPerGroup * g, pixels.second);
+}
+
 // Two rows of `groups` groups, the frame's rows ending at `end`; `second`
 // may be `first` again, with `secondOut` the same row of the bitmap.
 VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, const uint8_t* first,
@@ -122,13 +132,13 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
               _mm256_xor_si256(_mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second)), Bytes(-128))};
   const size_t readable = static_cast<size_t>(end - std::max(first, second));
   const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kCompressedGroupBytes, kCompressedReadBytes);
+  // The rows' first chunk apart, so that the loop has no test for it.
   uint32_t g = 0;
-  for (; g < whole; g += kChunkGroups) {
-    const size_t at = size_t{kCompressedGroupBytes} * g;
-    const PixelPair pixels = DecodeFourGroups(first + at, second + at, steps, run, g == 0);
-    StorePixels(firstOut + 2 * kPixelsPerGroup * g, pixels.first);
-    StorePixels(secondOut + 2 * kPixelsPerGroup * g, pixels.second);
+  if (whole != 0) {
+    DecodeWholeChunk(firstOut, secondOut, first, second, 0, steps, run, true);
+    g = kChunkGroups;
   }
+  for (; g < whole; g += kChunkGroups) DecodeWholeChunk(firstOut, secondOut, first, second, g, steps, run, false);
   // The last chunks: the loads above would pass the frame's end.
   for (; g < groups; g += kChunkGroups) {
     const uint32_t count = std::min(kChunkGroups, groups - g);

@@ -66,21 +66,7 @@ constexpr TermList<3> TruncatedTerms(int chunk) {
   }};
 }
 
-// Packed, per group: (Y0 << 4) | (U >> 2 & 0C) | (V >> 4 & 03);
-// (U & C0) | (V >> 2 & 30) | Y0 >> 4; (U << 4 & C0) | (V << 2 & 30) | Y2 >> 4;
-// Y1; Y3; (Y2 << 4) | (U << 2 & 08) | (V & 02).
-constexpr TermList<5> PackedTerms(int chunk) {
-  return {{
-      Term<6>({kNone, kU, kNone, 1, 3, kV}, {0, 0xC0, 0, 0xFF, 0xFF, 0x02}, 0, chunk),
-      Term<6>({0, kNone, kU, kNone, kNone, 2}, {0x0F, 0, 0x0C, 0, 0, 0x0F}, 4, chunk),
-      Term<6>({kV, 0, 2, kNone, kNone, kNone}, {0x30, 0xF0, 0xF0, 0, 0, 0}, -4, chunk),
-      Term<6>({kU, kV, kNone, kNone, kNone, kNone}, {0x30, 0xC0, 0, 0, 0, 0}, -2, chunk),
-      Term<6>({kNone, kNone, kV, kNone, kNone, kU}, {0, 0, 0x0C, 0, 0, 0x02}, 2, chunk),
-  }};
-}
-
 constexpr TermList<3> kTruncatedTerms[2] = {TruncatedTerms(0), TruncatedTerms(1)};
-constexpr TermList<5> kPackedTerms[2] = {PackedTerms(0), PackedTerms(1)};
 
 // A Truncated term for both chunks of a step at once: each fills eight
 // bytes of a lane, so that the first chunk's bytes go to bytes 0-7 and the
@@ -211,13 +197,16 @@ VAVIRAVE_AVX2 inline __m256i ChunkLuma(__m256i even, __m256i odd) {
 
 constexpr short DiffScale(int scale) { return static_cast<short>(scale << (kTruncatedPackedShift - 1)); }
 
-struct RecordPair {
-  __m256i first;
-  __m256i second;
+// Two chunks' samples (48 staged bytes each, read exactly): the luma of
+// chunk c in luma[c], a word a pixel, lane 0 holding groups 0 and 1, lane 1
+// groups 2 and 3; their colour differences in `diffs`, one byte to a word:
+// word k of a lane the U of chunk k / 2's group k % 2, word 4 + k its V.
+struct ChunkPairSamples {
+  __m256i luma[2];
+  __m256i diffs;
 };
 
-// The records of two chunks (48 staged bytes each, read exactly), as above.
-VAVIRAVE_AVX2 inline RecordPair Records(const uint8_t* first, const uint8_t* second) {
+VAVIRAVE_AVX2 inline ChunkPairSamples Samples(const uint8_t* first, const uint8_t* second) {
   const __m256i groups[4] = {LoadGroups(first, 0), LoadGroups(first, 1), LoadGroups(second, 0),
                              LoadGroups(second, 1)};
   const __m256i luma[2] = {ChunkLuma(groups[0], groups[1]), ChunkLuma(groups[2], groups[3])};
@@ -242,7 +231,18 @@ VAVIRAVE_AVX2 inline RecordPair Records(const uint8_t* first, const uint8_t* sec
       _mm256_mulhi_epi16(
           _mm256_slli_epi16(_mm256_srai_epi16(differenceSums, kTruncatedPackedChroma.meanShift), 1), scales),
       _mm256_set1_epi16(0xFF));
-  return {_mm256_packus_epi16(luma[0], diffs), _mm256_packus_epi16(luma[1], diffs)};
+  return {{luma[0], luma[1]}, diffs};
+}
+
+struct RecordPair {
+  __m256i first;
+  __m256i second;
+};
+
+// The records of two chunks, as above.
+VAVIRAVE_AVX2 inline RecordPair Records(const uint8_t* first, const uint8_t* second) {
+  const ChunkPairSamples samples = Samples(first, second);
+  return {_mm256_packus_epi16(samples.luma[0], samples.diffs), _mm256_packus_epi16(samples.luma[1], samples.diffs)};
 }
 
 VAVIRAVE_AVX2 inline __m256i TruncatedBytes(const RecordPair& records) {
@@ -270,10 +270,72 @@ VAVIRAVE_AVX2 void EncodeTruncatedRow(const uint8_t* staged, uint8_t* out, unsig
   }
 }
 
-// Packed: twelve bytes a lane, three 32-bit words each, to 24 bytes a chunk.
-VAVIRAVE_AVX2 inline __m256i PackedWords(__m256i record, const TermList<5>& terms,
-                                         __m256i order) {
-  return _mm256_permutevar8x32_epi32(CombineShiftedBytes(record, terms.terms), order);
+// Packed, per group, from bit pairs of U and V: with F(u, v) = (u & C0) |
+// (v >> 2 & 30), byte 1 is F(U, V) | Y0 >> 4, byte 0 (Y0 << 4) | F(U << 2,
+// V << 2) >> 4, byte 2 F(U << 4, V << 4) | Y2 >> 4, byte 5 (Y2 << 4) |
+// F(U << 6, V << 6) >> 4 (of which only U bit 1 and V bit 1 are kept);
+// bytes 3 and 4 are Y1 and Y3. Y0 << 4 and Y2 << 4 as words give bytes 0
+// and 1, 5 and 2 whole.
+//
+// The F terms are computed in four words a group: U << 0, 2, 4, 6 as the
+// bytes of two words (U x 1025, U x 16400: the bits that spill into a high
+// byte fall below the two bits F reads), then V the same, brought onto them
+// by a shift of the group's 64 bits that also moves them right by two.
+constexpr ByteTable PackedChromaWords(int chunk) {
+  ByteTable t{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int g = 0; g < 2; ++g) {
+      for (int b = 0; b < 8; ++b) {
+        const int word = (b < 4 ? 0 : 4) + 2 * chunk + g;  // U, then V
+        t.bytes[16 * lane + 8 * g + b] = static_cast<int8_t>(2 * word + b % 2);
+      }
+    }
+  }
+  return t;
+}
+constexpr ByteTable kPackedChromaWords[2] = {PackedChromaWords(0), PackedChromaWords(1)};
+constexpr ByteTable kPackedSpreads = WordLanes(1 + (1 << 10), (1 << 4) + (1 << 14));
+// F's masks, in the words of the U terms; byte 5 keeps U bit 1 and V bit 1.
+constexpr ByteTable kPackedUMask = WordLanes(0xC0C0, 0x80C0);
+constexpr ByteTable kPackedVMask = WordLanes(0x3030, 0x2030);
+// The odd bytes, which take the F terms moved right by four.
+constexpr ByteTable kPackedOddBytes = WordLanes(0xFF00);
+// Y0 and Y2 times 16, Y1 and Y3 as they are.
+constexpr ByteTable kPackedLumaScale = WordLanes(16, 1);
+
+// Output byte p of each lane's group g from byte from[p] of its eight
+// (kNone: 0); twelve bytes a lane.
+constexpr ByteTable PackedMoves(const int (&from)[kPackedGroupBytes]) {
+  ByteTable t{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int i = 0; i < 16; ++i) {
+      const int g = i / static_cast<int>(kPackedGroupBytes), p = i % static_cast<int>(kPackedGroupBytes);
+      t.bytes[16 * lane + i] = static_cast<int8_t>(g < 2 && from[p] != kNone ? 8 * g + from[p] : kShuffleZero);
+    }
+  }
+  return t;
+}
+// From the luma words Y0 << 4, Y1, Y2 << 4, Y3.
+constexpr ByteTable kPackedLumaMoves = PackedMoves({0, 1, 5, 2, 6, 4});
+// From the F terms F(U, V), F(U << 2, V << 2) >> 4, F(U << 4, V << 4),
+// F(U << 6, V << 6) >> 4.
+constexpr ByteTable kPackedChromaMoves = PackedMoves({1, 0, 2, kNone, kNone, 3});
+
+// Chunk c's twelve bytes a lane, its two groups', as three 32-bit words.
+VAVIRAVE_AVX2 inline __m256i PackedBytes(__m256i luma, __m256i diffs, int chunk) {
+  const __m256i spread = _mm256_mullo_epi16(_mm256_shuffle_epi8(diffs, LoadByteTable(kPackedChromaWords[chunk])),
+                                            LoadByteTable(kPackedSpreads));
+  const __m256i terms = _mm256_or_si256(_mm256_and_si256(spread, LoadByteTable(kPackedUMask)),
+                                        _mm256_and_si256(_mm256_srli_epi64(spread, 34), LoadByteTable(kPackedVMask)));
+  const __m256i chroma =
+      _mm256_blendv_epi8(terms, _mm256_srli_epi16(terms, 4), LoadByteTable(kPackedOddBytes));
+  const __m256i scaled = _mm256_mullo_epi16(luma, LoadByteTable(kPackedLumaScale));
+  return _mm256_or_si256(_mm256_shuffle_epi8(scaled, LoadByteTable(kPackedLumaMoves)),
+                         _mm256_shuffle_epi8(chroma, LoadByteTable(kPackedChromaMoves)));
+}
+
+VAVIRAVE_AVX2 inline __m256i PackedWords(__m256i luma, __m256i diffs, int chunk, __m256i order) {
+  return _mm256_permutevar8x32_epi32(PackedBytes(luma, diffs, chunk), order);
 }
 
 VAVIRAVE_AVX2 void EncodePackedRow(const uint8_t* staged, uint8_t* out, unsigned chunks) {
@@ -282,14 +344,15 @@ VAVIRAVE_AVX2 void EncodePackedRow(const uint8_t* staged, uint8_t* out, unsigned
   // The second chunk's words 0-1 after the first's six, 2-5 in a vector of their own.
   const __m256i secondOrder = _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 1);
   for (unsigned c = 0; c + 2 <= chunks; c += 2, staged += 2 * kChunkBytes, out += 2 * kOutBytes) {
-    const RecordPair records = Records(staged, staged + kChunkBytes);
-    const __m256i first = PackedWords(records.first, kPackedTerms[0], firstOrder);
-    const __m256i second = PackedWords(records.second, kPackedTerms[1], secondOrder);
+    const ChunkPairSamples samples = Samples(staged, staged + kChunkBytes);
+    const __m256i first = PackedWords(samples.luma[0], samples.diffs, 0, firstOrder);
+    const __m256i second = PackedWords(samples.luma[1], samples.diffs, 1, secondOrder);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blend_epi32(first, second, 0xC0));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm256_castsi256_si128(second));
   }
   if (chunks % 2 != 0) {
-    const __m256i words = PackedWords(Records(staged, staged).first, kPackedTerms[0], firstOrder);
+    const ChunkPairSamples samples = Samples(staged, staged);
+    const __m256i words = PackedWords(samples.luma[0], samples.diffs, 0, firstOrder);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(words, 1));
   }

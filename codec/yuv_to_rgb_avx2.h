@@ -76,16 +76,16 @@ VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i luma, __m256i blueTerm, __m
   const __m256i sixteenths = _mm256_subs_epu16(luma853, _mm256_sub_epi16(whole, rest));
   // (q * 33555) >> 24 lands in the green field as (q * 33555) >> 19, its low five bits cleared.
   const __m256i green = _mm256_min_epi16(
-      _mm256_and_si256(_mm256_srli_epi16(_mm256_mulhi_epu16(sixteenths, LoadByteTable(kFiveHundredth)), 3),
-                       LoadByteTable(kGreenField)),
-      LoadByteTable(kGreenMax));
+      _mm256_and_si256(_mm256_srli_epi16(_mm256_mulhi_epu16(sixteenths, LoadByteTableFromMemory(kFiveHundredth)), 3),
+                       LoadByteTableFromMemory(kGreenField)),
+      LoadByteTableFromMemory(kGreenMax));
   // Red bits 7-3 to bits 14-10 and blue bits 7-3 (bits 15-11 of the pair)
   // to bits 4-0. FiveBits adds 1 to each channel; no channel exceeds 30
   // before it, so the adds do not carry.
   const __m256i fields = _mm256_and_si256(redBlue, LoadByteTable(kRedBlueFields));
   const __m256i channels =
       _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(fields, 7), green), _mm256_srli_epi16(fields, 11));
-  return _mm256_add_epi16(channels, LoadByteTable(kOneEach));
+  return _mm256_add_epi16(channels, LoadByteTableFromMemory(kOneEach));
 }
 
 // A chroma sample's signed top five bits times 1024, from the two's
