@@ -51,8 +51,8 @@ std::string RepairFacts(const AviInput& input) {
   try {
     const OtherStreams others(input);
     const RepairCounts counts = PlanRepair(input, others).counts;
-    return "{\"found\": " + Quoted(DescribeFound(input.Contents())) + ", \"holds\": " +
-           Quoted(DescribeRepair(counts)) + ", \"lacks\": " + Quoted(DescribeLoss(counts)) + "}";
+    return "{\"found\": " + Quoted(DescribeFound(input.Contents())) + ", \"holds\": " + Quoted(DescribeRepair(counts)) +
+           ", \"lacks\": " + Quoted(DescribeLoss(counts)) + "}";
   } catch (const ToolError& error) {
     return "{\"error\": " + Quoted(error.what()) + "}";
   }
@@ -66,8 +66,8 @@ std::string FileFactsJson(OpenedFile& file) {
   const BitmapInfoHeader& format = input.Format();
   std::ostringstream out;
   out << "{\"repair\": " << RepairFacts(input) << ", \"bytes\": " << input.FileSize()
-      << ", \"riffParts\": " << contents.riffCount
-      << ", \"index\": " << Quoted(IndexName(contents.index)) << ", \"streams\": [";
+      << ", \"riffParts\": " << contents.riffCount << ", \"index\": " << Quoted(IndexName(contents.index))
+      << ", \"streams\": [";
   std::vector<uint64_t> streamBytes(contents.streams.size(), 0);
   for (const AviFrameChunk& chunk : contents.chunks) streamBytes[chunk.stream] += chunk.size;
   for (size_t i = 0; i < contents.streams.size(); ++i) {
