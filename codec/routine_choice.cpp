@@ -2,6 +2,7 @@
 
 #include "codec/compressed_encoder_avx2.h"
 #include "codec/frame_decoders_avx2.h"
+#include "codec/frame_decoders_wasm.h"
 #include "codec/rgb_upload_words_avx2.h"
 #include "codec/staging_avx2.h"
 #include "codec/truncated_packed_encoder_avx2.h"
@@ -29,6 +30,16 @@ const CodecRoutines* VectorRoutines() {
       Rgb24WordsAvx2,            Rgb32WordsAvx2,
   };
   if (ProcessorHasAvx2()) return &avx2;
+#endif
+#ifdef VAVIRAVE_WASM_TWINS
+  // Only the decoders have twins here: they are what a page showing a file runs.
+  static constexpr CodecRoutines wasm{
+      EncodeCompressed,          StageFrom8,               StageFrom16,           EncodeTruncatedPacked,
+      DecodeCompressedFrameWasm, DecodeTruncatedFrameWasm, DecodePackedFrameWasm, CompressedGroupWords,
+      TruncatedWords,            PackedWords,              Rgb8Words,             Rgb16Words,
+      Rgb24Words,                Rgb32Words,
+  };
+  return &wasm;
 #endif
   return nullptr;
 }

@@ -12,6 +12,12 @@
 #define VAVIRAVE_AVX2 __attribute__((target("avx2,bmi2")))
 #endif
 
+// WebAssembly built with 128-bit SIMD (-msimd128): the decoders' twins in
+// its lanes. Every engine that loads such a module runs them.
+#if defined(__wasm_simd128__)
+#define VAVIRAVE_WASM_TWINS 1
+#endif
+
 // The processor runs the AVX2 twins (false where none are built).
 bool ProcessorHasAvx2();
 

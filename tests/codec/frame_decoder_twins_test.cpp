@@ -8,6 +8,7 @@
 #include "codec/routine_choice.h"
 #include "codec/yuv_to_rgb_avx2.h"
 #include "codec/yuv_to_rgb_tables.h"
+#include "codec/yuv_to_rgb_wasm.h"
 #include "codec/zyuv_formats.h"
 #include "tests/codec/decoder_test_support.h"
 #include "tests/support/twin_cases.h"
@@ -103,6 +104,27 @@ TEST(DecoderTwins, ComputeEveryTableEntry) {
   const std::vector<uint16_t> entries = ComputedEntries();
   for (size_t i = 0; i < kYuvToRgbEntries; ++i) {
     ASSERT_EQ(entries[i], StandardYuvToRgbTable()[i]) << "index " << i;
+  }
+}
+#endif
+
+#ifdef VAVIRAVE_WASM_TWINS
+// The same for the WebAssembly twins' conversion, eight entries at a time.
+TEST(DecoderTwins, ComputeEveryTableEntryInWasmLanes) {
+  for (size_t i = 0; i < kYuvToRgbEntries; i += 8) {
+    // The index's three fields: Y bits 7-3 in place, U and V bits 7-3 in
+    // the low bytes, as two's complement.
+    int16_t fields[3][8];
+    for (size_t k = 0; k < 8; ++k) {
+      const size_t index = i + k;
+      fields[0][k] = static_cast<int16_t>(index >> 10 << 3);
+      fields[1][k] = static_cast<int16_t>((index >> 5 & 31) << 3);
+      fields[2][k] = static_cast<int16_t>((index & 31) << 3);
+    }
+    uint16_t entries[8];
+    wasm_v128_store(entries, yuv_to_rgb_wasm::Rgb555(wasm_v128_load(fields[0]), wasm_v128_load(fields[1]),
+                                                     wasm_v128_load(fields[2])));
+    for (size_t k = 0; k < 8; ++k) ASSERT_EQ(entries[k], StandardYuvToRgbTable()[i + k]) << "index " << i + k;
   }
 }
 #endif

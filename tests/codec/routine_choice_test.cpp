@@ -7,10 +7,19 @@
 
 namespace {
 
+// WebAssembly twins run wherever their module loads; AVX2 ones where the processor has it.
+bool TwinsRunHere() {
+#ifdef VAVIRAVE_WASM_TWINS
+  return true;
+#else
+  return ProcessorHasAvx2();
+#endif
+}
+
 TEST(RoutineChoice, TwinsUnlessForcedOrMissing) {
-  const bool plain = PlainPathsForced() || !ProcessorHasAvx2();
+  const bool plain = PlainPathsForced() || !TwinsRunHere();
   EXPECT_EQ(&Routines(), plain ? &PlainRoutines() : VectorRoutines());
-  EXPECT_EQ(VectorRoutines() != nullptr, ProcessorHasAvx2());
+  EXPECT_EQ(VectorRoutines() != nullptr, TwinsRunHere());
 }
 
 }  // namespace

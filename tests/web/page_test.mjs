@@ -133,14 +133,13 @@ async function comparePng(page, file, frame, folder) {
   check(same, `${file.name}: the PNG of frame ${frame} holds the pixels of the tool's PNG`);
 }
 
-// Plays from frame 0 and times, in the page, frame 1 and the last frame
-// appearing; between them lie frames - 2 frame times.
-async function checkPlayback(page, file, info) {
-  const frames = info.video.frames;
-  const fps = info.video.rate / info.video.scale;
+// Plays from frame 0 to the last frame: when each frame first appeared, in
+// the page's clock, by its number (frames the page skipped to keep up
+// with the clock are missing).
+async function playThrough(page, frames) {
   await page.keyboard.press('Home');
   await waitForFrame(page, 0);
-  const times = await page.evaluate((last) => new Promise((done) => {
+  return page.evaluate((last) => new Promise((done) => {
     const canvas = document.getElementById('frame');
     const seen = {};
     const observer = new MutationObserver(() => {
@@ -154,6 +153,14 @@ async function checkPlayback(page, file, info) {
     observer.observe(canvas, { attributes: true, attributeFilter: ['data-frame'] });
     document.getElementById('play').click();
   }), frames - 1);
+}
+
+// Plays from frame 0 and times, in the page, frame 1 and the last frame
+// appearing; between them lie frames - 2 frame times.
+async function checkPlayback(page, file, info) {
+  const frames = info.video.frames;
+  const fps = info.video.rate / info.video.scale;
+  const times = await playThrough(page, frames);
   const first = times[1] ?? times[Math.min(...Object.keys(times).map(Number).filter((f) => f > 0))];
   const seconds = (times[frames - 1] - first) / 1000;
   const expected = (frames - 2) / fps;
@@ -168,7 +175,8 @@ async function checkPlayback(page, file, info) {
 // A large OpenDML file: its first frame, one by the seek bar, and the last,
 // from its second RIFF part.
 async function checkLargeFile(page, file, folder) {
-  const frames = tool.info(file.path).video.frames;
+  const { video } = tool.info(file.path);
+  const frames = video.frames;
   const start = Date.now();
   await openFile(page, file, 'pick');
   console.log(`${file.name}: frame 0 shown ${Date.now() - start} ms after the file was given`);
@@ -179,6 +187,13 @@ async function checkLargeFile(page, file, folder) {
   await page.keyboard.press('End');
   await waitForFrame(page, frames - 1);
   await comparePixels(page, file, frames - 1, folder);
+  // How 1080p playback keeps up is a speed, reported rather than checked:
+  // the frames after 0 (shown before playing) that never appeared.
+  const seen = await playThrough(page, frames);
+  await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-label') === 'Play');
+  const skipped = [...Array(frames).keys()].slice(1).filter((frame) => !(frame in seen));
+  console.log(`${file.name}: playback at ${video.rate / video.scale} fps skipped ${skipped.length} of frames ` +
+    `1 to ${frames - 1}${skipped.length ? ` (${skipped.join(', ')})` : ''}`);
   await checkCancelledSave(page, file);
 }
 

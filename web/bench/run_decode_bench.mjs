@@ -39,8 +39,11 @@ const browser = await chromium.launch({ executablePath: '/usr/lib/chromium/chrom
 const page = await browser.newPage();
 await page.goto(`${server.origin}/bench.html`);
 
+// The peer is the native plain routines: without VAVIRAVE_PLAIN the native
+// build would run its AVX2 twins where the processor has them.
+const plainEnv = { ...process.env, VAVIRAVE_PLAIN: '1' };
 const runs = {
-  native: async (variant) => sampleOf(execFileSync(native, [variant, ...ARGS], { encoding: 'utf8' })),
+  native: async (variant) => sampleOf(execFileSync(native, [variant, ...ARGS], { encoding: 'utf8', env: plainEnv })),
   node: async (variant) => sampleOf(execFileSync(process.execPath,
     [join(resolve(wasmDir), 'vavirave_decode_bench.js'), variant, ...ARGS], { encoding: 'utf8' })),
   chromium: async (variant) => sampleOf(await page.evaluate((args) => runBench(args), [variant, ...ARGS])),
