@@ -24,8 +24,9 @@ uint64_t ChunkBytes(uint64_t size) { return size + kPerChunkBytes; }
 RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others) {
   const AviContents& contents = input.Contents();
   if (contents.frames.empty()) {
-    throw ToolError(input.Name(), contents.problems.empty() ? "video stream has no frames"
-                                                            : "no frame recovered; " + DescribeDamage(FindDamage(contents)));
+    throw ToolError(input.Name(), contents.problems.empty()
+                                      ? "video stream has no frames"
+                                      : "no frame recovered; " + DescribeDamage(FindDamage(contents)));
   }
   RepairPlan plan;
   RepairCounts& counts = plan.counts;

@@ -4,16 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "media/avi/avi_writer.h"
-#include "cli/command.h"
-#include "session/avi_input.h"
-#include "session/repair_plan.h"
 #include "cli/batch/batch.h"
-#include "session/other_streams.h"
+#include "cli/command.h"
 #include "cli/files/output_rules.h"
 #include "cli/progress/progress_line.h"
+#include "media/avi/avi_writer.h"
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
+#include "session/avi_input.h"
+#include "session/other_streams.h"
+#include "session/repair_plan.h"
 
 namespace {
 

@@ -98,14 +98,15 @@ std::string FileFactsJson(OpenedFile& file) {
   const FrameRate rate = input.Rate();
   out << "], \"video\": {\"stream\": " << *contents.videoStream
       << ", \"fourcc\": " << Quoted(FourCCText(format.biCompression))
-      << ", \"compression\": " << Quoted(CompressionText(format.biCompression)) << ", \"bitCount\": " << format.biBitCount
+      << ", \"compression\": " << Quoted(CompressionText(format.biCompression))
+      << ", \"bitCount\": " << format.biBitCount
       << ", \"variant\": " << (zyuv ? Quoted(std::string(VariantName(variant))) : "null")
       << ", \"width\": " << format.biWidth << ", \"height\": " << format.biHeight
       << ", \"frames\": " << input.FrameCount() << ", \"keyFrames\": " << keyFrames
       << ", \"droppedFrames\": " << droppedFrames << ", \"lostFrames\": " << lostFrames << ", \"rate\": " << rate.rate
-      << ", \"scale\": " << rate.scale << "}, \"driver\": {\"accepts\": "
-      << (file.Session().AcceptsFormat(format) ? "true" : "false") << "}, \"damageCount\": "
-      << contents.problems.size() << ", \"damage\": [";
+      << ", \"scale\": " << rate.scale
+      << "}, \"driver\": {\"accepts\": " << (file.Session().AcceptsFormat(format) ? "true" : "false")
+      << "}, \"damageCount\": " << contents.problems.size() << ", \"damage\": [";
   for (size_t i = 0; i < contents.problems.size() && i < kMaxDamageEntries; ++i) {
     out << (i == 0 ? "" : ", ") << "{\"offset\": " << contents.problems[i].offset
         << ", \"reason\": " << Quoted(contents.problems[i].reason) << "}";

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "media/avi/avi_writer.h"
-#include "session/other_streams.h"
 #include "media/common/file_io.h"
 #include "media/image/bitmap.h"
 #include "media/video/y4m_header.h"
+#include "session/other_streams.h"
 #include "web/wasm/opened_file.h"
 #include "web/wasm/page_save.h"
 

@@ -46,7 +46,6 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* vv_error() { return error.c_str(); }
 
-
 EMSCRIPTEN_KEEPALIVE int vv_open(const char* path) {
   save.reset();
   sound.reset();
