@@ -13,6 +13,5 @@ constexpr int32_t RoundedMulDiv(int32_t x, int32_t n, int32_t d) {
   const uint64_t divisor = d < 0 ? uint64_t(-int64_t{d}) : uint64_t(d);
   const uint64_t rounded = (magnitude + divisor / 2) / divisor;
   if (rounded > (negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1)) return -1;
-  return negative ? static_cast<int32_t>(-static_cast<int64_t>(rounded))
-                  : static_cast<int32_t>(rounded);
+  return negative ? static_cast<int32_t>(-static_cast<int64_t>(rounded)) : static_cast<int32_t>(rounded);
 }

@@ -169,6 +169,6 @@ const uint16_t* YuvToRgbTable() {
 }
 
 void SetMillionsPerSecond(benchmark::State& state, const char* name, uint64_t items) {
-  state.counters[name] = benchmark::Counter(
-      static_cast<double>(items) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.counters[name] = benchmark::Counter(static_cast<double>(items) * static_cast<double>(state.iterations()) / 1e6,
+                                            benchmark::Counter::kIsRate);
 }

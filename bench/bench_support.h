@@ -74,9 +74,8 @@ inline Dib TestDib(uint16_t bitCount, uint16_t width, uint16_t height) {
   std::uniform_int_distribution<int> grain(0, 15);
   Dib dib;
   for (unsigned i = 0; i < 256; ++i) {
-    dib.colourTable.insert(
-        dib.colourTable.end(),
-        {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0});
+    dib.colourTable.insert(dib.colourTable.end(),
+                           {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0});
   }
   const unsigned bytesPerPixel = bitCount / 8u;
   const size_t stride = DibStride(width, bytesPerPixel);
@@ -85,14 +84,12 @@ inline Dib TestDib(uint16_t bitCount, uint16_t width, uint16_t height) {
     for (unsigned x = 0; x < width; ++x) {
       const auto blue = static_cast<uint8_t>(x * 255 / width);
       const auto green = static_cast<uint8_t>(row * 255 / height);
-      const auto red =
-          static_cast<uint8_t>((x + row) / 4 + static_cast<unsigned>(grain(generator)));
+      const auto red = static_cast<uint8_t>((x + row) / 4 + static_cast<unsigned>(grain(generator)));
       uint8_t* p = dib.pixels.data() + row * stride + x * bytesPerPixel;
       if (bitCount == 8) {
         p[0] = static_cast<uint8_t>(blue / 2 + green / 4 + red / 4);
       } else if (bitCount == 16) {
-        const unsigned word =
-            unsigned{red} >> 3 << 10 | unsigned{green} >> 3 << 5 | unsigned{blue} >> 3;
+        const unsigned word = unsigned{red} >> 3 << 10 | unsigned{green} >> 3 << 5 | unsigned{blue} >> 3;
         p[0] = static_cast<uint8_t>(word);
         p[1] = static_cast<uint8_t>(word >> 8);
       } else {

@@ -38,13 +38,10 @@ std::vector<uint8_t> RandomBytes(size_t count) {
 uint16_t Width(const benchmark::State& state) { return static_cast<uint16_t>(state.range(0)); }
 uint16_t Height(const benchmark::State& state) { return static_cast<uint16_t>(state.range(1)); }
 
-size_t BitmapBytes(uint16_t width, uint16_t height) {
-  return size_t{BitmapStride16(width)} * height;
-}
+size_t BitmapBytes(uint16_t width, uint16_t height) { return size_t{BitmapStride16(width)} * height; }
 
 #ifdef VAVIRAVE_HAVE_LIBYUV
-void LibyuvConvert(const std::vector<uint8_t>& planes, std::vector<uint8_t>& bitmap,
-                   uint16_t width, uint16_t height) {
+void LibyuvConvert(const std::vector<uint8_t>& planes, std::vector<uint8_t>& bitmap, uint16_t width, uint16_t height) {
   const int chromaWidth = (width + 1) / 2;
   const uint8_t* y = planes.data();
   const uint8_t* u = y + size_t{width} * height;
@@ -73,22 +70,20 @@ void BM_LibyuvI420ToARGB1555(benchmark::State& state) {
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> planes = I420Planes(width, height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  RunBesidePeers(
-      state,
-      [&] {
-        LibyuvConvert(planes, bitmap, width, height);
-        benchmark::DoNotOptimize(bitmap.data());
-        benchmark::ClobberMemory();
-      },
-      {MemcpyPeer(bitmap.size())});
+  RunBesidePeers(state,
+                 [&] {
+                   LibyuvConvert(planes, bitmap, width, height);
+                   benchmark::DoNotOptimize(bitmap.data());
+                   benchmark::ClobberMemory();
+                 },
+                 {MemcpyPeer(bitmap.size())});
   SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 #endif
 
 enum class FrameSource { Random, Picture };
 
-std::vector<uint8_t> BenchFrame(FormatVariant variant, FrameSource source, uint16_t width,
-                                uint16_t height) {
+std::vector<uint8_t> BenchFrame(FormatVariant variant, FrameSource source, uint16_t width, uint16_t height) {
   std::vector<uint8_t> frame(FrameBytesOccupied(variant, width, height));
   if (source == FrameSource::Random) {
     frame = RandomBytes(frame.size());
@@ -135,8 +130,7 @@ bool Skipped(benchmark::State& state, const CodecRoutines* routines) {
   return true;
 }
 
-void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
-                              const CodecRoutines* routines) {
+void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source, const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = BenchFrame(Compressed, source, width, height);
@@ -150,14 +144,13 @@ void BM_DecodeCompressedFrame(benchmark::State& state, FrameSource source,
 
 // A Truncated or Packed frame, as the message layer decodes it.
 void BM_DecodeTruncatedPacked(benchmark::State& state, FormatVariant variant, FrameSource source,
-                         const CodecRoutines* routines) {
+                              const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const std::vector<uint8_t> frame = BenchFrame(variant, source, width, height);
   std::vector<uint16_t> unpacked(size_t{UnpackedRowWords(width)} * height);
   std::vector<uint8_t> bitmap(BitmapBytes(width, height));
-  const auto decode =
-      variant == Truncated ? routines->decodeTruncatedFrame : routines->decodePackedFrame;
+  const auto decode = variant == Truncated ? routines->decodeTruncatedFrame : routines->decodePackedFrame;
   DecodeBesidePeers(state, width, height, bitmap, [&] {
     decode(bitmap.data(), frame.data(), unpacked.data(), YuvToRgbTable(), width, height);
     benchmark::DoNotOptimize(bitmap.data());
@@ -167,27 +160,25 @@ void BM_DecodeTruncatedPacked(benchmark::State& state, FormatVariant variant, Fr
 
 void BM_FillYuvToRgbTable(benchmark::State& state) {
   std::vector<uint16_t> table(kYuvToRgbEntries);
-  RunBesidePeers(
-      state,
-      [&] {
-        FillYuvToRgbTable(table.data());
-        benchmark::DoNotOptimize(table.data());
-        benchmark::ClobberMemory();
-      },
-      {MemcpyPeer(kYuvToRgbTableBytes)});
+  RunBesidePeers(state,
+                 [&] {
+                   FillYuvToRgbTable(table.data());
+                   benchmark::DoNotOptimize(table.data());
+                   benchmark::ClobberMemory();
+                 },
+                 {MemcpyPeer(kYuvToRgbTableBytes)});
   SetMillionsPerSecond(state, "Mentries_per_s", kYuvToRgbEntries);
 }
 
 void BM_FillChromaNibbleTable(benchmark::State& state) {
   std::vector<uint8_t> table(kChromaNibbleTableBytes);
-  RunBesidePeers(
-      state,
-      [&] {
-        FillChromaNibbleTable(table.data());
-        benchmark::DoNotOptimize(table.data());
-        benchmark::ClobberMemory();
-      },
-      {MemcpyPeer(kChromaNibbleTableBytes)});
+  RunBesidePeers(state,
+                 [&] {
+                   FillChromaNibbleTable(table.data());
+                   benchmark::DoNotOptimize(table.data());
+                   benchmark::ClobberMemory();
+                 },
+                 {MemcpyPeer(kChromaNibbleTableBytes)});
   SetMillionsPerSecond(state, "Mentries_per_s", 128 * 128);
 }
 
@@ -195,25 +186,28 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
 }
 
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/plain, FrameSource::Random, &PlainRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random/fast, FrameSource::Random, VectorRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/plain, FrameSource::Picture, &PlainRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast, FrameSource::Picture, VectorRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/plain, Truncated, FrameSource::Random, &PlainRoutines())
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random / plain, FrameSource::Random, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, random / fast, FrameSource::Random, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture / plain, FrameSource::Picture, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture / fast, FrameSource::Picture, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated / random / plain, Truncated, FrameSource::Random,
+                  &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/random/fast, Truncated, FrameSource::Random, VectorRoutines())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated / random / fast, Truncated, FrameSource::Random, VectorRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/plain, Truncated, FrameSource::Picture, &PlainRoutines())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated / picture / plain, Truncated, FrameSource::Picture,
+                  &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated/picture/fast, Truncated, FrameSource::Picture, VectorRoutines())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Truncated / picture / fast, Truncated, FrameSource::Picture,
+                  VectorRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/plain, Packed, FrameSource::Random, &PlainRoutines())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed / random / plain, Packed, FrameSource::Random, &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/random/fast, Packed, FrameSource::Random, VectorRoutines())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed / random / fast, Packed, FrameSource::Random, VectorRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/plain, Packed, FrameSource::Picture, &PlainRoutines())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed / picture / plain, Packed, FrameSource::Picture, &PlainRoutines())
     ->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSource::Picture, VectorRoutines())
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed / picture / fast, Packed, FrameSource::Picture, VectorRoutines())
     ->Apply(FrameSizes);
 // All cores at once, each thread decoding frames of its own as the tool's
 // --threads does: the rates of all threads together; each thread's peers
@@ -221,9 +215,9 @@ BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast, Packed, FrameSo
 void AllCores(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({1920, 1080})->Threads(static_cast<int>(AllowedCores()))->UseRealTime();
 }
-BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture/fast/all_cores, FrameSource::Picture, VectorRoutines())
+BENCHMARK_CAPTURE(BM_DecodeCompressedFrame, picture / fast / all_cores, FrameSource::Picture, VectorRoutines())
     ->Apply(AllCores);
-BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed/picture/fast/all_cores, Packed, FrameSource::Picture,
+BENCHMARK_CAPTURE(BM_DecodeTruncatedPacked, Packed / picture / fast / all_cores, Packed, FrameSource::Picture,
                   VectorRoutines())
     ->Apply(AllCores);
 #ifdef VAVIRAVE_HAVE_LIBYUV

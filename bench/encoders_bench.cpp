@@ -30,16 +30,14 @@ struct I420Frame {
 
 I420Frame I420Of(uint16_t width, uint16_t height) {
   const size_t chroma = size_t((width + 1) / 2) * ((height + 1) / 2);
-  return {std::vector<uint8_t>(size_t{width} * height), std::vector<uint8_t>(chroma),
-          std::vector<uint8_t>(chroma)};
+  return {std::vector<uint8_t>(size_t{width} * height), std::vector<uint8_t>(chroma), std::vector<uint8_t>(chroma)};
 }
 
 // The bottom-up DIB flipped to top-down planes, as our encoders flip it.
 void LibyuvConvert(const Dib& dib, I420Frame& frame, uint16_t width, uint16_t height) {
   const int chromaWidth = (width + 1) / 2;
-  libyuv::RGB24ToI420(dib.pixels.data(), static_cast<int>(DibStride(width, 3)), frame.y.data(),
-                      width, frame.u.data(), chromaWidth, frame.v.data(), chromaWidth, width,
-                      -int{height});
+  libyuv::RGB24ToI420(dib.pixels.data(), static_cast<int>(DibStride(width, 3)), frame.y.data(), width, frame.u.data(),
+                      chromaWidth, frame.v.data(), chromaWidth, width, -int{height});
 }
 
 // libyuv on the picture our encoder reads, `dib`, when it is 24-bit (else
@@ -59,14 +57,13 @@ void BM_LibyuvRGB24ToI420(benchmark::State& state) {
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
   I420Frame frame = I420Of(width, height);
-  RunBesidePeers(
-      state,
-      [&] {
-        LibyuvConvert(dib, frame, width, height);
-        benchmark::DoNotOptimize(frame.y.data());
-        benchmark::ClobberMemory();
-      },
-      {MemcpyPeer(frame.y.size() + frame.u.size() + frame.v.size())});
+  RunBesidePeers(state,
+                 [&] {
+                   LibyuvConvert(dib, frame, width, height);
+                   benchmark::DoNotOptimize(frame.y.data());
+                   benchmark::ClobberMemory();
+                 },
+                 {MemcpyPeer(frame.y.size() + frame.u.size() + frame.v.size())});
   SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 #endif
@@ -95,8 +92,7 @@ bool Skipped(benchmark::State& state, const CodecRoutines* routines) {
 }
 
 // 24-bit rows coded in place, as Compress runs them for every frame.
-void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
-                              const CodecRoutines* routines) {
+void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant, const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(24, width, height);
@@ -109,8 +105,7 @@ void BM_TruncatedPackedFrom24(benchmark::State& state, FormatVariant variant,
   });
 }
 
-void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount,
-                       const CodecRoutines* routines) {
+void BM_CompressedFrom(benchmark::State& state, uint16_t bitCount, const CodecRoutines* routines) {
   if (Skipped(state, routines)) return;
   const uint16_t width = Width(state), height = Height(state);
   const Dib dib = TestDib(bitCount, width, height);
@@ -126,16 +121,16 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({320, 240})->Args({640, 480})->Args({1920, 1080});
 }
 
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/plain, Truncated, &PlainRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated/fast, Truncated, VectorRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/plain, Packed, &PlainRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed/fast, Packed, VectorRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 8/plain, 8, &PlainRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 8/fast, 8, VectorRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 16/plain, 16, &PlainRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 16/fast, 16, VectorRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 24/plain, 24, &PlainRoutines())->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_CompressedFrom, 24/fast, 24, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated / plain, Truncated, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Truncated / fast, Truncated, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed / plain, Packed, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_TruncatedPackedFrom24, Packed / fast, Packed, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 8 / plain, 8, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 8 / fast, 8, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 16 / plain, 16, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 16 / fast, 16, VectorRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 24 / plain, 24, &PlainRoutines())->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_CompressedFrom, 24 / fast, 24, VectorRoutines())->Apply(FrameSizes);
 #ifdef VAVIRAVE_HAVE_LIBYUV
 BENCHMARK(BM_LibyuvRGB24ToI420)->Apply(FrameSizes);
 #endif

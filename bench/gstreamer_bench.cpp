@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "media/avi/avi_writer.h"
-#include "media/avi/riff_ids.h"
-#include "session/frame_codec.h"
-#include "cli/run_tool.h"
+#include "bench/bench_support.h"
 #include "cli/demo/test_picture.h"
+#include "cli/run_tool.h"
 #include "cli/settings/variant_setting.h"
 #include "gstreamer/decode/zyuv_dec.h"
 #include "gstreamer/plugin/zyuv_plugin.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
+#include "session/frame_codec.h"
 #include "session/worker_shape.h"
-#include "bench/bench_support.h"
 
 namespace {
 
@@ -58,9 +58,8 @@ void StartGstreamer() {
   // A registry of the run's own.
   setenv("GST_REGISTRY", (Folder() / "registry.bin").c_str(), 1);
   gst_init(nullptr, nullptr);
-  gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, kPluginName, "zyuv AVI files",
-                             RegisterZyuvFeatures, VAVIRAVE_VERSION, "unknown", "vavirave", "vavirave",
-                             "the vavirave project");
+  gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, kPluginName, "zyuv AVI files", RegisterZyuvFeatures,
+                             VAVIRAVE_VERSION, "unknown", "vavirave", "vavirave", "the vavirave project");
 }
 
 // The clip encoded in `variant` through the driver, made once.
@@ -98,13 +97,11 @@ void SetDecoderThreads(GstBin*, GstBin*, GstElement* element, gpointer threads) 
 }
 
 // Seconds the pipeline takes from start to its end of stream.
-double GstreamerSeconds(const std::string& path, const std::string& output, unsigned threads,
-                        benchmark::State& state) {
+double GstreamerSeconds(const std::string& path, const std::string& output, unsigned threads, benchmark::State& state) {
   const auto start = Clock::now();
-  GstElement* pipeline = gst_parse_launch(("filesrc location=" + path +
-                                           " ! decodebin ! video/x-raw,format=BGR ! filesink location=" + output)
-                                              .c_str(),
-                                          nullptr);
+  GstElement* pipeline = gst_parse_launch(
+      ("filesrc location=" + path + " ! decodebin ! video/x-raw,format=BGR ! filesink location=" + output).c_str(),
+      nullptr);
   g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(SetDecoderThreads), GUINT_TO_POINTER(threads));
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
   GstBus* bus = gst_element_get_bus(pipeline);
@@ -127,7 +124,7 @@ double GstreamerSeconds(const std::string& path, const std::string& output, unsi
 }
 
 double ToolSeconds(const std::string& path, const std::string& output, unsigned threads, benchmark::State& state) {
-  const std::vector<std::string> args = {"decode", path, "-o", output, "--threads", std::to_string(threads),
+  const std::vector<std::string> args = {"decode",  path,     "-o", output, "--threads", std::to_string(threads),
                                          "--force", "--quiet"};
   std::ostringstream out, err;
   const auto start = Clock::now();

@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <utility>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -17,9 +17,9 @@
 #include "cli/demo/test_picture.h"
 #include "cli/encode/encode_frames.h"
 #include "cli/encode/frame_sources.h"
+#include "cli/settings/variant_setting.h"
 #include "session/frame_codec.h"
 #include "session/variant_names.h"
-#include "cli/settings/variant_setting.h"
 
 namespace {
 
@@ -103,9 +103,7 @@ void BM_ParallelEncode(benchmark::State& state) {
   for (auto _ : state) {
     EncodeFrames(
         source, Threads(state), [](const BitmapInfoHeader&) {},
-        [](size_t, std::span<const uint8_t> bytes, const CodedFrameInfo&) {
-          benchmark::DoNotOptimize(bytes.data());
-        },
+        [](size_t, std::span<const uint8_t> bytes, const CodedFrameInfo&) { benchmark::DoNotOptimize(bytes.data()); },
         silent);
   }
   SetFramesPerSecond(state, kFramesPerRun);

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "media/avi/avi_writer.h"
-#include "media/avi/riff_ids.h"
 #include "bench/bench_support.h"
 #include "cli/demo/test_picture.h"
 #include "codec/routine_choice.h"
 #include "codec/zyuv_formats.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
 
 extern char** environ;
 
@@ -299,8 +299,8 @@ void RunAgainstLimit(benchmark::State& state, const Workspace& space, const std:
   }
   SetRatioCounters(state, "x_limit", ratios);
   state.counters["peak_MiB"] = peak;
-  state.counters["s_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["s_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations() * frames),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // decode to an AVI file of 24 or 16 bits, on `workers` workers. With 0 the
@@ -314,8 +314,8 @@ void BM_ToolDecode(benchmark::State& state) {
   const auto depth = static_cast<uint16_t>(state.range(1));
   const unsigned workers = Workers(state);
   const std::string output = space.File("decoded.avi");
-  std::vector<std::string> arguments = {"decode", space.zyuvAvi, "-o", output, "--depth", std::to_string(depth),
-                                        "--quiet"};
+  std::vector<std::string> arguments = {"decode",  space.zyuvAvi,         "-o",     output,
+                                        "--depth", std::to_string(depth), "--quiet"};
   if (workers != 0) arguments.insert(arguments.end(), {"--threads", std::to_string(workers)});
   const unsigned share = workers == 0 ? 1 : workers;
   std::vector<std::vector<uint8_t>> decoded(kPictures, std::vector<uint8_t>(size_t{kWidth} * kHeight * 2));
@@ -332,8 +332,8 @@ void BM_ToolEncode(benchmark::State& state) {
   const Workspace& space = *found;
   const unsigned workers = Workers(state);
   const std::string output = space.File("encoded.avi");
-  const std::vector<std::string> arguments = {"encode", space.rgbAvi, "-o", output, "--threads",
-                                              std::to_string(workers), "--quiet"};
+  const std::vector<std::string> arguments = {
+      "encode", space.rgbAvi, "-o", output, "--threads", std::to_string(workers), "--quiet"};
   std::vector<std::vector<uint8_t>> coded = space.frames;
   RunAgainstLimit(state, space, arguments, output, kFrames, [&] {
     return std::max({ReadSeconds(space.rgbAvi), RawEncodeSeconds(space, coded) / workers,
@@ -356,9 +356,17 @@ void BM_ToolDecodePng(benchmark::State& state) {
                   [&] { return RawDecodeSeconds(space, decoded, 1) + PlainWriteSeconds(space, written, 1); });
 }
 
-void Rounds(benchmark::internal::Benchmark* b) { b->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond); }
+void Rounds(benchmark::internal::Benchmark* b) {
+  b->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
-BENCHMARK(BM_ToolDecode)->ArgNames({"workers", "depth"})->Args({1, 24})->Args({1, 16})->Args({4, 24})->Args({0, 24})->Apply(Rounds);
+BENCHMARK(BM_ToolDecode)
+    ->ArgNames({"workers", "depth"})
+    ->Args({1, 24})
+    ->Args({1, 16})
+    ->Args({4, 24})
+    ->Args({0, 24})
+    ->Apply(Rounds);
 BENCHMARK(BM_ToolEncode)->ArgNames({"workers"})->Arg(1)->Arg(4)->Apply(Rounds);
 BENCHMARK(BM_ToolDecodePng)->Apply(Rounds);
 

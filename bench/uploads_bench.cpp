@@ -12,12 +12,12 @@
 #include "bench/bench_support.h"
 #include "codec/routine_choice.h"
 #include "codec/zyuv_formats.h"
-#include "platform/hosted/hosted_system.h"
-#include "machine/machine.h"
-#include "platform/hosted/simulated_pc/machine_bridge.h"
 #include "driver/overlay/frame_upload.h"
 #include "driver/overlay/translation_table.h"
 #include "driver/overlay/upload_format.h"
+#include "machine/machine.h"
+#include "platform/hosted/hosted_system.h"
+#include "platform/hosted/simulated_pc/machine_bridge.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ struct UploadedFrame {
 UploadedFrame MakeFrame(uint16_t uploadFormat, uint16_t width, uint16_t height) {
   UploadedFrame frame{};
   const bool zyuv = IsYuvUpload(uploadFormat);
-  const auto bitCount = static_cast<WORD>(uploadFormat == kUploadCompressed ? kBitCountCompressed
-                                                                              : uploadFormat - kUploadFormatBase);
+  const auto bitCount =
+      static_cast<WORD>(uploadFormat == kUploadCompressed ? kBitCountCompressed : uploadFormat - kUploadFormatBase);
   const DWORD compression = zyuv ? mmioFOURCC('z', 'y', 'u', 'v') : BI_RGB;
   frame.format = {sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, compression, 0, 0, 0, 0, 0};
   if (zyuv) {
@@ -110,21 +110,20 @@ void BM_Upload(benchmark::State& state) {
   const FarAddress window = BoardWindow(width, height);
   UploadedFrame frame = MakeFrame(uploadFormat, width, height);
   const UploadTarget target{window, frame.table.data(), kPort, width};
-  RunBesidePeers(
-      state,
-      [&] {
-        OpenWindow();
-        UploadFrameWith(routines, uploadFormat, target, &frame.format, frame.data.data());
-        benchmark::ClobberMemory();
-      },
-      {MemcpyPeer(size_t{width} * height * sizeof(uint16_t))});
+  RunBesidePeers(state,
+                 [&] {
+                   OpenWindow();
+                   UploadFrameWith(routines, uploadFormat, target, &frame.format, frame.data.data());
+                   benchmark::ClobberMemory();
+                 },
+                 {MemcpyPeer(size_t{width} * height * sizeof(uint16_t))});
   SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 
 void UploadArguments(benchmark::internal::Benchmark* b) {
   b->ArgNames({"format", "w", "h", "vector"});
-  for (const int64_t format : {kUploadCompressed, kUploadTruncated, kUploadPacked, kUploadRgb8, kUploadRgb16,
-                               kUploadRgb24, kUploadRgb32}) {
+  for (const int64_t format :
+       {kUploadCompressed, kUploadTruncated, kUploadPacked, kUploadRgb8, kUploadRgb16, kUploadRgb24, kUploadRgb32}) {
     for (const auto& [w, h] : {std::pair<int64_t, int64_t>{320, 240}, {640, 480}, {1920, 1080}}) {
       for (const int64_t vector : {0, 1}) b->Args({format, w, h, vector});
     }
@@ -142,20 +141,19 @@ void BM_WindowStream(benchmark::State& state) {
   const bool runs = state.range(2) != 0;
   const FarAddress window = BoardWindow(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
   const std::vector<WORD> row(width, 0x0123);
-  RunBesidePeers(
-      state,
-      [&] {
-        OpenWindow();
-        for (size_t r = 0; r < height; ++r) {
-          if (runs) {
-            StoreFarWords(window, row.data(), row.size());
-          } else {
-            for (const WORD word : row) StoreFarWord(window, word);
-          }
-        }
-        benchmark::ClobberMemory();
-      },
-      {MemcpyPeer(width * height * sizeof(WORD))});
+  RunBesidePeers(state,
+                 [&] {
+                   OpenWindow();
+                   for (size_t r = 0; r < height; ++r) {
+                     if (runs) {
+                       StoreFarWords(window, row.data(), row.size());
+                     } else {
+                       for (const WORD word : row) StoreFarWord(window, word);
+                     }
+                   }
+                   benchmark::ClobberMemory();
+                 },
+                 {MemcpyPeer(width * height * sizeof(WORD))});
   SetMillionsPerSecond(state, "Mpix_per_s", uint64_t{width} * height);
 }
 BENCHMARK(BM_WindowStream)

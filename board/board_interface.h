@@ -74,9 +74,7 @@ constexpr ColourKeyBlock MakeColourKeyBlock(uint32_t key) {
   return {0, {static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)}};
 }
 
-constexpr uint32_t KeyOf(const ColourKeyBlock& block) {
-  return uint32_t{block.key[0]} | uint32_t{block.key[1]} << 16;
-}
+constexpr uint32_t KeyOf(const ColourKeyBlock& block) { return uint32_t{block.key[0]} | uint32_t{block.key[1]} << 16; }
 
 // Zero-filled by the caller; the library fills in the base port and leaves
 // the rest as it is.

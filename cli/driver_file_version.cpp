@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "media/common/tool_error.h"
 #include "codec/zyuv_formats.h"
 #include "driver/module/module_image.h"
+#include "media/common/tool_error.h"
 #include "platform/hosted/version_info_layout.h"
 #include "vfw/driver_manager.h"
 
@@ -29,8 +29,8 @@ std::string DriverFileVersion() {
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSize(kVaviraveModule.fileName, &handle);
   std::vector<uint8_t> info(size);
-  const bool read = size >= kFileVersionLSOffset + 4 &&
-                    GetFileVersionInfo(kVaviraveModule.fileName, handle, size, info.data());
+  const bool read =
+      size >= kFileVersionLSOffset + 4 && GetFileVersionInfo(kVaviraveModule.fileName, handle, size, info.data());
   manager.CloseDriver(open);
   if (!read) throw ToolError(kVaviraveModule.fileName, "the driver's file has no version resource");
   const uint32_t ms = LoadLe32(info.data() + kFileVersionMSOffset);

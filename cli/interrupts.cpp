@@ -21,15 +21,26 @@ namespace {
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                           SIGXFSZ, SIGIO,
+  for (const int signal : {
+           SIGHUP,
+           SIGINT,
+           SIGQUIT,
+           SIGTERM,
+           SIGUSR1,
+           SIGUSR2,
+           SIGALRM,
+           SIGVTALRM,
+           SIGPROF,
+           SIGXCPU,
+           SIGXFSZ,
+           SIGIO,
 #ifdef SIGPWR
-                           SIGPWR,
+           SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                           SIGSTKFLT,
+           SIGSTKFLT,
 #endif
-                          }) {
+       }) {
     sigaddset(&set, signal);
   }
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);

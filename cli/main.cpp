@@ -14,6 +14,5 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return RunTool(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
-                 ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1, &std::cin,
-                 ::isatty(STDOUT_FILENO) == 1);
+                 ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1, &std::cin, ::isatty(STDOUT_FILENO) == 1);
 }

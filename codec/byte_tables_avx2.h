@@ -83,40 +83,29 @@ struct ShiftedBytes {
 
 VAVIRAVE_AVX2 inline __m256i ShiftWords(__m256i x, int shift) {
   switch (shift) {
-    case 1:
-      return _mm256_slli_epi16(x, 1);
-    case 2:
-      return _mm256_slli_epi16(x, 2);
-    case 3:
-      return _mm256_slli_epi16(x, 3);
-    case 4:
-      return _mm256_slli_epi16(x, 4);
-    case -1:
-      return _mm256_srli_epi16(x, 1);
-    case -2:
-      return _mm256_srli_epi16(x, 2);
-    case -3:
-      return _mm256_srli_epi16(x, 3);
-    case -4:
-      return _mm256_srli_epi16(x, 4);
-    default:
-      return x;
+    case 1: return _mm256_slli_epi16(x, 1);
+    case 2: return _mm256_slli_epi16(x, 2);
+    case 3: return _mm256_slli_epi16(x, 3);
+    case 4: return _mm256_slli_epi16(x, 4);
+    case -1: return _mm256_srli_epi16(x, 1);
+    case -2: return _mm256_srli_epi16(x, 2);
+    case -3: return _mm256_srli_epi16(x, 3);
+    case -4: return _mm256_srli_epi16(x, 4);
+    default: return x;
   }
 }
 
 VAVIRAVE_AVX2 inline __m256i ApplyShiftedBytes(__m256i source, const ShiftedBytes& term) {
-  const __m256i moved = _mm256_and_si256(_mm256_shuffle_epi8(source, LoadByteTable(term.moves)),
-                                         LoadByteTable(term.mask));
+  const __m256i moved =
+      _mm256_and_si256(_mm256_shuffle_epi8(source, LoadByteTable(term.moves)), LoadByteTable(term.mask));
   return ShiftWords(moved, term.shift);
 }
 
 // The OR of several such terms of the same source.
 template <size_t kTerms>
-VAVIRAVE_AVX2 inline __m256i CombineShiftedBytes(__m256i source,
-                                                 const ShiftedBytes (&terms)[kTerms]) {
+VAVIRAVE_AVX2 inline __m256i CombineShiftedBytes(__m256i source, const ShiftedBytes (&terms)[kTerms]) {
   __m256i out = _mm256_setzero_si256();
-  for (const ShiftedBytes& term : terms)
-    out = _mm256_or_si256(out, ApplyShiftedBytes(source, term));
+  for (const ShiftedBytes& term : terms) out = _mm256_or_si256(out, ApplyShiftedBytes(source, term));
   return out;
 }
 

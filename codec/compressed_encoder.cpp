@@ -13,22 +13,15 @@
 // Indexed by (target - predictor) modulo 256, sixteen entries a line. The
 // ranges are fixed, not nearest-step: a difference of 4 takes +8.
 constexpr uint8_t quantiserTable[256] = {
-     0,  0,  0,  0,  1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,
-     2,  2,  2,  2,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,
-     4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,
-     5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,
-     5,  5,  5,  5,  5,  5,  5,  5,  6,  6,  6,  6,  6,  6,  6,  6,
-     6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,
-     7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,
-     7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,
-     8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
-     8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
-     9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,
-     9,  9,  9,  9,  9,  9,  9,  9, 10, 10, 10, 10, 10, 10, 10, 10,
-    10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,
-    11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 13, 13, 13, 13,
-    13, 13, 13, 13, 14, 14, 14, 14, 14, 14, 14, 14, 15, 15, 15, 15,
+    0,  0,  0,  0,  1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  2,  2,  2,  2,  3,  3,  3,  3,  3,  3,  3,  3,  3,
+    3,  3,  3,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,
+    5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,
+    6,  6,  6,  6,  6,  6,  6,  6,  6,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,
+    7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,
+    8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  8,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,
+    9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,
+    10, 10, 10, 10, 10, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 13, 13, 13, 13, 13, 13, 13, 13, 14, 14, 14, 14, 14, 14, 14, 14, 15, 15, 15, 15,
 };
 
 namespace {
@@ -66,7 +59,8 @@ inline QuantisedStep Quantise(uint8_t target, uint8_t predictor) {
   // A step that wrapped past 0 or 255 lands far from the target: the
   // neighbouring code then steps the other way round.
   const int miss = target - trial;
-  if (miss > -kHalfTurn && miss < kHalfTurn) [[likely]] return {static_cast<uint8_t>(code), trial};
+  if (miss > -kHalfTurn && miss < kHalfTurn) [[likely]]
+    return {static_cast<uint8_t>(code), trial};
   return Step((miss > 0 ? code - 1 : code + 1) & kCodeMask, predictor);
 }
 
@@ -78,9 +72,7 @@ uint8_t RoundedToNibble(uint8_t sample) {
   return sample < 248 ? static_cast<uint8_t>((sample + 8) & 0xF0) : uint8_t{240};
 }
 
-uint8_t PackNibbles(unsigned low, unsigned high) {
-  return static_cast<uint8_t>(low | high << kNibbleShift);
-}
+uint8_t PackNibbles(unsigned low, unsigned high) { return static_cast<uint8_t>(low | high << kNibbleShift); }
 
 void WriteHeader(uint8_t* output) {
   CompressedFrameHeader header{};
@@ -129,8 +121,7 @@ inline uint8_t* CodeGroup(const YuvGroup& group, Predictors& predictors, uint8_t
 // One row, left to right; returns the end of the bytes written. The fetch
 // is inline, so the next group's conversion overlaps this group's coding.
 template <class Fetch>
-uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup, Fetch fetch,
-                   uint8_t* out) {
+uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup, Fetch fetch, uint8_t* out) {
   Predictors predictors{};
   out = CodeFirstGroup(fetch(pixels), predictors, out);
   for (unsigned g = 1; g < groups; ++g) {
@@ -142,8 +133,8 @@ uint8_t* EncodeRow(const uint8_t* pixels, unsigned groups, size_t bytesPerGroup,
 // Input rows are taken from the last in memory to the first, so that the
 // bottom-up picture comes out top-down.
 template <class Fetch>
-void EncodeRows(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, uint16_t height,
-                Fetch fetch, uint8_t* out) {
+void EncodeRows(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, uint16_t height, Fetch fetch,
+                uint8_t* out) {
   const unsigned groups = width / kPixelsPerGroup;
   const size_t stride = DibStride(width, bytesPerPixel);
   const size_t bytesPerGroup = size_t{kPixelsPerGroup} * bytesPerPixel;
@@ -154,9 +145,7 @@ void EncodeRows(const uint8_t* pixels, unsigned bytesPerPixel, uint16_t width, u
 
 }  // namespace
 
-QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) {
-  return Quantise(target, predictor);
-}
+QuantisedStep QuantiseStep(uint8_t target, uint8_t predictor) { return Quantise(target, predictor); }
 
 void EncodeCompressed(const uint8_t* pixels, uint16_t bitCount, uint16_t width, uint16_t height,
                       const uint8_t* colourTable, uint8_t* output) {

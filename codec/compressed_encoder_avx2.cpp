@@ -69,9 +69,8 @@ struct Frame {
 // The codes back into the block's rows, bytes of lane r to row firstRow + r.
 // A whole strip goes straight to the frame; a shorter one through scratch,
 // so that no byte past the row's codes is written.
-VAVIRAVE_AVX2 void StoreCodes(const Frame& f, const __m256i (&codes)[kStripCodes],
-                              unsigned firstRow, unsigned rowCount, unsigned start,
-                              unsigned groups) {
+VAVIRAVE_AVX2 void StoreCodes(const Frame& f, const __m256i (&codes)[kStripCodes], unsigned firstRow, unsigned rowCount,
+                              unsigned start, unsigned groups) {
   uint8_t* first = f.rows + firstRow * f.rowBytes + kCompressedGroupBytes * start;
   alignas(16) uint8_t scratch[kLanes][kStripCodes];
   const bool whole = groups == kStripGroups;
@@ -87,8 +86,7 @@ VAVIRAVE_AVX2 void StoreCodes(const Frame& f, const __m256i (&codes)[kStripCodes
           _mm_storeu_si128(reinterpret_cast<__m128i*>(first + r * f.rowBytes + 16 * third), low);
         }
         if (r + kHalfLanes < rowCount) {
-          _mm_storeu_si128(
-              reinterpret_cast<__m128i*>(first + (r + kHalfLanes) * f.rowBytes + 16 * third), high);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(first + (r + kHalfLanes) * f.rowBytes + 16 * third), high);
         }
       } else {
         _mm_store_si128(reinterpret_cast<__m128i*>(scratch[r] + 16 * third), low);
@@ -106,17 +104,13 @@ VAVIRAVE_AVX2 void StoreCodes(const Frame& f, const __m256i (&codes)[kStripCodes
 struct Rgb24Input {
   static constexpr size_t kGroupBytes = 12;
   YuvGroup Group(const uint8_t* in) const { return FetchGroup(in, 3, Rgb24Colour); }
-  VAVIRAVE_AVX2 void Strip(const uint8_t* in, uint8_t* row) const {
-    StoreStripSamples(Sums24(in), row);
-  }
+  VAVIRAVE_AVX2 void Strip(const uint8_t* in, uint8_t* row) const { StoreStripSamples(Sums24(in), row); }
 };
 
 struct Rgb555Input {
   static constexpr size_t kGroupBytes = 8;
   YuvGroup Group(const uint8_t* in) const { return FetchGroup555(in); }
-  VAVIRAVE_AVX2 void Strip(const uint8_t* in, uint8_t* row) const {
-    StoreStripSamples(Sums555(in), row);
-  }
+  VAVIRAVE_AVX2 void Strip(const uint8_t* in, uint8_t* row) const { StoreStripSamples(Sums555(in), row); }
 };
 
 struct PaletteInput {
@@ -124,18 +118,15 @@ struct PaletteInput {
   const PaletteYuv* palette;
   const PaletteSamples* samples;
   YuvGroup Group(const uint8_t* in) const { return FetchGroup(in, *palette); }
-  VAVIRAVE_AVX2 void Strip(const uint8_t* in, uint8_t* row) const {
-    StorePaletteStrip(in, *samples, row);
-  }
+  VAVIRAVE_AVX2 void Strip(const uint8_t* in, uint8_t* row) const { StorePaletteStrip(in, *samples, row); }
 };
 
 // The samples of one strip (from group `start`, `groups` long) of lanes
 // [first, last) of the blocks. Lanes past the last row repeat it; their
 // codes are dropped.
 template <class Input>
-VAVIRAVE_AVX2 inline void ConvertLanes(const Frame& f, const Input& input, unsigned firstRow,
-                                       unsigned rowCount, unsigned start, unsigned groups,
-                                       unsigned first, unsigned last,
+VAVIRAVE_AVX2 inline void ConvertLanes(const Frame& f, const Input& input, unsigned firstRow, unsigned rowCount,
+                                       unsigned start, unsigned groups, unsigned first, unsigned last,
                                        uint8_t (*rows)[kStripSampleBytes]) {
   for (unsigned lane = first; lane < last; ++lane) {
     const unsigned row = firstRow + std::min(lane, rowCount - 1);
@@ -158,8 +149,8 @@ VAVIRAVE_AVX2 inline void ConvertLanes(const Frame& f, const Input& input, unsig
 // Rows are coded top-down: output row r is input row height - 1 - r. While
 // a strip is coded, the next one is converted beside it.
 template <unsigned kBlocks, class Input>
-VAVIRAVE_AVX2 void EncodeBlocks(const Frame& f, const QuantiserVectors& q, unsigned firstRow,
-                                unsigned rowCount, const Input& input) {
+VAVIRAVE_AVX2 void EncodeBlocks(const Frame& f, const QuantiserVectors& q, unsigned firstRow, unsigned rowCount,
+                                const Input& input) {
   constexpr unsigned kAllLanes = kBlocks * kLanes;
   constexpr unsigned kLanesPerGroup = kAllLanes / kStripGroups;
   // Zeroed: a short last strip leaves samples and codes past its groups unset.
@@ -167,9 +158,7 @@ VAVIRAVE_AVX2 void EncodeBlocks(const Frame& f, const QuantiserVectors& q, unsig
   ColumnSamples columns[kBlocks];
   __m256i codes[kBlocks][kStripCodes] = {};
   Predictors predictors[kBlocks];
-  const auto stripGroups = [&f](unsigned start) {
-    return std::min(kStripGroups, f.groups - start);
-  };
+  const auto stripGroups = [&f](unsigned start) { return std::min(kStripGroups, f.groups - start); };
   ConvertLanes(f, input, firstRow, rowCount, 0, stripGroups(0), 0, kAllLanes, samples.row);
   for (unsigned start = 0; start < f.groups; start += kStripGroups) {
     const unsigned groups = stripGroups(start);
@@ -179,18 +168,16 @@ VAVIRAVE_AVX2 void EncodeBlocks(const Frame& f, const QuantiserVectors& q, unsig
     for (unsigned b = 0; b < kBlocks; ++b) Columns(samples.row + kLanes * b, columns[b]);
     const auto convertNext = [&](unsigned g) VAVIRAVE_AVX2 {
       if (more) {
-        ConvertLanes(f, input, firstRow, rowCount, next, nextGroups, kLanesPerGroup * g,
-                     kLanesPerGroup * (g + 1), samples.row);
+        ConvertLanes(f, input, firstRow, rowCount, next, nextGroups, kLanesPerGroup * g, kLanesPerGroup * (g + 1),
+                     samples.row);
       }
     };
     CodeStrip(q, columns, groups, start == 0, predictors, codes, convertNext);
     if (more) {
-      ConvertLanes(f, input, firstRow, rowCount, next, nextGroups, kLanesPerGroup * groups,
-                   kAllLanes, samples.row);
+      ConvertLanes(f, input, firstRow, rowCount, next, nextGroups, kLanesPerGroup * groups, kAllLanes, samples.row);
     }
     for (unsigned b = 0; b < kBlocks && kLanes * b < rowCount; ++b) {
-      StoreCodes(f, codes[b], firstRow + kLanes * b, std::min(kLanes, rowCount - kLanes * b),
-                 start, groups);
+      StoreCodes(f, codes[b], firstRow + kLanes * b, std::min(kLanes, rowCount - kLanes * b), start, groups);
     }
   }
 }
@@ -220,8 +207,8 @@ void EncodeCompressedAvx2(const uint8_t* pixels, uint16_t bitCount, uint16_t wid
   if (width < kPixelsPerGroup || height == 0) return;
   const unsigned bytesPerPixel = bitCount / 8u;
   const unsigned groups = width / kPixelsPerGroup;
-  const Frame frame{pixels, DibStride(width, bytesPerPixel), height, groups,
-                    output + kCompressedHeaderBytes, size_t{kCompressedGroupBytes} * groups};
+  const Frame frame{pixels, DibStride(width, bytesPerPixel), height,
+                    groups, output + kCompressedHeaderBytes, size_t{kCompressedGroupBytes} * groups};
   if (bitCount == 8) {
     PaletteYuv palette;
     ConvertPalette(colourTable, palette);

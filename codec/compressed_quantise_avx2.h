@@ -63,17 +63,14 @@ VAVIRAVE_AVX2 inline QuantiserVectors MakeQuantiserVectors() {
 }
 
 // QuantiseStep in thirty-two lanes: returns the codes, updates the predictors.
-VAVIRAVE_AVX2 inline __m256i Quantise(const QuantiserVectors& q, __m256i target,
-                                      __m256i& predictor) {
+VAVIRAVE_AVX2 inline __m256i Quantise(const QuantiserVectors& q, __m256i target, __m256i& predictor) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i difference = _mm256_sub_epi8(target, predictor);
   const __m256i bucket = _mm256_and_si256(_mm256_srli_epi16(difference, 4), nibble);
   const __m256i offset = _mm256_and_si256(difference, nibble);
   __m256i code = _mm256_shuffle_epi8(q.base, bucket);
-  code = _mm256_sub_epi8(code,
-                         _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.firstStepLess1, bucket)));
-  code = _mm256_sub_epi8(code,
-                         _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.secondStepLess1, bucket)));
+  code = _mm256_sub_epi8(code, _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.firstStepLess1, bucket)));
+  code = _mm256_sub_epi8(code, _mm256_cmpgt_epi8(offset, _mm256_shuffle_epi8(q.secondStepLess1, bucket)));
   const __m256i trial = _mm256_add_epi8(predictor, _mm256_shuffle_epi8(q.steps, code));
   // A step that wrapped lands 128 or more from the target: the neighbouring
   // code steps the other way round. Each saturating difference is 128 or
@@ -103,9 +100,9 @@ struct Predictors {
 // last: the blocks' chains interleave, and `beside(g)` is called with every
 // group so that independent work there fills the waits.
 template <unsigned kBlocks, class Beside>
-VAVIRAVE_AVX2 inline void CodeStrip(const QuantiserVectors& q, const ColumnSamples (&s)[kBlocks],
-                                    unsigned groups, bool rowStart, Predictors (&p)[kBlocks],
-                                    __m256i (&codes)[kBlocks][kStripCodes], Beside beside) {
+VAVIRAVE_AVX2 inline void CodeStrip(const QuantiserVectors& q, const ColumnSamples (&s)[kBlocks], unsigned groups,
+                                    bool rowStart, Predictors (&p)[kBlocks], __m256i (&codes)[kBlocks][kStripCodes],
+                                    Beside beside) {
   unsigned g = 0;
   if (rowStart) {
     // Y0, U and V as their top nibble, U and V rounded: (x + 8) & F0, or F0 from 248 up.
@@ -115,8 +112,7 @@ VAVIRAVE_AVX2 inline void CodeStrip(const QuantiserVectors& q, const ColumnSampl
       p[b].luma = _mm256_and_si256(luma[0], top);
       p[b].u = _mm256_and_si256(_mm256_adds_epu8(s[b].at[kUAt], _mm256_set1_epi8(8)), top);
       p[b].v = _mm256_and_si256(_mm256_adds_epu8(s[b].at[kVAt], _mm256_set1_epi8(8)), top);
-      codes[b][0] = _mm256_or_si256(
-          p[b].u, _mm256_and_si256(_mm256_srli_epi16(luma[0], 4), _mm256_set1_epi8(0x0F)));
+      codes[b][0] = _mm256_or_si256(p[b].u, _mm256_and_si256(_mm256_srli_epi16(luma[0], 4), _mm256_set1_epi8(0x0F)));
     }
     __m256i c[kBlocks][4];
     for (unsigned k = 1; k < kPixelsPerGroup; ++k) {

@@ -89,13 +89,12 @@ inline constexpr ByteTable kUThenV = UThenV();
 
 // 127 x (component - y) / range + 128 in words, the division truncating
 // toward zero; `reciprocals` names each word's range.
-VAVIRAVE_AVX2 inline __m256i ColourDifferences(__m256i components, __m256i luma,
-                                               __m256i reciprocals) {
+VAVIRAVE_AVX2 inline __m256i ColourDifferences(__m256i components, __m256i luma, __m256i reciprocals) {
   const __m256i product = _mm256_mullo_epi16(_mm256_sub_epi16(components, luma),
                                              _mm256_set1_epi16(static_cast<short>(kCompressedChroma.halfRange)));
-  const __m256i quotient = _mm256_srli_epi16(
-      _mm256_mulhi_epu16(_mm256_abs_epi16(product), reciprocals), kChromaShift);
-  return _mm256_add_epi16(_mm256_sign_epi16(quotient, product), _mm256_set1_epi16(static_cast<short>(kCompressedChroma.offset)));
+  const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_abs_epi16(product), reciprocals), kChromaShift);
+  return _mm256_add_epi16(_mm256_sign_epi16(quotient, product),
+                          _mm256_set1_epi16(static_cast<short>(kCompressedChroma.offset)));
 }
 
 // Luma of the strip's 64 pixels to row[0, 64), U and V of its groups to
@@ -110,9 +109,8 @@ VAVIRAVE_AVX2 inline void StoreStripSamples(const StripSums& s, uint8_t* row) {
       for (unsigned i = 0; i < 2; ++i) {
         eighths[i] = _mm256_srli_epi32(s.luma[4 * half + 2 * pair + i], 3);
       }
-      words[pair] = _mm256_srli_epi16(
-          _mm256_mulhi_epu16(_mm256_packus_epi32(eighths[0], eighths[1]), overScale),
-          kOverScaleShift);
+      words[pair] = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_packus_epi32(eighths[0], eighths[1]), overScale),
+                                      kOverScaleShift);
     }
     luma[half] = _mm256_packus_epi16(words[0], words[1]);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 32 * half), luma[half]);
@@ -125,10 +123,8 @@ VAVIRAVE_AVX2 inline void StoreStripSamples(const StripSums& s, uint8_t* row) {
     differences[half] = ColourDifferences(s.firstRedBlue[half], y0, reciprocals);
   }
   const __m256i uThenV =
-      _mm256_shuffle_epi8(_mm256_packus_epi16(differences[0], differences[1]),
-                          LoadByteTable(kUThenV));
-  const __m256i ordered =
-      _mm256_permutevar8x32_epi32(uThenV, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+      _mm256_shuffle_epi8(_mm256_packus_epi16(differences[0], differences[1]), LoadByteTable(kUThenV));
+  const __m256i ordered = _mm256_permutevar8x32_epi32(uThenV, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + kUAt), ordered);
 }
 
@@ -181,10 +177,9 @@ VAVIRAVE_AVX2 inline StripSums Sums24(const uint8_t* in) {
   __m256i quads[8];
   for (unsigned k = 0; k < 8; ++k) {
     const unsigned low = kLowGroup[k];
-    const __m128i first =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + kRgb24GroupBytes * low));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-        in + kRgb24GroupBytes * (low + kHighGroupAfter) - kHighLaneBack));
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + kRgb24GroupBytes * low));
+    const __m128i second = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(in + kRgb24GroupBytes * (low + kHighGroupAfter) - kHighLaneBack));
     const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
     quads[k] = _mm256_shuffle_epi8(both, LoadByteTable(kRgb24Quads));
     s.luma[k] = _mm256_madd_epi16(_mm256_maddubs_epi16(quads[k], byteWeights), pairWeights);
@@ -221,8 +216,8 @@ VAVIRAVE_AVX2 inline StripSums Sums555(const uint8_t* in) {
   const __m256i blueGreenWeights = WordPairs(kCompressedLuma.blue, kCompressedLuma.green);
   const __m256i redWeight = WordPairs(kCompressedLuma.red, 0);
   for (unsigned k = 0; k < 8; ++k) {
-    s.luma[k] = _mm256_add_epi32(_mm256_madd_epi16(blueGreen[k], blueGreenWeights),
-                                 _mm256_madd_epi16(redBlue[k], redWeight));
+    s.luma[k] =
+        _mm256_add_epi32(_mm256_madd_epi16(blueGreen[k], blueGreenWeights), _mm256_madd_epi16(redBlue[k], redWeight));
   }
   for (unsigned half = 0; half < 2; ++half) s.firstRedBlue[half] = FirstWords(redBlue + 4 * half);
   return s;
@@ -236,8 +231,7 @@ struct PaletteSamples {
   ByteTable chroma[16];
 };
 
-inline void MakePaletteSamples(const rgb_to_yuv_inline::PaletteYuv& palette,
-                               PaletteSamples& samples) {
+inline void MakePaletteSamples(const rgb_to_yuv_inline::PaletteYuv& palette, PaletteSamples& samples) {
   for (unsigned i = 0; i < 256; ++i) {
     const YuvSample& entry = palette.entry[i];
     ByteTable& luma = samples.luma[i / 16];
@@ -250,8 +244,7 @@ inline void MakePaletteSamples(const rgb_to_yuv_inline::PaletteYuv& palette,
 
 // tables[i / 16] byte i % 16 for every byte i of `indices`: one shuffle per
 // table, then bits 4 to 7 of the index choose among them, a bit a round.
-[[gnu::always_inline]] VAVIRAVE_AVX2 inline __m256i Lookup(const ByteTable (&tables)[16],
-                                                           __m256i indices) {
+[[gnu::always_inline]] VAVIRAVE_AVX2 inline __m256i Lookup(const ByteTable (&tables)[16], __m256i indices) {
   const __m256i low = _mm256_and_si256(indices, _mm256_set1_epi8(0x0F));
   __m256i found[16];
   for (unsigned t = 0; t < 16; ++t) found[t] = _mm256_shuffle_epi8(LoadByteTable(tables[t]), low);
@@ -278,18 +271,15 @@ constexpr ByteTable FirstIndices(int dword) {
 inline constexpr ByteTable kFirstIndicesLow = FirstIndices(0);
 inline constexpr ByteTable kFirstIndicesHigh = FirstIndices(1);
 
-VAVIRAVE_AVX2 inline void StorePaletteStrip(const uint8_t* in, const PaletteSamples& p,
-                                            uint8_t* row) {
+VAVIRAVE_AVX2 inline void StorePaletteStrip(const uint8_t* in, const PaletteSamples& p, uint8_t* row) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), Lookup(p.luma, low));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 32), Lookup(p.luma, high));
   // Groups 0-3 | 4-7 in dword 0 of the lanes, 8-11 | 12-15 in dword 1.
-  const __m256i firsts =
-      _mm256_or_si256(_mm256_shuffle_epi8(low, LoadByteTable(kFirstIndicesLow)),
-                      _mm256_shuffle_epi8(high, LoadByteTable(kFirstIndicesHigh)));
-  const __m256i ordered =
-      _mm256_permutevar8x32_epi32(firsts, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+  const __m256i firsts = _mm256_or_si256(_mm256_shuffle_epi8(low, LoadByteTable(kFirstIndicesLow)),
+                                         _mm256_shuffle_epi8(high, LoadByteTable(kFirstIndicesHigh)));
+  const __m256i ordered = _mm256_permutevar8x32_epi32(firsts, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + kUAt), Lookup(p.chroma, ordered));
 }
 

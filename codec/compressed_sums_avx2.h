@@ -49,19 +49,18 @@ VAVIRAVE_AVX2 inline __m128i RowStartChroma(const uint8_t* group) {
 VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Samples& run, bool rowStart) {
   const __m256i nibbleMask = _mm256_set1_epi8(0x0F);
   // Luma codes: low nibbles of bytes 0, 1 and 2 of each group, then the high nibble of byte 2.
-  const __m256i lumaBytes = _mm256_shuffle_epi8(
-      codes, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11, 0, 1, 2, 2, 3, 4, 5, 5, 6,
-                              7, 8, 8, 9, 10, 11, 11));
-  const __m256i lumaCodes = _mm256_and_si256(
-      _mm256_blendv_epi8(lumaBytes, _mm256_srli_epi16(lumaBytes, 4),
-                         _mm256_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0,
-                                          0, -1, 0, 0, 0, -1, 0, 0, 0, -1)),
-      nibbleMask);
+  const __m256i lumaBytes =
+      _mm256_shuffle_epi8(codes, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11, 0, 1, 2, 2, 3, 4,
+                                                  5, 5, 6, 7, 8, 8, 9, 10, 11, 11));
+  const __m256i lumaCodes =
+      _mm256_and_si256(_mm256_blendv_epi8(lumaBytes, _mm256_srli_epi16(lumaBytes, 4),
+                                          _mm256_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0,
+                                                           -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1)),
+                       nibbleMask);
   __m256i y = _mm256_shuffle_epi8(steps.luma, lumaCodes);
   if (rowStart) {
-    y = _mm256_and_si256(y, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                             -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                             -1, -1));
+    y = _mm256_and_si256(y, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   }
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 1));
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 2));
@@ -75,22 +74,20 @@ VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Sampl
   run.y = _mm256_add_epi8(run.y, yTotal);
 
   // Chroma codes: the high nibbles of bytes 0 (U) and 1 (V) of each group.
-  const __m256i chromaBytes = _mm256_shuffle_epi8(
-      codes, _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 1, 4, 7,
-                              10, -1, -1, -1, -1, -1, -1, -1, -1));
-  __m256i uv = _mm256_shuffle_epi8(steps.chroma,
-                                   _mm256_and_si256(_mm256_srli_epi16(chromaBytes, 4), nibbleMask));
+  const __m256i chromaBytes =
+      _mm256_shuffle_epi8(codes, _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9,
+                                                  1, 4, 7, 10, -1, -1, -1, -1, -1, -1, -1, -1));
+  __m256i uv = _mm256_shuffle_epi8(steps.chroma, _mm256_and_si256(_mm256_srli_epi16(chromaBytes, 4), nibbleMask));
   if (rowStart) {
-    uv = _mm256_and_si256(uv, _mm256_setr_epi8(0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                               -1, 0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                               -1, -1));
+    uv = _mm256_and_si256(uv, _mm256_setr_epi8(0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1,
+                                               -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   }
   // Prefix sums within each 32-bit lane: U, then V.
   uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 8));
   uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 16));
-  const __m256i uvTotals = _mm256_shuffle_epi8(
-      uv, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 7, 7, 7, 7,
-                           -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m256i uvTotals =
+      _mm256_shuffle_epi8(uv, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 7, 7,
+                                               7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
   uv = _mm256_add_epi8(uv, run.uv);
   run.uv = _mm256_add_epi8(run.uv, uvTotals);
   return {y, uv};

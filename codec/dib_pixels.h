@@ -13,9 +13,7 @@ struct Bgr {
 
 // DIB rows are padded to a multiple of 4 bytes: the bytes of one row of
 // pixels of bitCount bits, and the same for whole bytes per pixel.
-constexpr uint64_t DibRowBytes(uint32_t width, uint32_t bitCount) {
-  return (uint64_t{width} * bitCount + 31) / 32 * 4;
-}
+constexpr uint64_t DibRowBytes(uint32_t width, uint32_t bitCount) { return (uint64_t{width} * bitCount + 31) / 32 * 4; }
 constexpr size_t DibStride(uint16_t width, unsigned bytesPerPixel) {
   return (size_t{width} * bytesPerPixel + 3) & ~size_t{3};
 }

@@ -16,8 +16,7 @@ uint32_t Low(uint8_t byte) { return uint32_t(byte) & 15u; }
 uint32_t LumaIndex(uint8_t luma) { return (luma & 0xF8u) << 7; }
 
 // One table read per pixel; the chroma index is shared by the whole group.
-void StoreGroup(uint8_t* out, const uint16_t* table, uint32_t chromaIndex,
-                const uint8_t (&luma)[kPixelsPerGroup]) {
+void StoreGroup(uint8_t* out, const uint16_t* table, uint32_t chromaIndex, const uint8_t (&luma)[kPixelsPerGroup]) {
   for (unsigned k = 0; k < kPixelsPerGroup; ++k) {
     const uint16_t pixel = table[LumaIndex(luma[k]) | chromaIndex];
     std::memcpy(out + 2 * k, &pixel, sizeof pixel);
@@ -25,9 +24,7 @@ void StoreGroup(uint8_t* out, const uint16_t* table, uint32_t chromaIndex,
 }
 
 // The Compressed variant stores chroma offset by 128; the table wants two's complement.
-uint32_t OffsetChromaIndex(uint8_t u, uint8_t v) {
-  return uint32_t(u ^ 0x80u) >> 3 << 5 | uint32_t(v ^ 0x80u) >> 3;
-}
+uint32_t OffsetChromaIndex(uint8_t u, uint8_t v) { return uint32_t(u ^ 0x80u) >> 3 << 5 | uint32_t(v ^ 0x80u) >> 3; }
 
 // Unpacked words carry U and V bits 7-3 in the nibbles of pixels 0, 1 and 2.
 uint32_t UnpackedChromaIndex(const uint16_t* words) {
@@ -68,12 +65,10 @@ void DecodeCompressedRow(uint8_t* out, const uint8_t* in, uint32_t groups, const
   }
 }
 
-void ConvertUnpackedRow(uint8_t* out, const uint16_t* in, uint32_t groups,
-                        const uint16_t* table) {
+void ConvertUnpackedRow(uint8_t* out, const uint16_t* in, uint32_t groups, const uint16_t* table) {
   for (uint32_t g = 0; g < groups; ++g) {
-    const uint8_t luma[kPixelsPerGroup] = {
-        static_cast<uint8_t>(in[0]), static_cast<uint8_t>(in[1]), static_cast<uint8_t>(in[2]),
-        static_cast<uint8_t>(in[3])};
+    const uint8_t luma[kPixelsPerGroup] = {static_cast<uint8_t>(in[0]), static_cast<uint8_t>(in[1]),
+                                           static_cast<uint8_t>(in[2]), static_cast<uint8_t>(in[3])};
     StoreGroup(out, table, UnpackedChromaIndex(in), luma);
     in += kPixelsPerGroup;
     out += 2 * kPixelsPerGroup;
@@ -93,8 +88,8 @@ void UnpackGroups(const uint8_t* source, uint16_t* destination, uint16_t width, 
 
 }  // namespace
 
-void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const uint16_t* table,
-                           uint16_t width, uint16_t height) {
+void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const uint16_t* table, uint16_t width,
+                           uint16_t height) {
   const uint32_t groups = width / kPixelsPerGroup;
   if (groups == 0 || height == 0) return;
   const CompressedDeltas deltas = DeltasOfFrame(source);
@@ -103,23 +98,20 @@ void DecodeCompressedFrame(uint8_t* destination, const uint8_t* source, const ui
   const uint8_t* rows = source + kCompressedHeaderBytes;
   // Stored rows run top-down, the bitmap bottom-up.
   for (size_t r = 0; r < height; ++r) {
-    DecodeCompressedRow(destination + r * stride, rows + (height - 1 - r) * rowBytes, groups,
-                        table, deltas);
+    DecodeCompressedRow(destination + r * stride, rows + (height - 1 - r) * rowBytes, groups, table, deltas);
   }
 }
 
-void UnpackTruncatedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
-                          uint16_t height) {
+void UnpackTruncatedFrame(const uint8_t* source, uint16_t* destination, uint16_t width, uint16_t height) {
   UnpackGroups<UnpackTruncatedGroup, kTruncatedGroupBytes>(source, destination, width, height);
 }
 
-void UnpackPackedFrame(const uint8_t* source, uint16_t* destination, uint16_t width,
-                       uint16_t height) {
+void UnpackPackedFrame(const uint8_t* source, uint16_t* destination, uint16_t width, uint16_t height) {
   UnpackGroups<UnpackPackedGroup, kPackedGroupBytes>(source, destination, width, height);
 }
 
-void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const uint16_t* table,
-                          uint16_t width, uint16_t height, uint32_t sourceRowBytes) {
+void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const uint16_t* table, uint16_t width,
+                          uint16_t height, uint32_t sourceRowBytes) {
   const uint32_t groups = width / kPixelsPerGroup;
   if (groups == 0 || height == 0) return;
   const size_t sourceRowWords = sourceRowBytes / sizeof(uint16_t);
@@ -127,19 +119,18 @@ void ConvertUnpackedFrame(uint8_t* destination, const uint16_t* source, const ui
   // of 4 keep their rows apart; the pixels past 4 x groups stay untouched.
   const size_t stride = BitmapStride16(width);
   for (size_t r = 0; r < height; ++r) {
-    ConvertUnpackedRow(destination + r * stride, source + (height - 1 - r) * sourceRowWords,
-                       groups, table);
+    ConvertUnpackedRow(destination + r * stride, source + (height - 1 - r) * sourceRowWords, groups, table);
   }
 }
 
-void DecodeTruncatedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
-                          const uint16_t* table, uint16_t width, uint16_t height) {
+void DecodeTruncatedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words, const uint16_t* table,
+                          uint16_t width, uint16_t height) {
   UnpackTruncatedFrame(source, words, width, height);
   ConvertUnpackedFrame(destination, words, table, width, height, 2u * UnpackedRowWords(width));
 }
 
-void DecodePackedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words,
-                       const uint16_t* table, uint16_t width, uint16_t height) {
+void DecodePackedFrame(uint8_t* destination, const uint8_t* source, uint16_t* words, const uint16_t* table,
+                       uint16_t width, uint16_t height) {
   UnpackPackedFrame(source, words, width, height);
   ConvertUnpackedFrame(destination, words, table, width, height, 2u * UnpackedRowWords(width));
 }

@@ -92,9 +92,9 @@ VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i luma, __m256i terms, const By
 // must hold 16); `run` holds the chroma as two's complement.
 VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint8_t* second, const Steps& steps,
                                                 Samples& run, bool rowStart) {
-  const __m256i codes = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+  const __m256i codes =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
   const __m256i terms = ChromaTerms(samples.uv);
   // Each lane stays its own row until the end: pixels 0-7 of both rows,
@@ -209,11 +209,10 @@ VAVIRAVE_AVX2 inline __m256i TruncatedChroma(__m256i lanes) {
 }
 
 VAVIRAVE_AVX2 inline __m256i TruncatedPixels(const uint8_t* in) {
-  const __m256i source =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+  const __m256i source = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   const __m256i luma = _mm256_slli_epi16(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedLuma)), 3);
-  return PixelsOfGroupTerms(
-      luma, TermsOfTops(TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedChroma)))));
+  return PixelsOfGroupTerms(luma,
+                            TermsOfTops(TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedChroma)))));
 }
 
 // Packed (bytes s0-s5): the luma of pixels 0 and 2 is bits 11-4 of s1:s0
@@ -244,9 +243,9 @@ constexpr ByteTable kPackedThirdMask = UvWords(0xFFFF, 0x0800);
 constexpr unsigned kPackedReadBytes = 28;
 
 VAVIRAVE_AVX2 inline __m256i PackedPixels(const uint8_t* in) {
-  const __m256i source = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
+  const __m256i source =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
   const __m256i pairs = _mm256_shuffle_epi8(source, LoadByteTable(kPackedLuma));
   const __m256i luma = _mm256_blend_epi16(_mm256_srli_epi16(pairs, 4), pairs, 0xAA);
   const __m256i first = _mm256_shuffle_epi8(source, LoadByteTable(kPackedFirstWord));
@@ -302,26 +301,25 @@ VAVIRAVE_AVX2 void DecodeCompressedRowPairs(uint8_t* destination, const uint8_t*
   for (size_t pair = (height + 1u) / 2u; pair-- > 0;) {
     const size_t r = 2 * pair;
     const size_t next = std::min<size_t>(r + 1, height - 1u);
-    DecodeCompressedRows(destination + r * stride, destination + next * stride,
-                         rows + (height - 1 - r) * rowBytes, rows + (height - 1 - next) * rowBytes,
-                         rows + height * rowBytes, groups, steps);
+    DecodeCompressedRows(destination + r * stride, destination + next * stride, rows + (height - 1 - r) * rowBytes,
+                         rows + (height - 1 - next) * rowBytes, rows + height * rowBytes, groups, steps);
   }
 }
 
 }  // namespace
 
-void DecodeCompressedFrameAvx2(uint8_t* destination, const uint8_t* source, const uint16_t*,
-                               uint16_t width, uint16_t height) {
+void DecodeCompressedFrameAvx2(uint8_t* destination, const uint8_t* source, const uint16_t*, uint16_t width,
+                               uint16_t height) {
   DecodeCompressedRowPairs(destination, source, width, height);
 }
 
-void DecodeTruncatedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*,
-                              uint16_t width, uint16_t height) {
+void DecodeTruncatedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*, uint16_t width,
+                              uint16_t height) {
   DecodeRows<kTruncatedGroupBytes, kTruncatedReadBytes, TruncatedPixels>(destination, source, width, height);
 }
 
-void DecodePackedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*,
-                           uint16_t width, uint16_t height) {
+void DecodePackedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*, uint16_t width,
+                           uint16_t height) {
   DecodeRows<kPackedGroupBytes, kPackedReadBytes, PackedPixels>(destination, source, width, height);
 }
 

@@ -11,10 +11,10 @@
 #include "codec/vector_paths.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
-void DecodeCompressedFrameAvx2(uint8_t* destination, const uint8_t* source, const uint16_t* table,
-                               uint16_t width, uint16_t height);
-void DecodeTruncatedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t* words,
-                              const uint16_t* table, uint16_t width, uint16_t height);
-void DecodePackedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t* words,
-                           const uint16_t* table, uint16_t width, uint16_t height);
+void DecodeCompressedFrameAvx2(uint8_t* destination, const uint8_t* source, const uint16_t* table, uint16_t width,
+                               uint16_t height);
+void DecodeTruncatedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t* words, const uint16_t* table,
+                              uint16_t width, uint16_t height);
+void DecodePackedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t* words, const uint16_t* table,
+                           uint16_t width, uint16_t height);
 #endif

@@ -38,8 +38,8 @@ inline v128_t Bytes(uint8_t value) { return wasm_i8x16_splat(static_cast<int8_t>
 // spread to the group's four pixels.
 inline Pixels FourGroups(v128_t luma, v128_t chroma) {
   using namespace yuv_to_rgb_wasm;
-  const v128_t factors = wasm_i16x8_make(kBlueFactor, kBlueFactor, kBlueFactor, kBlueFactor, kRedFactor,
-                                         kRedFactor, kRedFactor, kRedFactor);
+  const v128_t factors = wasm_i16x8_make(kBlueFactor, kBlueFactor, kBlueFactor, kBlueFactor, kRedFactor, kRedFactor,
+                                         kRedFactor, kRedFactor);
   const v128_t terms = ChromaTerm(SignedTop5(wasm_u16x8_extend_low_u8x16(chroma)), factors);
   return {Rgb555FromTerms(wasm_u16x8_extend_low_u8x16(luma), wasm_i16x8_shuffle(terms, terms, 0, 0, 0, 0, 1, 1, 1, 1),
                           wasm_i16x8_shuffle(terms, terms, 4, 4, 4, 4, 5, 5, 5, 5)),
@@ -101,8 +101,8 @@ inline Pixels CompressedFour(const uint8_t* in, v128_t lumaSteps, v128_t chromaS
   // Pixel k's luma code: the low nibbles of group bytes 0, 1, 2, then the
   // high nibble of byte 2; U codes in the high nibbles of the groups' bytes
   // 0, V of bytes 1.
-  v128_t luma = wasm_i8x16_swizzle(
-      lumaSteps, wasm_i8x16_shuffle(low, high, 0, 1, 2, 18, 3, 4, 5, 21, 6, 7, 8, 24, 9, 10, 11, 27));
+  v128_t luma = wasm_i8x16_swizzle(lumaSteps,
+                                   wasm_i8x16_shuffle(low, high, 0, 1, 2, 18, 3, 4, 5, 21, 6, 7, 8, 24, 9, 10, 11, 27));
   v128_t chroma =
       wasm_i8x16_swizzle(chromaSteps, wasm_i8x16_shuffle(high, high, 0, 3, 6, 9, 1, 4, 7, 10, 0, 3, 6, 9, 1, 4, 7, 10));
   if (rowStart) {
@@ -121,11 +121,12 @@ inline Pixels CompressedFour(const uint8_t* in, v128_t lumaSteps, v128_t chromaS
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(luma, zero, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13));
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(luma, zero, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
   luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(luma, zero, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7));
-  luma = wasm_i8x16_add(luma, wasm_i8x16_shuffle(run.luma, run.luma, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-                                                 15, 15, 15, 15));
+  luma = wasm_i8x16_add(
+      luma, wasm_i8x16_shuffle(run.luma, run.luma, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15));
   chroma = wasm_i8x16_add(chroma, wasm_i32x4_shl(chroma, 8));
   chroma = wasm_i8x16_add(chroma, wasm_i32x4_shl(chroma, 16));
-  chroma = wasm_i8x16_add(chroma, wasm_i8x16_shuffle(run.chroma, run.chroma, 3, 3, 3, 3, 7, 7, 7, 7, 3, 3, 3, 3, 7, 7, 7, 7));
+  chroma = wasm_i8x16_add(chroma,
+                          wasm_i8x16_shuffle(run.chroma, run.chroma, 3, 3, 3, 3, 7, 7, 7, 7, 3, 3, 3, 3, 7, 7, 7, 7));
   run = {luma, chroma};
   return FourGroups(luma, chroma);
 }
@@ -163,8 +164,9 @@ inline Pixels PackedFour(const uint8_t* in) {
   const v128_t s1 = wasm_i8x16_shuffle(a, b, 1, 7, 17, 23, 1, 7, 17, 23, 0, 0, 0, 0, 0, 0, 0, 0);
   const v128_t s0 = wasm_i8x16_shuffle(a, b, 0, 6, 16, 22, 0, 6, 16, 22, 0, 0, 0, 0, 0, 0, 0, 0);
   const v128_t s2 = wasm_i8x16_shuffle(a, b, 2, 8, 18, 24, 2, 8, 18, 24, 0, 0, 0, 0, 0, 0, 0, 0);
-  const v128_t u = wasm_v128_or(wasm_v128_or(wasm_v128_and(s1, Bytes(0xC0)), wasm_i8x16_shl(wasm_v128_and(s0, Bytes(0x0C)), 2)),
-                                wasm_v128_and(wasm_u8x16_shr(s2, 4), Bytes(0x08)));
+  const v128_t u =
+      wasm_v128_or(wasm_v128_or(wasm_v128_and(s1, Bytes(0xC0)), wasm_i8x16_shl(wasm_v128_and(s0, Bytes(0x0C)), 2)),
+                   wasm_v128_and(wasm_u8x16_shr(s2, 4), Bytes(0x08)));
   const v128_t v = wasm_v128_or(wasm_v128_or(wasm_i8x16_shl(wasm_v128_and(s1, Bytes(0x30)), 2),
                                              wasm_i8x16_shl(wasm_v128_and(s0, Bytes(0x03)), 4)),
                                 wasm_v128_and(wasm_u8x16_shr(s2, 2), Bytes(0x08)));
@@ -206,13 +208,13 @@ void DecodeCompressedFrameWasm(uint8_t* destination, const uint8_t* source, cons
   }
 }
 
-void DecodeTruncatedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*,
-                              uint16_t width, uint16_t height) {
+void DecodeTruncatedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*, uint16_t width,
+                              uint16_t height) {
   DecodeRows<kTruncatedGroupBytes, kTruncatedReadBytes, TruncatedFour>(destination, source, width, height);
 }
 
-void DecodePackedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*,
-                           uint16_t width, uint16_t height) {
+void DecodePackedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*, uint16_t width,
+                           uint16_t height) {
   DecodeRows<kPackedGroupBytes, kPackedReadBytes, PackedFour>(destination, source, width, height);
 }
 

@@ -11,10 +11,10 @@
 #include "codec/vector_paths.h"
 
 #ifdef VAVIRAVE_WASM_TWINS
-void DecodeCompressedFrameWasm(uint8_t* destination, const uint8_t* source, const uint16_t* table,
-                               uint16_t width, uint16_t height);
-void DecodeTruncatedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t* words,
-                              const uint16_t* table, uint16_t width, uint16_t height);
-void DecodePackedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t* words,
-                           const uint16_t* table, uint16_t width, uint16_t height);
+void DecodeCompressedFrameWasm(uint8_t* destination, const uint8_t* source, const uint16_t* table, uint16_t width,
+                               uint16_t height);
+void DecodeTruncatedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t* words, const uint16_t* table,
+                              uint16_t width, uint16_t height);
+void DecodePackedFrameWasm(uint8_t* destination, const uint8_t* source, uint16_t* words, const uint16_t* table,
+                           uint16_t width, uint16_t height);
 #endif

@@ -7,13 +7,9 @@
 
 using rgb_to_yuv_inline::FetchGroup;
 
-uint8_t RgbToLuma(uint8_t blue, uint8_t green, uint8_t red) {
-  return rgb_to_yuv_inline::Luma({blue, green, red});
-}
+uint8_t RgbToLuma(uint8_t blue, uint8_t green, uint8_t red) { return rgb_to_yuv_inline::Luma({blue, green, red}); }
 
-YuvSample RgbToYuv(uint8_t blue, uint8_t green, uint8_t red) {
-  return rgb_to_yuv_inline::Yuv({blue, green, red});
-}
+YuvSample RgbToYuv(uint8_t blue, uint8_t green, uint8_t red) { return rgb_to_yuv_inline::Yuv({blue, green, red}); }
 
 YuvGroup FetchGroup8(const uint8_t* pixels, const uint8_t* colourTable) {
   return FetchGroup(pixels, 1, PaletteReader{colourTable});

@@ -64,15 +64,12 @@ constexpr Rgb555LumaTable MakeRgb555LumaTable() {
 inline constexpr Rgb555LumaTable kRgb555Luma = MakeRgb555LumaTable();
 
 inline uint8_t Rgb555Luma(const uint8_t* pixel) {
-  return static_cast<uint8_t>((kRgb555Luma.low[pixel[0]] + kRgb555Luma.high[pixel[1]]) /
-                              kCompressedLuma.scale);
+  return static_cast<uint8_t>((kRgb555Luma.low[pixel[0]] + kRgb555Luma.high[pixel[1]]) / kCompressedLuma.scale);
 }
 
 inline YuvGroup FetchGroup555(const uint8_t* pixels) {
   const YuvSample first = Yuv(Rgb555Colour(pixels));
-  return {{first.y, Rgb555Luma(pixels + 2), Rgb555Luma(pixels + 4), Rgb555Luma(pixels + 6)},
-          first.u,
-          first.v};
+  return {{first.y, Rgb555Luma(pixels + 2), Rgb555Luma(pixels + 4), Rgb555Luma(pixels + 6)}, first.u, first.v};
 }
 
 // Every colour-table entry converted once per frame, so that an 8-bit group
@@ -89,10 +86,8 @@ inline void ConvertPalette(const uint8_t* colourTable, PaletteYuv& palette) {
 
 inline YuvGroup FetchGroup(const uint8_t* pixels, const PaletteYuv& palette) {
   const YuvSample& first = palette.entry[pixels[0]];
-  return {{first.y, palette.entry[pixels[1]].y, palette.entry[pixels[2]].y,
-           palette.entry[pixels[3]].y},
-          first.u,
-          first.v};
+  return {
+      {first.y, palette.entry[pixels[1]].y, palette.entry[pixels[2]].y, palette.entry[pixels[3]].y}, first.u, first.v};
 }
 
 }  // namespace rgb_to_yuv_inline

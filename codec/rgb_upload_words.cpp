@@ -14,8 +14,7 @@ namespace {
 
 template <size_t kBytesPerPixel>
 void BgrWords(uint16_t* words, const uint8_t* pixels, size_t count) {
-  for (size_t i = 0; i < count; ++i, pixels += kBytesPerPixel)
-    words[i] = BoardRgbWord(pixels[2], pixels[1], pixels[0]);
+  for (size_t i = 0; i < count; ++i, pixels += kBytesPerPixel) words[i] = BoardRgbWord(pixels[2], pixels[1], pixels[0]);
 }
 
 }  // namespace

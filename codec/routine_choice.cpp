@@ -11,10 +11,20 @@
 
 const CodecRoutines& PlainRoutines() {
   static constexpr CodecRoutines plain{
-      EncodeCompressed,      StageFrom8,           StageFrom16,       EncodeTruncatedPacked,
-      DecodeCompressedFrame, DecodeTruncatedFrame, DecodePackedFrame, CompressedGroupWords,
-      TruncatedWords,        PackedWords,          Rgb8Words,         Rgb16Words,
-      Rgb24Words,            Rgb32Words,
+      EncodeCompressed,
+      StageFrom8,
+      StageFrom16,
+      EncodeTruncatedPacked,
+      DecodeCompressedFrame,
+      DecodeTruncatedFrame,
+      DecodePackedFrame,
+      CompressedGroupWords,
+      TruncatedWords,
+      PackedWords,
+      Rgb8Words,
+      Rgb16Words,
+      Rgb24Words,
+      Rgb32Words,
   };
   return plain;
 }
@@ -24,20 +34,40 @@ const CodecRoutines* VectorRoutines() {
   // Staging from 8-bit input, and the 8 and 16-bit board words, are one
   // table read per pixel: plain loads do that as fast as gathers (measured).
   static constexpr CodecRoutines avx2{
-      EncodeCompressedAvx2,      StageFrom8,               StageFrom16Avx2,       EncodeTruncatedPackedAvx2,
-      DecodeCompressedFrameAvx2, DecodeTruncatedFrameAvx2, DecodePackedFrameAvx2, CompressedGroupWordsAvx2,
-      TruncatedWordsAvx2,        PackedWordsAvx2,          Rgb8Words,             Rgb16Words,
-      Rgb24WordsAvx2,            Rgb32WordsAvx2,
+      EncodeCompressedAvx2,
+      StageFrom8,
+      StageFrom16Avx2,
+      EncodeTruncatedPackedAvx2,
+      DecodeCompressedFrameAvx2,
+      DecodeTruncatedFrameAvx2,
+      DecodePackedFrameAvx2,
+      CompressedGroupWordsAvx2,
+      TruncatedWordsAvx2,
+      PackedWordsAvx2,
+      Rgb8Words,
+      Rgb16Words,
+      Rgb24WordsAvx2,
+      Rgb32WordsAvx2,
   };
   if (ProcessorHasAvx2()) return &avx2;
 #endif
 #ifdef VAVIRAVE_WASM_TWINS
   // Only the decoders have twins here: they are what a page showing a file runs.
   static constexpr CodecRoutines wasm{
-      EncodeCompressed,          StageFrom8,               StageFrom16,           EncodeTruncatedPacked,
-      DecodeCompressedFrameWasm, DecodeTruncatedFrameWasm, DecodePackedFrameWasm, CompressedGroupWords,
-      TruncatedWords,            PackedWords,              Rgb8Words,             Rgb16Words,
-      Rgb24Words,                Rgb32Words,
+      EncodeCompressed,
+      StageFrom8,
+      StageFrom16,
+      EncodeTruncatedPacked,
+      DecodeCompressedFrameWasm,
+      DecodeTruncatedFrameWasm,
+      DecodePackedFrameWasm,
+      CompressedGroupWords,
+      TruncatedWords,
+      PackedWords,
+      Rgb8Words,
+      Rgb16Words,
+      Rgb24Words,
+      Rgb32Words,
   };
   return &wasm;
 #endif

@@ -5,8 +5,8 @@
 namespace {
 
 template <class Colour>
-void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, uint16_t width,
-               uint16_t height, Colour colour) {
+void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, uint16_t width, uint16_t height,
+               Colour colour) {
   const size_t stride = DibStride(width, static_cast<unsigned>(bytesPerPixel));
   for (size_t row = 0; row < height; ++row) {
     const uint8_t* in = pixels + row * stride;
@@ -21,12 +21,10 @@ void StageRows(const uint8_t* pixels, size_t bytesPerPixel, uint8_t* staging, ui
 
 }  // namespace
 
-void StageFrom8(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height,
-                const uint8_t* colourTable) {
+void StageFrom8(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height, const uint8_t* colourTable) {
   StageRows(pixels, 1, staging, width, height, PaletteReader{colourTable});
 }
 
 void StageFrom16(const uint8_t* pixels, uint8_t* staging, uint16_t width, uint16_t height) {
   StageRows(pixels, 2, staging, width, height, Rgb555Colour);
 }
-

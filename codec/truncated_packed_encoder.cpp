@@ -77,8 +77,8 @@ void EncodeFrame(const uint8_t* rows, size_t stride, uint8_t* output, uint16_t h
 
 GroupRecord MakeGroupRecord(const uint8_t* staged) { return ConvertGroup(staged); }
 
-void EncodeTruncatedPacked(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
-                           uint16_t height, uint16_t outputWidth, FormatVariant variant) {
+void EncodeTruncatedPacked(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width, uint16_t height,
+                           uint16_t outputWidth, FormatVariant variant) {
   const unsigned groups = std::min(width, outputWidth) / kPixelsPerGroup;
   if (variant == FormatVariant::Truncated) {
     EncodeFrame<PackTruncated, kTruncatedGroupBytes>(rows, rowStride, output, height, groups);

@@ -24,5 +24,5 @@ GroupRecord MakeGroupRecord(const uint8_t* staged);
 // groups). Groups beyond the rows' width are never read: the group count is
 // taken from the smaller of width and outputWidth. variant Truncated gives
 // Truncated, any other value Packed.
-void EncodeTruncatedPacked(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
-                           uint16_t height, uint16_t outputWidth, FormatVariant variant);
+void EncodeTruncatedPacked(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width, uint16_t height,
+                           uint16_t outputWidth, FormatVariant variant);

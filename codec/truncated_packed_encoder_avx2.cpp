@@ -32,8 +32,7 @@ constexpr int kUAt = 8;
 constexpr int kVAt = 12;
 
 template <size_t kGroupBytes>
-constexpr ShiftedBytes Term(const int (&from)[kGroupBytes], const int (&mask)[kGroupBytes],
-                            int shift, int chunk) {
+constexpr ShiftedBytes Term(const int (&from)[kGroupBytes], const int (&mask)[kGroupBytes], int shift, int chunk) {
   ShiftedBytes term{};
   term.shift = shift;
   for (int lane = 0; lane < 2; ++lane) {
@@ -136,8 +135,7 @@ constexpr ByteTable BluesThenReds() {
   for (int lane = 0; lane < 2; ++lane) {
     for (int i = 0; i < 16; ++i) {
       const int pixel = i % 8;
-      t.bytes[16 * lane + i] =
-          static_cast<int8_t>(pixel < 4 ? LaneByte(lane, pixel, i < 8 ? 0 : 2) : kShuffleZero);
+      t.bytes[16 * lane + i] = static_cast<int8_t>(pixel < 4 ? LaneByte(lane, pixel, i < 8 ? 0 : 2) : kShuffleZero);
     }
   }
   return t;
@@ -162,37 +160,31 @@ constexpr ByteTable kLumaSumsTwice = LumaSumsTwice();
 // Groups g (lane 0) and g + 2 (lane 1) of a chunk's 48 staged bytes.
 VAVIRAVE_AVX2 inline __m256i LoadGroups(const uint8_t* chunk, unsigned g) {
   return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + kGroupStagedBytes * g))),
-      _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(chunk + kGroupStagedBytes * (g + 2) - kHighLaneBack)),
-      1);
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + kGroupStagedBytes * g))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + kGroupStagedBytes * (g + 2) - kHighLaneBack)), 1);
 }
 
 // 77 R + 150 G + 29 B of each pixel of the two groups, in 32 bits.
 VAVIRAVE_AVX2 inline __m256i WeightedSums(__m256i groups) {
-  const __m256i weights = _mm256_set1_epi32(
-      static_cast<int>(kTruncatedPackedLuma.red | kGreenWithRed << 8 | kTruncatedPackedLuma.blue << 16 |
-                       static_cast<unsigned>(kGreenWithBlue) << 24));
-  const __m256i pairs =
-      _mm256_maddubs_epi16(_mm256_shuffle_epi8(groups, LoadByteTable(kLumaPairs)), weights);
+  const __m256i weights = _mm256_set1_epi32(static_cast<int>(kTruncatedPackedLuma.red | kGreenWithRed << 8 |
+                                                             kTruncatedPackedLuma.blue << 16 |
+                                                             static_cast<unsigned>(kGreenWithBlue) << 24));
+  const __m256i pairs = _mm256_maddubs_epi16(_mm256_shuffle_epi8(groups, LoadByteTable(kLumaPairs)), weights);
   return _mm256_madd_epi16(pairs, _mm256_set1_epi16(1));
 }
 
 // The blue sum of each lane's group in word 0, the red sum in word 4.
 VAVIRAVE_AVX2 inline __m256i BlueRedSums(__m256i groups) {
-  return _mm256_sad_epu8(_mm256_shuffle_epi8(groups, LoadByteTable(kBluesThenReds)),
-                         _mm256_setzero_si256());
+  return _mm256_sad_epu8(_mm256_shuffle_epi8(groups, LoadByteTable(kBluesThenReds)), _mm256_setzero_si256());
 }
 
 // (77 R + 150 G + 29 B + 128) >> 8 with bit 0 cleared, as words: lane 0
 // holds groups 0 and 1 of the chunk, lane 1 groups 2 and 3.
 VAVIRAVE_AVX2 inline __m256i ChunkLuma(__m256i even, __m256i odd) {
   const __m256i sums = _mm256_packus_epi32(WeightedSums(even), WeightedSums(odd));
-  return _mm256_and_si256(
-      _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(1 << (kTruncatedPackedShift - 1))),
-                        kTruncatedPackedShift),
-      _mm256_set1_epi16(0xFE));
+  return _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(1 << (kTruncatedPackedShift - 1))),
+                                            kTruncatedPackedShift),
+                          _mm256_set1_epi16(0xFE));
 }
 
 constexpr short DiffScale(int scale) { return static_cast<short>(scale << (kTruncatedPackedShift - 1)); }
@@ -207,29 +199,26 @@ struct ChunkPairSamples {
 };
 
 VAVIRAVE_AVX2 inline ChunkPairSamples Samples(const uint8_t* first, const uint8_t* second) {
-  const __m256i groups[4] = {LoadGroups(first, 0), LoadGroups(first, 1), LoadGroups(second, 0),
-                             LoadGroups(second, 1)};
+  const __m256i groups[4] = {LoadGroups(first, 0), LoadGroups(first, 1), LoadGroups(second, 0), LoadGroups(second, 1)};
   const __m256i luma[2] = {ChunkLuma(groups[0], groups[1]), ChunkLuma(groups[2], groups[3])};
   // Word k of a lane: the blue sum of chunk k / 2's group k % 2; word 4 + k
   // the red sum.
   const __m256i blueRed = _mm256_or_si256(
       _mm256_or_si256(BlueRedSums(groups[0]), _mm256_slli_epi64(BlueRedSums(groups[1]), 16)),
-      _mm256_or_si256(_mm256_slli_epi64(BlueRedSums(groups[2]), 32),
-                      _mm256_slli_epi64(BlueRedSums(groups[3]), 48)));
+      _mm256_or_si256(_mm256_slli_epi64(BlueRedSums(groups[2]), 32), _mm256_slli_epi64(BlueRedSums(groups[3]), 48)));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lumaSums = _mm256_shuffle_epi8(
-      _mm256_or_si256(_mm256_sad_epu8(luma[0], zero),
-                      _mm256_slli_epi64(_mm256_sad_epu8(luma[1], zero), 32)),
+      _mm256_or_si256(_mm256_sad_epu8(luma[0], zero), _mm256_slli_epi64(_mm256_sad_epu8(luma[1], zero), 32)),
       LoadByteTable(kLumaSumsTwice));
   const __m256i differenceSums = _mm256_sub_epi16(blueRed, lumaSums);
   // floor(floor(S / 4) x scale / 256) as the high half of 2 floor(S / 4)
   // times 128 scale, which fits a signed word.
   const short blue = DiffScale(kTruncatedPackedChroma.blueScale), red = DiffScale(kTruncatedPackedChroma.redScale);
-  const __m256i scales = _mm256_setr_epi16(blue, blue, blue, blue, red, red, red, red, blue, blue,
-                                           blue, blue, red, red, red, red);
+  const __m256i scales =
+      _mm256_setr_epi16(blue, blue, blue, blue, red, red, red, red, blue, blue, blue, blue, red, red, red, red);
   const __m256i diffs = _mm256_and_si256(
-      _mm256_mulhi_epi16(
-          _mm256_slli_epi16(_mm256_srai_epi16(differenceSums, kTruncatedPackedChroma.meanShift), 1), scales),
+      _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_srai_epi16(differenceSums, kTruncatedPackedChroma.meanShift), 1),
+                         scales),
       _mm256_set1_epi16(0xFF));
   return {{luma[0], luma[1]}, diffs};
 }
@@ -261,12 +250,10 @@ VAVIRAVE_AVX2 inline __m256i TruncatedBytes(const RecordPair& records) {
 VAVIRAVE_AVX2 void EncodeTruncatedRow(const uint8_t* staged, uint8_t* out, unsigned chunks) {
   constexpr size_t kOutBytes = kChunkGroups * kTruncatedGroupBytes;
   for (unsigned c = 0; c + 2 <= chunks; c += 2, staged += 2 * kChunkBytes, out += 2 * kOutBytes) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        TruncatedBytes(Records(staged, staged + kChunkBytes)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), TruncatedBytes(Records(staged, staged + kChunkBytes)));
   }
   if (chunks % 2 != 0) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm256_castsi256_si128(TruncatedBytes(Records(staged, staged))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(TruncatedBytes(Records(staged, staged))));
   }
 }
 
@@ -327,8 +314,7 @@ VAVIRAVE_AVX2 inline __m256i PackedBytes(__m256i luma, __m256i diffs, int chunk)
                                             LoadByteTable(kPackedSpreads));
   const __m256i terms = _mm256_or_si256(_mm256_and_si256(spread, LoadByteTable(kPackedUMask)),
                                         _mm256_and_si256(_mm256_srli_epi64(spread, 34), LoadByteTable(kPackedVMask)));
-  const __m256i chroma =
-      _mm256_blendv_epi8(terms, _mm256_srli_epi16(terms, 4), LoadByteTable(kPackedOddBytes));
+  const __m256i chroma = _mm256_blendv_epi8(terms, _mm256_srli_epi16(terms, 4), LoadByteTable(kPackedOddBytes));
   const __m256i scaled = _mm256_mullo_epi16(luma, LoadByteTable(kPackedLumaScale));
   return _mm256_or_si256(_mm256_shuffle_epi8(scaled, LoadByteTable(kPackedLumaMoves)),
                          _mm256_shuffle_epi8(chroma, LoadByteTable(kPackedChromaMoves)));
@@ -360,8 +346,8 @@ VAVIRAVE_AVX2 void EncodePackedRow(const uint8_t* staged, uint8_t* out, unsigned
 
 }  // namespace
 
-void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
-                               uint16_t height, uint16_t outputWidth, FormatVariant variant) {
+void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width, uint16_t height,
+                               uint16_t outputWidth, FormatVariant variant) {
   const unsigned groups = std::min(width, outputWidth) / kPixelsPerGroup;
   const unsigned chunks = groups / kChunkGroups;
   const unsigned rest = groups - chunks * kChunkGroups;
@@ -377,8 +363,7 @@ void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* o
     output += groupBytes * kChunkGroups * chunks;
     if (rest != 0) {
       const auto restWidth = static_cast<uint16_t>(kPixelsPerGroup * rest);
-      EncodeTruncatedPacked(staged + kChunkBytes * chunks, kChunkBytes, output, restWidth, 1, restWidth,
-                            variant);
+      EncodeTruncatedPacked(staged + kChunkBytes * chunks, kChunkBytes, output, restWidth, 1, restWidth, variant);
       output += groupBytes * rest;
     }
   }

@@ -10,6 +10,6 @@
 #include "codec/zyuv_formats.h"
 
 #ifdef VAVIRAVE_AVX2_TWINS
-void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width,
-                               uint16_t height, uint16_t outputWidth, FormatVariant variant);
+void EncodeTruncatedPackedAvx2(const uint8_t* rows, size_t rowStride, uint8_t* output, uint16_t width, uint16_t height,
+                               uint16_t outputWidth, FormatVariant variant);
 #endif

@@ -17,9 +17,7 @@ struct EncoderRows {
 EncoderRows StageFrame(const RgbInput& input, uint8_t* staging, const CodecRoutines& routines) {
   const EncoderRows staged{staging, size_t{kStagedPixelBytes} * input.width};
   switch (input.bitCount) {
-    case 8:
-      routines.stageFrom8(input.pixels, staging, input.width, input.height, input.colourTable);
-      return staged;
+    case 8: routines.stageFrom8(input.pixels, staging, input.width, input.height, input.colourTable); return staged;
     case 16: routines.stageFrom16(input.pixels, staging, input.width, input.height); return staged;
     default: return {input.pixels, DibStride(input.width, kStagedPixelBytes)};
   }
@@ -27,8 +25,8 @@ EncoderRows StageFrame(const RgbInput& input, uint8_t* staging, const CodecRouti
 
 }  // namespace
 
-void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWidth, uint8_t* staging,
-                 uint8_t* output, const CodecRoutines& routines) {
+void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWidth, uint8_t* staging, uint8_t* output,
+                 const CodecRoutines& routines) {
   if (!EncodesDepth(input.bitCount)) return;
   if (variant == FormatVariant::Compressed) {
     routines.encodeCompressed(input.pixels, input.bitCount, input.width, input.height, input.colourTable, output);
@@ -38,8 +36,8 @@ void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWi
   routines.encodeTruncatedPacked(rows.rows, rows.stride, output, input.width, input.height, outputWidth, variant);
 }
 
-void DecodeFrame(FormatVariant variant, const uint8_t* frame, uint16_t width, uint16_t height,
-                 const uint16_t* table, uint16_t* words, uint8_t* bitmap, const CodecRoutines& routines) {
+void DecodeFrame(FormatVariant variant, const uint8_t* frame, uint16_t width, uint16_t height, const uint16_t* table,
+                 uint16_t* words, uint8_t* bitmap, const CodecRoutines& routines) {
   using enum FormatVariant;
   switch (variant) {
     case Compressed: routines.decodeCompressedFrame(bitmap, frame, table, width, height); return;

@@ -36,8 +36,8 @@ constexpr uint64_t StagingBytes(uint16_t width, uint16_t height) {
 // bytes; Truncated and Packed frames hold floor(min(width, outputWidth) / 4)
 // groups per row (outputWidth: the output header's width) and need
 // FrameBytesOccupied of that width. Any other bit count writes nothing.
-void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWidth, uint8_t* staging,
-                 uint8_t* output, const CodecRoutines& routines = Routines());
+void EncodeFrame(FormatVariant variant, const RgbInput& input, uint16_t outputWidth, uint8_t* staging, uint8_t* output,
+                 const CodecRoutines& routines = Routines());
 
 // The words DecodeFrame unpacks Truncated and Packed frames into.
 constexpr uint64_t UnpackBytes(uint16_t width, uint16_t height) {
@@ -49,6 +49,5 @@ constexpr uint64_t UnpackBytes(uint16_t width, uint16_t height) {
 // BitmapStride16(width) apart; the pixels past 4 x floor(W / 4) of each
 // row are left as they were. table: the YUV to RGB555 table
 // (FillYuvToRgbTable); words: UnpackBytes(width, height) bytes.
-void DecodeFrame(FormatVariant variant, const uint8_t* frame, uint16_t width, uint16_t height,
-                 const uint16_t* table, uint16_t* words, uint8_t* bitmap,
-                 const CodecRoutines& routines = Routines());
+void DecodeFrame(FormatVariant variant, const uint8_t* frame, uint16_t width, uint16_t height, const uint16_t* table,
+                 uint16_t* words, uint8_t* bitmap, const CodecRoutines& routines = Routines());

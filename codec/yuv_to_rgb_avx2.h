@@ -59,8 +59,8 @@ VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i luma, __m256i blueTerm, __m
   // pack to 0-255, the pixels' red and blue bytes paired in their lane as
   // (red, blue << 8), then a byte minimum.
   const __m256i packed = _mm256_packus_epi16(_mm256_add_epi16(y, redTerm), _mm256_add_epi16(y, blueTerm));
-  const __m256i redBlue = _mm256_min_epu8(_mm256_unpacklo_epi8(packed, _mm256_bsrli_epi128(packed, 8)),
-                                          LoadByteTable(kChannelMax));
+  const __m256i redBlue =
+      _mm256_min_epu8(_mm256_unpacklo_epi8(packed, _mm256_bsrli_epi128(packed, 8)), LoadByteTable(kChannelMax));
   // Green: (1706 Y - 509 R - 194 B) / 1000, clamped and cut to five bits,
   // is min(max(N, 0) / 8000, 30) with N the numerator; N needs 32 bits, N / 16
   // does not, and q / 500 for q up to 26443 is (q * 33555) >> 24 exactly.

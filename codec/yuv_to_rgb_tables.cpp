@@ -38,8 +38,7 @@ void FillYuvToRgbTable(uint16_t* table) {
   for (unsigned y = 0; y < 32; ++y) {
     for (unsigned u = 0; u < 32; ++u) {
       for (unsigned v = 0; v < 32; ++v) {
-        table[index++] = YuvToRgb555(static_cast<int16_t>(y << 3), SignedBucketEdge(u),
-                                     SignedBucketEdge(v));
+        table[index++] = YuvToRgb555(static_cast<int16_t>(y << 3), SignedBucketEdge(u), SignedBucketEdge(v));
       }
     }
   }

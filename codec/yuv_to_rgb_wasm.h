@@ -50,23 +50,22 @@ inline v128_t Rgb555FromTerms(v128_t luma, v128_t blueTerm, v128_t redTerm) {
   // / 16). Both brackets together are never negative, so a saturating
   // subtraction from 853 y gives max(floor(N / 16), 0) = q, and q / 500
   // for q up to 26443 is (q * 33555) >> 24 exactly.
-  const v128_t whole = wasm_i16x8_add(wasm_i16x8_mul(red, wasm_i16x8_splat(31)),
-                                      wasm_i16x8_mul(blue, wasm_i16x8_splat(12)));
-  const v128_t rest = wasm_i16x8_shr(wasm_i16x8_add(wasm_i16x8_mul(red, wasm_i16x8_splat(-13)),
-                                                    wasm_i16x8_mul(blue, wasm_i16x8_splat(-2))),
-                                     4);
+  const v128_t whole =
+      wasm_i16x8_add(wasm_i16x8_mul(red, wasm_i16x8_splat(31)), wasm_i16x8_mul(blue, wasm_i16x8_splat(12)));
+  const v128_t rest = wasm_i16x8_shr(
+      wasm_i16x8_add(wasm_i16x8_mul(red, wasm_i16x8_splat(-13)), wasm_i16x8_mul(blue, wasm_i16x8_splat(-2))), 4);
   const v128_t luma853 = wasm_i16x8_mul(wasm_u16x8_shr(y, 3), wasm_i16x8_splat(853));
   const v128_t q = wasm_u16x8_sub_sat(luma853, wasm_i16x8_sub(whole, rest));
   const v128_t by500 = wasm_i16x8_splat(static_cast<int16_t>(33555));
-  const v128_t green = wasm_i16x8_min(
-      wasm_u16x8_narrow_i32x4(wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(q, by500), 24),
-                              wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(q, by500), 24)),
-      wasm_i16x8_splat(30));
+  const v128_t green =
+      wasm_i16x8_min(wasm_u16x8_narrow_i32x4(wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(q, by500), 24),
+                                             wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(q, by500), 24)),
+                     wasm_i16x8_splat(30));
   // FiveBits adds 1 to each channel; none exceeds 30 before it, so the one
   // add does not carry between the fields.
-  const v128_t channels =
-      wasm_v128_or(wasm_v128_or(wasm_i16x8_shl(wasm_v128_and(red, wasm_i16x8_splat(0xF8)), 7), wasm_i16x8_shl(green, 5)),
-                   wasm_u16x8_shr(blue, 3));
+  const v128_t channels = wasm_v128_or(
+      wasm_v128_or(wasm_i16x8_shl(wasm_v128_and(red, wasm_i16x8_splat(0xF8)), 7), wasm_i16x8_shl(green, 5)),
+      wasm_u16x8_shr(blue, 3));
   return wasm_i16x8_add(channels, wasm_i16x8_splat(0x0421));
 }
 

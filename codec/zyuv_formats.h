@@ -6,24 +6,20 @@
 #include <cstdint>
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
-         static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+  return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
 }
 
 // What the compressor writes, and the alias of it that the readers accept.
 constexpr uint32_t kFourccZyuv = MakeFourCC('z', 'y', 'u', 'v');
 constexpr uint32_t kFourccZuda = MakeFourCC('Z', 'U', 'D', 'A');
 
-constexpr bool IsZyuvFourcc(uint32_t compression) {
-  return compression == kFourccZyuv || compression == kFourccZuda;
-}
+constexpr bool IsZyuvFourcc(uint32_t compression) { return compression == kFourccZyuv || compression == kFourccZuda; }
 
 // The three layouts, by the number the setting and the sequences store.
 enum class FormatVariant : uint8_t { Truncated = 0, Packed = 1, Compressed = 2 };
 inline constexpr FormatVariant kAllVariants[] = {FormatVariant::Truncated, FormatVariant::Packed,
-                                                FormatVariant::Compressed};
+                                                 FormatVariant::Compressed};
 
 // The variant's number, as the setting stores it; also its index in kAllVariants.
 constexpr uint8_t VariantNumber(FormatVariant variant) { return static_cast<uint8_t>(variant); }
@@ -71,8 +67,8 @@ constexpr unsigned GroupBytes(FormatVariant variant) {
 
 // The 48-byte header in front of every Compressed frame.
 struct CompressedFrameHeader {
-  char magic[8];         // "YUV411D4", no terminator
-  uint8_t reserved[8];   // written as 0, never read
+  char magic[8];        // "YUV411D4", no terminator
+  uint8_t reserved[8];  // written as 0, never read
   int8_t lumaDeltas[16];
   int8_t chromaDeltas[16];
 };
@@ -84,8 +80,7 @@ constexpr size_t kChromaDeltasOffset = offsetof(CompressedFrameHeader, chromaDel
 constexpr char kCompressedMagic[8] = {'Y', 'U', 'V', '4', '1', '1', 'D', '4'};
 
 // The 4-bit delta codes: 0 to 7 step up, 8 to 15 step down.
-constexpr int8_t deltaSteps[16] = {2,    8,   16,  26,  40,  60,  84,  112,
-                                   -112, -84, -60, -40, -26, -16, -8,  -2};
+constexpr int8_t deltaSteps[16] = {2, 8, 16, 26, 40, 60, 84, 112, -112, -84, -60, -40, -26, -16, -8, -2};
 
 // Bits of the shared 4-bit chroma nibble of pixel k of a group:
 // U bits (7 - 2k, 6 - 2k) then V bits (7 - 2k, 6 - 2k).

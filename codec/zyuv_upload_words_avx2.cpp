@@ -24,11 +24,9 @@ constexpr size_t kVectorGroups = 4;
 // byte lands in the odd byte above it.
 constexpr ShiftedBytes kTruncatedTerms[] = {
     // Y: the five stored bits above three 0 bits.
-    {GroupMoves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8), GroupMasks({0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0}),
-     3},
+    {GroupMoves({1, kNone, 0, kNone, 3, kNone, 2, kNone}, 4, 8), GroupMasks({0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0}), 3},
     // Word 1: s3 bit 7 to nibble bit 2; word 2: s2 bits 6-5 to nibble bits 1-0.
-    {GroupMoves({kNone, kNone, 3, kNone, 2, kNone, kNone, kNone}, 4, 8),
-     GroupMasks({0, 0, 0x80, 0, 0x60, 0, 0, 0}), 3},
+    {GroupMoves({kNone, kNone, 3, kNone, 2, kNone, kNone, kNone}, 4, 8), GroupMasks({0, 0, 0x80, 0, 0x60, 0, 0, 0}), 3},
     // Word 0: s0 bits 7-6 to nibble bits 1-0.
     {GroupMoves({0, kNone, kNone, kNone, kNone, kNone, kNone, kNone}, 4, 8), GroupMasks({0xC0, 0, 0, 0, 0, 0, 0, 0}),
      2},
@@ -36,29 +34,26 @@ constexpr ShiftedBytes kTruncatedTerms[] = {
     {GroupMoves({kNone, kNone, 2, kNone, kNone, kNone, kNone, kNone}, 4, 8), GroupMasks({0, 0, 0x80, 0, 0, 0, 0, 0}),
      1},
     // Word 0: s1 bits 7-6 to nibble bits 3-2; word 1: s0 bit 5 to nibble bit 1.
-    {GroupMoves({kNone, 1, kNone, 0, kNone, kNone, kNone, kNone}, 4, 8),
-     GroupMasks({0, 0xC0, 0, 0x20, 0, 0, 0, 0}), -4},
+    {GroupMoves({kNone, 1, kNone, 0, kNone, kNone, kNone, kNone}, 4, 8), GroupMasks({0, 0xC0, 0, 0x20, 0, 0, 0, 0}),
+     -4},
     // Word 1: s1 bit 5 to nibble bit 3.
-    {GroupMoves({kNone, kNone, kNone, 1, kNone, kNone, kNone, kNone}, 4, 8),
-     GroupMasks({0, 0, 0, 0x20, 0, 0, 0, 0}), -2},
+    {GroupMoves({kNone, kNone, kNone, 1, kNone, kNone, kNone, kNone}, 4, 8), GroupMasks({0, 0, 0, 0x20, 0, 0, 0, 0}),
+     -2},
     // Word 2: s3 bits 6-5 to nibble bits 3-2.
-    {GroupMoves({kNone, kNone, kNone, kNone, kNone, 3, kNone, kNone}, 4, 8),
-     GroupMasks({0, 0, 0, 0, 0, 0x60, 0, 0}), -3},
+    {GroupMoves({kNone, kNone, kNone, kNone, kNone, 3, kNone, kNone}, 4, 8), GroupMasks({0, 0, 0, 0, 0, 0x60, 0, 0}),
+     -3},
 };
 
 // --- Packed --------------------------------------------------------------------
 
 constexpr ShiftedBytes kPackedTerms[] = {
     // Bytes taken whole or as their low nibble: Y of words 1 and 3, nibbles of words 1 and 3.
-    {GroupMoves({kNone, kNone, 3, 0, kNone, kNone, 4, 5}, 6, 0), GroupMasks({0, 0, 0xFF, 0x0F, 0, 0, 0xFF, 0x0F}),
-     0},
+    {GroupMoves({kNone, kNone, 3, 0, kNone, kNone, 4, 5}, 6, 0), GroupMasks({0, 0, 0xFF, 0x0F, 0, 0, 0xFF, 0x0F}), 0},
     // Y bits 7-4 of words 0 and 2: the low nibbles of s1 and s2.
-    {GroupMoves({1, kNone, kNone, kNone, 2, kNone, kNone, kNone}, 6, 0),
-     GroupMasks({0x0F, 0, 0, 0, 0x0F, 0, 0, 0}), 4},
+    {GroupMoves({1, kNone, kNone, kNone, 2, kNone, kNone, kNone}, 6, 0), GroupMasks({0x0F, 0, 0, 0, 0x0F, 0, 0, 0}), 4},
     // Y bits 3-0 of words 0 and 2 (high nibbles of s0 and s5), and their
     // chroma nibbles (high nibbles of s1 and s2).
-    {GroupMoves({0, 1, kNone, kNone, 5, 2, kNone, kNone}, 6, 0),
-     GroupMasks({0xF0, 0xF0, 0, 0, 0xF0, 0xF0, 0, 0}), -4},
+    {GroupMoves({0, 1, kNone, kNone, 5, 2, kNone, kNone}, 6, 0), GroupMasks({0xF0, 0xF0, 0, 0, 0xF0, 0xF0, 0, 0}), -4},
 };
 
 // Four groups take 24 bytes; the two 16-byte loads read 28.
@@ -137,29 +132,29 @@ VAVIRAVE_AVX2 void PackedWordsAvx2(uint16_t* words, const uint8_t* groups, size_
   PackedWords(words + kPixelsPerGroup * g, groups + kPackedGroupBytes * g, count - g);
 }
 
-VAVIRAVE_AVX2 void CompressedGroupWordsAvx2(uint16_t* words, const uint8_t* groups, size_t count,
-                                            const uint16_t* table, const CompressedDeltas& deltas,
-                                            CompressedSamples& samples, bool rowStart) {
+VAVIRAVE_AVX2 void CompressedGroupWordsAvx2(uint16_t* words, const uint8_t* groups, size_t count, const uint16_t* table,
+                                            const CompressedDeltas& deltas, CompressedSamples& samples, bool rowStart) {
   // With U and V even, adding a step and clearing bit 0 is adding the step
   // with bit 0 clear, which prefix sums can do.
-  const __m256i chromaSteps = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas.chroma)));
+  const __m256i chromaSteps =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas.chroma)));
   const Steps steps{_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas.luma))),
                     _mm256_and_si256(chromaSteps, _mm256_set1_epi8(-2))};
   Samples running{_mm256_broadcastsi128_si256(compressed_sums_avx2::LumaRun(samples.y)),
                   _mm256_broadcastsi128_si256(compressed_sums_avx2::ChromaRun(samples.u, samples.v))};
   size_t g = 0;
   for (; kCompressedGroupBytes * (count - g) >= kCompressedReadBytes; g += kVectorGroups) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + kPixelsPerGroup * g),
-                        FourCompressedGroups(groups + kCompressedGroupBytes * g, table, steps, running,
-                                             rowStart && g == 0));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(words + kPixelsPerGroup * g),
+        FourCompressedGroups(groups + kCompressedGroupBytes * g, table, steps, running, rowStart && g == 0));
   }
   if (g != 0) {
     samples = {static_cast<uint8_t>(_mm256_extract_epi8(running.y, 0)),
                static_cast<uint8_t>(_mm256_extract_epi8(running.uv, 0)),
                static_cast<uint8_t>(_mm256_extract_epi8(running.uv, 4))};
   }
-  CompressedGroupWords(words + kPixelsPerGroup * g, groups + kCompressedGroupBytes * g, count - g, table,
-                       deltas, samples, rowStart && g == 0);
+  CompressedGroupWords(words + kPixelsPerGroup * g, groups + kCompressedGroupBytes * g, count - g, table, deltas,
+                       samples, rowStart && g == 0);
 }
 
 #endif  // VAVIRAVE_AVX2_TWINS

@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr FormatCalls kCompressFormats = {vfw::ICCompressQuery, vfw::ICCompressGetFormat,
-                                          vfw::ICCompressGetFormatSize};
+constexpr FormatCalls kCompressFormats = {vfw::ICCompressQuery, vfw::ICCompressGetFormat, vfw::ICCompressGetFormatSize};
 
 void Run(const FrameCase& c) {
   std::optional<HeaderBlock> inputBlock = CaseInputHeader(c);
@@ -24,8 +23,7 @@ void Run(const FrameCase& c) {
   const uint64_t pixelBytes = input.Header()->biSizeImage != 0
                                   ? input.Header()->biSizeImage
                                   : DibBytes(c.header.width, c.header.height, c.header.bitCount);
-  if (largest <= 0 || static_cast<uint64_t>(largest) > kLargestPicture || pixelBytes > kLargestPicture)
-    return;
+  if (largest <= 0 || static_cast<uint64_t>(largest) > kLargestPicture || pixelBytes > kLargestPicture) return;
 
   std::vector<uint8_t> pixels(static_cast<size_t>(pixelBytes));
   FillRepeating(pixels, c.payload);
@@ -35,8 +33,8 @@ void Run(const FrameCase& c) {
   for (uint8_t i = 0; i < c.frames; ++i) {
     DWORD ckid = 0;
     DWORD frameFlags = 0;
-    const LRESULT result = vfw::ICCompress(ic, 0, output.Header(), frame.data(), input.Header(),
-                                           pixels.data(), &ckid, &frameFlags, i, 0, 0, nullptr, nullptr);
+    const LRESULT result = vfw::ICCompress(ic, 0, output.Header(), frame.data(), input.Header(), pixels.data(), &ckid,
+                                           &frameFlags, i, 0, 0, nullptr, nullptr);
     if (result == ICERR_OK && output.Header()->biSizeImage > frame.size())
       Violation("the frame's stated size is more than the size the driver asked for");
   }

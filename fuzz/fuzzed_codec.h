@@ -10,8 +10,7 @@ class FuzzedCodec {
  public:
   FuzzedCodec() {
     if (!manager_.Install(kVaviraveModule)) Violation("the module would not install");
-    ic_ = vfw::ICOpen(manager_, mmioFOURCC('v', 'i', 'd', 'c'), mmioFOURCC('z', 'y', 'u', 'v'),
-                      ICMODE_COMPRESS);
+    ic_ = vfw::ICOpen(manager_, mmioFOURCC('v', 'i', 'd', 'c'), mmioFOURCC('z', 'y', 'u', 'v'), ICMODE_COMPRESS);
     if (ic_ == nullptr) Violation("the driver refused an open");
   }
   ~FuzzedCodec() {

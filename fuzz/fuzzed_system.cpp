@@ -20,9 +20,7 @@ std::filesystem::path directory;
 // Memory-backed when the machine has it: every input writes the file anew.
 std::filesystem::path ScratchDirectory() {
   const std::filesystem::path shm = "/dev/shm";
-  const std::filesystem::path base = std::filesystem::is_directory(shm)
-                                         ? shm
-                                         : std::filesystem::temp_directory_path();
+  const std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
   return base / ("vavirave-fuzz-" + std::to_string(::getpid()));
 }
 

@@ -25,8 +25,7 @@ std::string_view Trimmed(std::string_view text) {
 
 std::string TakeName(FuzzReader& in) {
   std::string name;
-  for (uint8_t length = in.Take<uint8_t>() % 8; length > 0; --length)
-    name += static_cast<char>(in.Take<uint8_t>());
+  for (uint8_t length = in.Take<uint8_t>() % 8; length > 0; --length) name += static_cast<char>(in.Take<uint8_t>());
   return name;
 }
 

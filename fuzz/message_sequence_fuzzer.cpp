@@ -14,12 +14,12 @@
 #include <string>
 
 #include "codec/zyuv_formats.h"
-#include "driver/state/codec_instance.h"
 #include "driver/module/module_image.h"
+#include "driver/state/codec_instance.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzzed_system.h"
-#include "platform/common/local_heap.h"
 #include "machine/machine.h"
+#include "platform/common/local_heap.h"
 #include "platform/hosted/simulated_pc/machine_bridge.h"
 
 namespace {
@@ -280,9 +280,18 @@ void CompressFrame(Program& program, Slot& slot, FuzzReader& in, int) {
   CompressCaller& caller = *slot.compress;
   DWORD ckid = 0;
   DWORD flags = 0;
-  ICCOMPRESS frame{0,     caller.output.Header(), caller.frame.data(), caller.input.Header(), caller.pixels.data(),
-                   &ckid, &flags,                 0,                   0,                     0,
-                   nullptr, nullptr};
+  ICCOMPRESS frame{0,
+                   caller.output.Header(),
+                   caller.frame.data(),
+                   caller.input.Header(),
+                   caller.pixels.data(),
+                   &ckid,
+                   &flags,
+                   0,
+                   0,
+                   0,
+                   nullptr,
+                   nullptr};
   const LRESULT result = program.Send(slot, ICM_COMPRESS, P(&frame), sizeof frame);
   const Program::Counts after = program.CountsOf(slot);
   if (!FrameKeptTheCount(before.compress, after.compress)) Violation("Compress moved its counter wrongly");
@@ -309,13 +318,21 @@ bool PrepareDecompress(Program& program, Slot& slot, FuzzReader& in) {
   caller.frame.resize(FrameBytesOccupied(variant, width, height));
   FillPattern(caller.frame, in.Take<uint8_t>());
   BITMAPINFOHEADER& input = *caller.input.Header();
-  input = {sizeof(BITMAPINFOHEADER), shape.width, shape.height, 1, BitCountOfVariant(variant),
-           (kind & 4) ? kFourccZuda : kFourccZyuv, static_cast<DWORD>(caller.frame.size()), 0, 0, 0, 0};
+  input = {sizeof(BITMAPINFOHEADER),
+           shape.width,
+           shape.height,
+           1,
+           BitCountOfVariant(variant),
+           (kind & 4) ? kFourccZuda : kFourccZyuv,
+           static_cast<DWORD>(caller.frame.size()),
+           0,
+           0,
+           0,
+           0};
   const LRESULT formatBytes = program.Send(slot, ICM_DECOMPRESS_GET_FORMAT, P(&input), 0);
   if (formatBytes <= 0) return false;
   caller.output = HeaderBlock(static_cast<size_t>(formatBytes));
-  if (program.Send(slot, ICM_DECOMPRESS_GET_FORMAT, P(&input), P(caller.output.Header())) != ICERR_OK)
-    return false;
+  if (program.Send(slot, ICM_DECOMPRESS_GET_FORMAT, P(&input), P(caller.output.Header())) != ICERR_OK) return false;
   caller.picture.assign(caller.output.Header()->biSizeImage, kSentinel);
   slot.decompress = std::move(caller);
   return true;
@@ -325,8 +342,7 @@ void DecompressBegin(Program& program, Slot& slot, FuzzReader& in, int) {
   const Program::Counts before = program.CountsOf(slot);
   if (!slot.decompress && !PrepareDecompress(program, slot, in)) return;
   DecompressCaller& caller = *slot.decompress;
-  const LRESULT result =
-      program.Send(slot, ICM_DECOMPRESS_BEGIN, P(caller.input.Header()), P(caller.output.Header()));
+  const LRESULT result = program.Send(slot, ICM_DECOMPRESS_BEGIN, P(caller.input.Header()), P(caller.output.Header()));
   const int raised = program.CountsOf(slot).decompress - before.decompress;
   // A failed table allocation refuses with BADFORMAT after the count is raised.
   if (raised < 0 || raised > 1 || (result == ICERR_OK && raised != 1))
@@ -339,8 +355,7 @@ void DecompressFrame(Program& program, Slot& slot, FuzzReader& in, int) {
   if (before.decompress == 0) slot.decompress.reset();
   if (!slot.decompress && !PrepareDecompress(program, slot, in)) return;
   DecompressCaller& caller = *slot.decompress;
-  ICDECOMPRESS frame{0, caller.input.Header(), caller.frame.data(), caller.output.Header(),
-                     caller.picture.data(), 0};
+  ICDECOMPRESS frame{0, caller.input.Header(), caller.frame.data(), caller.output.Header(), caller.picture.data(), 0};
   program.Send(slot, ICM_DECOMPRESS, P(&frame), sizeof frame);
   const Program::Counts after = program.CountsOf(slot);
   if (!FrameKeptTheCount(before.decompress, after.decompress)) Violation("Decompress moved its counter wrongly");
@@ -359,8 +374,7 @@ void DecompressEnd(Program& program, Slot& slot, FuzzReader&, int) {
 bool PlanDialog(Program& program, FuzzReader& in, int depth) {
   const uint8_t how = in.Take<uint8_t>();
   if (depth > 0) return false;
-  program.dialogPlan = {static_cast<uint8_t>(how & 3), (how & 4) != 0,
-                        (how >> 3) % (kMaxNestedOperations + 1), depth};
+  program.dialogPlan = {static_cast<uint8_t>(how & 3), (how & 4) != 0, (how >> 3) % (kMaxNestedOperations + 1), depth};
   return true;
 }
 
@@ -395,8 +409,8 @@ DrawCaller TakeDrawFormat(FuzzReader& in) {
     const FormatVariant variant = kAllVariants[choice];
     format.biBitCount = BitCountOfVariant(variant);
     format.biCompression = (kind & 0x80) ? kFourccZuda : kFourccZyuv;
-    caller.frame.resize(FrameBytesOccupied(variant, static_cast<uint16_t>(shape.width),
-                                           static_cast<uint16_t>(shape.height)));
+    caller.frame.resize(
+        FrameBytesOccupied(variant, static_cast<uint16_t>(shape.width), static_cast<uint16_t>(shape.height)));
   } else {
     format.biBitCount = kDepths[choice - 3];
     caller.frame.resize(DibBytes(shape.width, shape.height, format.biBitCount));

@@ -9,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const Bitmap bitmap = ParsePng({data, size});
-    if (bitmap.bitCount != 24 ||
-        bitmap.pixels.size() != DibRowBytes(bitmap.width, bitmap.bitCount) * bitmap.height) {
+    if (bitmap.bitCount != 24 || bitmap.pixels.size() != DibRowBytes(bitmap.width, bitmap.bitCount) * bitmap.height) {
       std::fprintf(stderr, "pixels do not match the stated shape\n");
       std::abort();
     }

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "media/avi/avi_reader.h"
-#include "media/avi/avi_writer.h"
 #include "codec/compressed_encoder.h"
 #include "codec/zyuv_formats.h"
-#include "media/common/file_io.h"
+#include "driver/resources/vavirave_resources.h"
 #include "fuzz/frame_case.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/avi_writer.h"
+#include "media/common/file_io.h"
 #include "media/common/little_endian.h"
 #include "media/image/bmp_file.h"
 #include "media/image/dib_layout.h"
 #include "media/image/png_file.h"
-#include "driver/resources/vavirave_resources.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ constexpr uint16_t kHeight = 4;
 
 void Save(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
   fs::create_directories(folder);
-  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(folder / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -68,7 +68,9 @@ void DecompressSeeds(const fs::path& folder) {
     const char* name;
     FrameCase c;
   } seeds[] = {
-      {"compressed", {Header(kBitCountCompressed, kFourccZyuv, size(compressed)), 2, kBeginExplicitly | kEndExplicitly, 1, compressed}},
+      {"compressed",
+       {Header(kBitCountCompressed, kFourccZyuv, size(compressed)), 2, kBeginExplicitly | kEndExplicitly, 1,
+        compressed}},
       {"truncated", {Header(kBitCountTruncated, kFourccZyuv, size(truncated)), 2, kQueryBothFormats, 2, truncated}},
       {"packed-zuda", {Header(kBitCountPacked, kFourccZuda, 0), 2, kBeginExplicitly | kHurryFirstFrame, 2, packed}},
       {"short-frame", {Header(kBitCountCompressed, kFourccZyuv, 20), 2, 0, 1, compressed}},
@@ -100,10 +102,26 @@ void CompressSeeds(const fs::path& folder) {
 
 // Operation codes: slot + 4 x kind (see kOps); on an empty slot the code opens it.
 void MessageSequenceSeeds(const fs::path& folder) {
-  enum : uint8_t { kClose, kCompressBegin, kCompressFrame, kCompressEnd, kDecompressBegin,
-                   kDecompressFrame, kDecompressEnd, kConfigure, kStateAndInfo, kFailAllocation,
-                   kDrawQuery, kDrawBegin, kDraw, kDrawEnd, kDrawWindow, kDrawRealize,
-                   kDrawSuggestFormat, kPlaybackSetup };
+  enum : uint8_t {
+    kClose,
+    kCompressBegin,
+    kCompressFrame,
+    kCompressEnd,
+    kDecompressBegin,
+    kDecompressFrame,
+    kDecompressEnd,
+    kConfigure,
+    kStateAndInfo,
+    kFailAllocation,
+    kDrawQuery,
+    kDrawBegin,
+    kDraw,
+    kDrawEnd,
+    kDrawWindow,
+    kDrawRealize,
+    kDrawSuggestFormat,
+    kPlaybackSetup
+  };
   constexpr uint8_t kOpenVids = 1;
   constexpr uint8_t kPlaybackThroughOverlay = 1 << 2;  // in the first byte, beside the compression choice
   const auto op = [](uint8_t kind, uint8_t slot) { return static_cast<uint8_t>(kind * 4 + slot); };
@@ -114,23 +132,106 @@ void MessageSequenceSeeds(const fs::path& folder) {
       {"compress-sequence",
        {0, op(0, 0), op(kCompressBegin, 0), 12, 8, 2, 9, op(kCompressFrame, 0), op(kCompressEnd, 0), op(kClose, 0)}},
       {"two-decoders-one-ends",
-       {2, op(0, 0), op(0, 1), op(kDecompressBegin, 0), 4, 4, 0, 3, op(kDecompressBegin, 1), 60, 20, 2, 5,
-        op(kDecompressEnd, 0), op(kDecompressFrame, 1), op(kDecompressFrame, 0), 8, 2, 5, 1}},
+       {2,
+        op(0, 0),
+        op(0, 1),
+        op(kDecompressBegin, 0),
+        4,
+        4,
+        0,
+        3,
+        op(kDecompressBegin, 1),
+        60,
+        20,
+        2,
+        5,
+        op(kDecompressEnd, 0),
+        op(kDecompressFrame, 1),
+        op(kDecompressFrame, 0),
+        8,
+        2,
+        5,
+        1}},
       {"variant-changed-mid-sequence",
        {0, op(0, 0), op(0, 1), op(kCompressBegin, 0), 8, 4, 2, 1, op(kConfigure, 1), 1 | 4 | (2 << 3),
         op(kCompressFrame, 0), op(kStateAndInfo, 1), 0x21, op(kCompressFrame, 0), op(kClose, 0)}},
       {"failed-allocations",
-       {1, op(0, 2), op(kFailAllocation, 2), 0, op(kDecompressBegin, 2), 4, 4, 1, 3,
-        op(kDecompressFrame, 2), op(kFailAllocation, 2), 1, op(kCompressFrame, 2), 8, 8, 0, 1}},
+       {1, op(0, 2), op(kFailAllocation, 2), 0, op(kDecompressBegin, 2), 4, 4, 1, 3, op(kDecompressFrame, 2),
+        op(kFailAllocation, 2), 1, op(kCompressFrame, 2), 8, 8, 0, 1}},
       {"draw-sequence",
-       {kPlaybackThroughOverlay, op(kOpenVids, 0), op(kDrawQuery, 0), 16, 8, 2, 1, op(kDrawBegin, 0), 16, 8, 2, 5,
-        0, 10, 10, 64, 32, op(kDraw, 0), 0, op(kDraw, 0), 0, op(kDrawWindow, 0), 9, 5, 5, op(kDrawWindow, 0), 0, 0,
-        0, op(kDrawRealize, 0), 0, op(kDrawEnd, 0), op(kClose, 0)}},
+       {kPlaybackThroughOverlay,
+        op(kOpenVids, 0),
+        op(kDrawQuery, 0),
+        16,
+        8,
+        2,
+        1,
+        op(kDrawBegin, 0),
+        16,
+        8,
+        2,
+        5,
+        0,
+        10,
+        10,
+        64,
+        32,
+        op(kDraw, 0),
+        0,
+        op(kDraw, 0),
+        0,
+        op(kDrawWindow, 0),
+        9,
+        5,
+        5,
+        op(kDrawWindow, 0),
+        0,
+        0,
+        0,
+        op(kDrawRealize, 0),
+        0,
+        op(kDrawEnd, 0),
+        op(kClose, 0)}},
       {"two-drawers-full-screen-and-setup",
-       {kPlaybackThroughOverlay | 1, op(kOpenVids, 0), op(kOpenVids, 1), op(kDrawBegin, 0), 20, 6, 5, 3, 2, 0, 0,
-        80, 40, op(kDraw, 0), 1, op(kDrawBegin, 1), 8, 4, 3, 7, 1, 4, 4, 30, 20, op(kDraw, 0), 0,
-        op(kPlaybackSetup, 1), 1 | 4 | (2 << 3), op(kDraw, 0), 0, op(kDrawSuggestFormat, 1), 4, 4, 0x80, 2,
-        op(kClose, 0), op(kDrawEnd, 1), op(kClose, 1)}},
+       {kPlaybackThroughOverlay | 1,
+        op(kOpenVids, 0),
+        op(kOpenVids, 1),
+        op(kDrawBegin, 0),
+        20,
+        6,
+        5,
+        3,
+        2,
+        0,
+        0,
+        80,
+        40,
+        op(kDraw, 0),
+        1,
+        op(kDrawBegin, 1),
+        8,
+        4,
+        3,
+        7,
+        1,
+        4,
+        4,
+        30,
+        20,
+        op(kDraw, 0),
+        0,
+        op(kPlaybackSetup, 1),
+        1 | 4 | (2 << 3),
+        op(kDraw, 0),
+        0,
+        op(kDrawSuggestFormat, 1),
+        4,
+        4,
+        0x80,
+        2,
+        op(kClose, 0),
+        op(kDrawEnd, 1),
+        op(kClose, 1)}},
   };
   for (const auto& seed : seeds) Save(folder, seed.name, seed.program);
 }
@@ -186,8 +287,10 @@ void AviSeeds(const fs::path& folder) {
     AviWriter writer(path.string(), settings);
     const std::vector<uint8_t> pixels = Picture(16).pixels;
     for (int i = 0; i < seed.frames; ++i) {
-      if (seed.sound) writer.WriteChunk(std::vector<uint8_t>(40, static_cast<uint8_t>(i)), MakeFourCC('0', '1', 'w', 'b'), true);
-      writer.WriteFrame(seed.bitfields ? pixels : frame, MakeFourCC('0', '0', seed.bitfields ? 'd' : 'u', seed.bitfields ? 'b' : 'v'), true);
+      if (seed.sound)
+        writer.WriteChunk(std::vector<uint8_t>(40, static_cast<uint8_t>(i)), MakeFourCC('0', '1', 'w', 'b'), true);
+      writer.WriteFrame(seed.bitfields ? pixels : frame,
+                        MakeFourCC('0', '0', seed.bitfields ? 'd' : 'u', seed.bitfields ? 'b' : 'v'), true);
     }
     writer.Finish();
     std::vector<uint8_t> file = ReadFileBytes(path.string());
@@ -198,7 +301,8 @@ void AviSeeds(const fs::path& folder) {
       std::fill_n(file.begin() + static_cast<ptrdiff_t>(frames[frames.size() - 2].offset - 8), 8, 0);
       StoreLe32(file.data() + frames.back().offset - 8, 0x01020304);
     }
-    if (seed.noIndex) StoreLe32(file.data() + Find(file, MakeFourCC('i', 'd', 'x', '1')), MakeFourCC('J', 'U', 'N', 'K'));
+    if (seed.noIndex)
+      StoreLe32(file.data() + Find(file, MakeFourCC('i', 'd', 'x', '1')), MakeFourCC('J', 'U', 'N', 'K'));
     Save(folder, seed.name, file);
   }
 }
@@ -300,10 +404,10 @@ void ResourceScriptSeeds(const fs::path& folder) {
 void Y4mSeeds(const fs::path& folder) {
   const std::string planes444(3 * kWidth * kHeight, '\x50'), planes420(kWidth * kHeight * 3 / 2, '\x60');
   Save(folder, "ours-444", Text("YUV4MPEG2 W8 H4 F15:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\nFRAME\n" + planes444));
-  Save(folder, "y4menc-420", Text("YUV4MPEG2 C420 W8 H4 Ip F30000:1001 A1:1\nFRAME\n" + planes420 + "FRAME\n" +
-                                  planes420));
-  Save(folder, "full-422", Text("YUV4MPEG2 W8 H4 F25:1 C422 XCOLORRANGE=FULL\nFRAME Ixyz\n" +
-                                std::string(2 * kWidth * kHeight, '\x70')));
+  Save(folder, "y4menc-420",
+       Text("YUV4MPEG2 C420 W8 H4 Ip F30000:1001 A1:1\nFRAME\n" + planes420 + "FRAME\n" + planes420));
+  Save(folder, "full-422",
+       Text("YUV4MPEG2 W8 H4 F25:1 C422 XCOLORRANGE=FULL\nFRAME Ixyz\n" + std::string(2 * kWidth * kHeight, '\x70')));
 }
 
 }  // namespace

@@ -54,8 +54,7 @@ uint8_t ReadFormatStatus(Board& board) {
       board.ready = true;
     }
   }
-  return static_cast<uint8_t>((board.registers[kRegisterFormat] & ~kFormatReady) |
-                              (board.ready ? kFormatReady : 0));
+  return static_cast<uint8_t>((board.registers[kRegisterFormat] & ~kFormatReady) | (board.ready ? kFormatReady : 0));
 }
 
 }  // namespace
@@ -75,13 +74,10 @@ void WriteBoardData(Board& board, uint8_t value) {
       board.registers[kRegisterCommand] = static_cast<uint8_t>(value & ~kCommandStart);
       if (value & kCommandStart) StartCommand(board);
       return;
-    case kRegisterFormat:
-      board.registers[kRegisterFormat] = static_cast<uint8_t>(value & ~kFormatReady);
-      return;
+    case kRegisterFormat: board.registers[kRegisterFormat] = static_cast<uint8_t>(value & ~kFormatReady); return;
     default:
       board.registers[board.index] = value;
-      if (board.index == kRegisterStrobe && (before & kStrobe) && !(value & kStrobe))
-        LatchGeometry(board);
+      if (board.index == kRegisterStrobe && (before & kStrobe) && !(value & kStrobe)) LatchGeometry(board);
       return;
   }
 }
@@ -138,8 +134,7 @@ void ReceiveWindowWords(Board& board, const uint16_t* words, size_t count) {
 }
 
 bool OverlayShown(const Board& board) {
-  return board.overlay.displayOn &&
-         (board.registers[kRegisterOverlayMode] & kOverlayModeMask) == kOverlayModeShown;
+  return board.overlay.displayOn && (board.registers[kRegisterOverlayMode] & kOverlayModeMask) == kOverlayModeShown;
 }
 
 }  // namespace machine

@@ -27,9 +27,9 @@ enum class BoardHang : uint8_t {
 
 // What the board driver library has told the board about its overlay.
 struct OverlayState {
-  bool displayOn = false;  // function 36
-  bool fullScreen = false; // function 26 word 0: video without the key
-  bool keySet = false;     // function 30 has been called
+  bool displayOn = false;   // function 36
+  bool fullScreen = false;  // function 26 word 0: video without the key
+  bool keySet = false;      // function 30 has been called
   uint32_t key = 0;
   uint16_t afterDisplayOn = 0;
   Rect frameRectA;
@@ -56,10 +56,10 @@ struct Board {
   uint32_t height = 1;
   std::vector<uint16_t> frameBuffer;  // width4 * height words, within the board's memory
   size_t streamPosition = 0;
-  uint64_t wordsReceived = 0;   // every word that reached the window
-  uint64_t wordsDropped = 0;    // arrived while register 21 bit 5 was clear
-  uint64_t wordsOverflowed = 0; // fell beyond the board's memory
-  uint64_t framesCompleted = 0; // times the stream wrapped to the top-left
+  uint64_t wordsReceived = 0;    // every word that reached the window
+  uint64_t wordsDropped = 0;     // arrived while register 21 bit 5 was clear
+  uint64_t wordsOverflowed = 0;  // fell beyond the board's memory
+  uint64_t framesCompleted = 0;  // times the stream wrapped to the top-left
 
   OverlayState overlay;
 };

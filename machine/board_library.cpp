@@ -16,8 +16,7 @@ Rect LoadRect(const uint8_t* p) {
 }
 
 bool HandleOpen(const BoardLibrary& library, uint32_t handle) {
-  return std::find(library.openHandles.begin(), library.openHandles.end(), handle) !=
-         library.openHandles.end();
+  return std::find(library.openHandles.begin(), library.openHandles.end(), handle) != library.openHandles.end();
 }
 
 void SetGeometry(OverlayState& overlay, const uint8_t* block) {
@@ -49,9 +48,7 @@ uint16_t Perform(Machine& machine, uint32_t handle, uint16_t function, uint8_t* 
       return kBoardOk;
     case kBoardOverlayDisplay: overlay.displayOn = LoadLe16(block) != 0; return kBoardOk;
     case kBoardInterruptNumber: StoreLe16(block, description.interrupt); return kBoardOk;
-    case kBoardResources:
-      StoreLe16(block + offsetof(BoardResourcesBlock, basePort), description.port);
-      return kBoardOk;
+    case kBoardResources: StoreLe16(block + offsetof(BoardResourcesBlock, basePort), description.port); return kBoardOk;
     default: return kBoardUnknownFunction;
   }
 }

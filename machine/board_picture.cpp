@@ -38,8 +38,7 @@ void DecodeYuvRow(const uint16_t* row, uint32_t width, bool signedChroma, Rgb8* 
       v ^= 0x80;
     }
     for (uint32_t k = 0; k < count; ++k) {
-      out[x + k] = BoardYuvColour(static_cast<uint8_t>(row[x + k]), static_cast<int8_t>(u),
-                                  static_cast<int8_t>(v));
+      out[x + k] = BoardYuvColour(static_cast<uint8_t>(row[x + k]), static_cast<int8_t>(u), static_cast<int8_t>(v));
     }
   }
 }

@@ -23,9 +23,7 @@ void FailBoardFunctionAfter(FailurePlan& plan, uint16_t function, uint32_t passe
   plan.boardFunctions[function] = {passes, count};
 }
 
-bool ShouldFail(FailurePlan& plan, Service service) {
-  return Trip(plan.services[static_cast<size_t>(service)]);
-}
+bool ShouldFail(FailurePlan& plan, Service service) { return Trip(plan.services[static_cast<size_t>(service)]); }
 
 bool ShouldFailBoardFunction(FailurePlan& plan, uint16_t function) {
   const auto found = plan.boardFunctions.find(function);

@@ -10,20 +10,20 @@
 namespace machine {
 
 enum class FaultKind : uint8_t {
-  WindowWriteBadSelector,     // detail: the selector
-  WindowWriteBeyondLimit,     // detail: the offset
-  WindowWriteUnbacked,        // detail: the linear address; nothing is there
-  SelectorUnknown,            // detail: the selector, given to a selector call
-  FreeRealModeSelector,       // detail: the selector; DPMI forbids freeing it
-  BoardCallBadHandle,         // detail: the handle
-  BoardCallNullBlock,         // detail: the function code
-  BoardCallUnknownFunction,   // detail: the function code
-  WindowUnknown,              // detail: the window handle
-  DeviceContextUnknown,       // detail: the device-context handle
-  ObjectUnknown,              // detail: the object handle
-  DeleteSelectedObject,       // detail: the object handle, still selected into a context
-  ReleaseWithObjectSelected,  // detail: the object handle left selected at ReleaseDC
-  UnsupportedRasterOperation, // detail: the raster operation
+  WindowWriteBadSelector,      // detail: the selector
+  WindowWriteBeyondLimit,      // detail: the offset
+  WindowWriteUnbacked,         // detail: the linear address; nothing is there
+  SelectorUnknown,             // detail: the selector, given to a selector call
+  FreeRealModeSelector,        // detail: the selector; DPMI forbids freeing it
+  BoardCallBadHandle,          // detail: the handle
+  BoardCallNullBlock,          // detail: the function code
+  BoardCallUnknownFunction,    // detail: the function code
+  WindowUnknown,               // detail: the window handle
+  DeviceContextUnknown,        // detail: the device-context handle
+  ObjectUnknown,               // detail: the object handle
+  DeleteSelectedObject,        // detail: the object handle, still selected into a context
+  ReleaseWithObjectSelected,   // detail: the object handle left selected at ReleaseDC
+  UnsupportedRasterOperation,  // detail: the raster operation
 };
 
 struct MachineFault {

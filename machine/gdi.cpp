@@ -33,8 +33,8 @@ bool DrawingArea(const Machine& machine, const DeviceContext& context, Point& or
 
 // The part of (x, y, width, height) in context coordinates that the context
 // may draw, in screen coordinates.
-bool ClippedTarget(const Machine& machine, const DeviceContext& context, int32_t x, int32_t y,
-                   int32_t width, int32_t height, Rect& target, Point& origin) {
+bool ClippedTarget(const Machine& machine, const DeviceContext& context, int32_t x, int32_t y, int32_t width,
+                   int32_t height, Rect& target, Point& origin) {
   Rect clip;
   if (!DrawingArea(machine, context, origin, clip)) return false;
   const Span columns = ClipSpan(origin.x + x, width, clip.x, int32_t{clip.x} + clip.width);
@@ -106,8 +106,8 @@ bool DeleteObject(Machine& machine, uint16_t object) {
   return true;
 }
 
-bool BitBlt(Machine& machine, uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height, uint16_t,
-            int16_t, int16_t, uint32_t rasterOperation) {
+bool BitBlt(Machine& machine, uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height, uint16_t, int16_t,
+            int16_t, uint32_t rasterOperation) {
   const DeviceContext* context = FindContext(machine, hdc);
   if (context == nullptr) return false;
   if (rasterOperation != PATCOPY) {

@@ -29,8 +29,8 @@ constexpr uint32_t PATCOPY = 0x00F00021;
 // Fills (x, y, width, height), in the context's coordinates, with its brush;
 // PATCOPY is the only raster operation, and no source is read. A hidden
 // window's context draws nothing.
-bool BitBlt(Machine& machine, uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height,
-            uint16_t sourceDc, int16_t xSource, int16_t ySource, uint32_t rasterOperation);
+bool BitBlt(Machine& machine, uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height, uint16_t sourceDc,
+            int16_t xSource, int16_t ySource, uint32_t rasterOperation);
 
 // Puts a picture on the screen at (x, y) of the context, mapped to the
 // display's colours as a device-independent bitmap would be.

@@ -20,8 +20,7 @@ std::string_view Trim(std::string_view text) {
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -44,8 +43,8 @@ bool ParseDisplayMode(std::string_view text, DisplayMode& mode) {
     DisplayMode mode;
   };
   static constexpr Name kNames[] = {
-      {"4", DisplayMode::Palette4},  {"8", DisplayMode::Palette8}, {"555", DisplayMode::Rgb555},
-      {"565", DisplayMode::Rgb565},  {"664", DisplayMode::Rgb664}, {"24", DisplayMode::Rgb24},
+      {"4", DisplayMode::Palette4}, {"8", DisplayMode::Palette8}, {"555", DisplayMode::Rgb555},
+      {"565", DisplayMode::Rgb565}, {"664", DisplayMode::Rgb664}, {"24", DisplayMode::Rgb24},
       {"32", DisplayMode::Rgb32},
   };
   for (const Name& name : kNames) {
@@ -142,8 +141,8 @@ constexpr MachineKey kMachineKeys[] = {
 
 }  // namespace
 
-bool ApplyMachineOption(MachineDescription& description, std::string_view key,
-                        std::string_view value, std::string& error) {
+bool ApplyMachineOption(MachineDescription& description, std::string_view key, std::string_view value,
+                        std::string& error) {
   key = Trim(key);
   value = Trim(value);
   const std::string what = std::string(key) + " = " + std::string(value) + ": ";
@@ -157,8 +156,7 @@ bool ApplyMachineOption(MachineDescription& description, std::string_view key,
   return false;
 }
 
-bool ParseMachineSection(std::string_view text, MachineDescription& description,
-                         std::string& error) {
+bool ParseMachineSection(std::string_view text, MachineDescription& description, std::string& error) {
   MachineDescription parsed = description;
   bool inSection = false;
   size_t lineNumber = 0;

@@ -21,7 +21,7 @@ enum class DisplayMode : uint8_t {
 
 struct BoardDescription {
   bool present = true;
-  uint16_t port = 0x2AD;             // index port; the data port is port + 1
+  uint16_t port = 0x2AD;  // index port; the data port is port + 1
   uint8_t interrupt = 10;
   uint32_t memoryAddress = 0xE00000;  // physical address of the 16 KB frame-buffer window
   // Status reads the board answers "busy" before a command completes, and
@@ -47,13 +47,12 @@ struct MachineDescription {
 //   memory = 0xE00000 | 14M | 0xD0000                  latency = 2
 //   display = 4 | 8 | 555 | 565 | 664 | 24 | 32        screen = 640x480
 // Returns false and says why in error, leaving description as it was.
-bool ApplyMachineOption(MachineDescription& description, std::string_view key,
-                        std::string_view value, std::string& error);
+bool ApplyMachineOption(MachineDescription& description, std::string_view key, std::string_view value,
+                        std::string& error);
 
 // Applies every key = value line of the [machine] section of an
 // initialisation-file text; other sections and ';' comments are skipped.
 // An error names its line.
-bool ParseMachineSection(std::string_view text, MachineDescription& description,
-                         std::string& error);
+bool ParseMachineSection(std::string_view text, MachineDescription& description, std::string& error);
 
 }  // namespace machine

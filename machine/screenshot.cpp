@@ -38,8 +38,7 @@ Image Screenshot(const Machine& machine) {
     for (int32_t x = columns.first; x < columns.last; ++x) {
       const bool keyed = (PixelAt(display, x, y) & mask) == (overlay.key & mask);
       if (overlay.fullScreen || keyed)
-        shot.pixels[size_t(y) * size_t(display.width) + size_t(x)] =
-            VideoAt(picture, overlay.sourceRect, screen, x, y);
+        shot.pixels[size_t(y) * size_t(display.width) + size_t(x)] = VideoAt(picture, overlay.sourceRect, screen, x, y);
     }
   }
   return shot;

@@ -16,22 +16,22 @@
 namespace machine {
 
 enum class TraceKind : uint8_t {
-  PortWrite,         // port, width, value
-  PortRead,          // port, width, value read
-  RegisterWrite,     // register index, value
-  RegisterRead,      // register index, value read
-  BoardCall,         // function code, handle, result, the block as the call left it
-  GetDrawInstance,   // value: the identity returned
-  SetDrawInstance,   // value: the identity, window: the window
-  GetLastWindow,     // window: the window returned
+  PortWrite,        // port, width, value
+  PortRead,         // port, width, value read
+  RegisterWrite,    // register index, value
+  RegisterRead,     // register index, value read
+  BoardCall,        // function code, handle, result, the block as the call left it
+  GetDrawInstance,  // value: the identity returned
+  SetDrawInstance,  // value: the identity, window: the window
+  GetLastWindow,    // window: the window returned
   InterruptsOff,
   InterruptsOn,
 };
 
 struct TraceEvent {
   TraceKind kind = TraceKind::PortWrite;
-  uint8_t width = 0;     // 8 or 16 for port accesses
-  uint16_t number = 0;   // port, register index or function code
+  uint8_t width = 0;    // 8 or 16 for port accesses
+  uint16_t number = 0;  // port, register index or function code
   uint32_t value = 0;
   uint32_t handle = 0;
   uint16_t window = 0;

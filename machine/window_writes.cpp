@@ -41,16 +41,15 @@ bool WriteWindowWord(Machine& machine, uint16_t selector, uint32_t offset, uint1
   return true;
 }
 
-size_t WriteWindowWords(Machine& machine, uint16_t selector, uint32_t offset, const uint16_t* words,
-                        size_t count) {
+size_t WriteWindowWords(Machine& machine, uint16_t selector, uint32_t offset, const uint16_t* words, size_t count) {
   if (count == 0 || !ReachesBoard(machine, selector, offset)) return 0;
   for (size_t i = 0; i < count; ++i) Capture(machine, selector, offset, words[i]);
   ReceiveWindowWords(machine.board, words, count);
   return count;
 }
 
-size_t WriteWindowWordGroups(Machine& machine, uint16_t selector, uint32_t offset,
-                             const uint16_t* words, size_t count) {
+size_t WriteWindowWordGroups(Machine& machine, uint16_t selector, uint32_t offset, const uint16_t* words,
+                             size_t count) {
   constexpr size_t kGroupWords = 4;
   bool reaches = count != 0;
   for (size_t i = 0; i < kGroupWords && i < count; ++i)

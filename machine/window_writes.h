@@ -17,13 +17,11 @@ bool WriteWindowWord(Machine& machine, uint16_t selector, uint32_t offset, uint1
 // count words, all stored at the same selector:offset one after another (the
 // way the uploads feed the board's stream). Returns how many reached the
 // board: all of them or none.
-size_t WriteWindowWords(Machine& machine, uint16_t selector, uint32_t offset, const uint16_t* words,
-                        size_t count);
+size_t WriteWindowWords(Machine& machine, uint16_t selector, uint32_t offset, const uint16_t* words, size_t count);
 
 // count words stored in turn at offset, offset + 2, offset + 4 and offset + 6,
 // then from offset again (the zyuv uploads' groups of four pixels). Returns
 // how many reached the board: all of them or none.
-size_t WriteWindowWordGroups(Machine& machine, uint16_t selector, uint32_t offset,
-                             const uint16_t* words, size_t count);
+size_t WriteWindowWordGroups(Machine& machine, uint16_t selector, uint32_t offset, const uint16_t* words, size_t count);
 
 }  // namespace machine

@@ -38,7 +38,9 @@ class AviInput final : public EncodedFrameSource {
   void Read(const AviFrameChunk& chunk, std::span<uint8_t> bytes) const;
   bool ReadFrame(size_t index, std::vector<uint8_t>& bytes) const override;
   // Any chunk's bytes, of any stream, into `bytes` (resized, storage kept).
-  void ReadChunk(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const { ReadFrameBytes(source_, chunk, bytes); }
+  void ReadChunk(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const {
+    ReadFrameBytes(source_, chunk, bytes);
+  }
   std::string Where(size_t index) const override;
 
  private:

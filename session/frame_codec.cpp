@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/module/module_image.h"
 #include "media/avi/avi_reader.h"
+#include "media/common/tool_error.h"
 #include "media/image/widen_rows.h"
 #include "session/driver_header.h"
 #include "session/variant_names.h"
-#include "media/common/tool_error.h"
-#include "driver/module/module_image.h"
 #include "vfw/icm.h"
 
 namespace {
@@ -259,9 +259,9 @@ void CodecSession::BeginFrame(const BitmapInfoHeader& format, std::span<const ui
   // A size of 0 would tell the driver "as long as the format says".
   if (frame.empty()) throw FormatError("frame is empty");
   if (frame.size() < needed) {
-    throw FormatError("frame of " + Counted(frame.size(), "byte") + " is shorter than the " +
-                      std::to_string(needed) + " bytes of a " + Size(width, height) + " " +
-                      std::string(VariantName(d.decompressVariant)) + " frame");
+    throw FormatError("frame of " + Counted(frame.size(), "byte") + " is shorter than the " + std::to_string(needed) +
+                      " bytes of a " + Size(width, height) + " " + std::string(VariantName(d.decompressVariant)) +
+                      " frame");
   }
 }
 
@@ -311,8 +311,8 @@ void CodecSession::DecompressRows(const BitmapInfoHeader& format, std::span<cons
     input.biHeight = output.biHeight = count;
     input.biSizeImage = static_cast<DWORD>(headerBytes + count * rowBytes);
     output.biSizeImage = static_cast<DWORD>(bandStride * count);
-    const LRESULT result = vfw::ICDecompress(d.decompressor, 0, &input, const_cast<uint8_t*>(source), &output,
-                                             band_.pixels.data());
+    const LRESULT result =
+        vfw::ICDecompress(d.decompressor, 0, &input, const_cast<uint8_t*>(source), &output, band_.pixels.data());
     if (result != ICERR_OK) throw FormatError("the driver refused the frame (" + ErrorName(result) + ")");
     // The band's bitmap runs bottom-up: its last row is the band's top one.
     for (uint32_t row = 0; row < count; ++row) {
@@ -322,8 +322,7 @@ void CodecSession::DecompressRows(const BitmapInfoHeader& format, std::span<cons
   }
 }
 
-void CodecSession::DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame,
-                                     Bitmap& picture) {
+void CodecSession::DecompressWidened(const BitmapInfoHeader& format, std::span<const uint8_t> frame, Bitmap& picture) {
   // The format and the frame's length are checked before the picture takes memory.
   BeginFrame(format, frame);
   const auto width = static_cast<uint16_t>(format.biWidth);

@@ -52,10 +52,10 @@ class OtherStreams {
   bool ChunkOrSilence(const AviFrameChunk& chunk, std::vector<uint8_t>& bytes) const;
 
   const AviInput& input_;
-  std::vector<unsigned> numbers_;  // the input's stream numbers, in order
-  std::vector<int> outputOf_;      // per input stream: its output number, or -1
+  std::vector<unsigned> numbers_;                // the input's stream numbers, in order
+  std::vector<int> outputOf_;                    // per input stream: its output number, or -1
   std::vector<std::optional<uint8_t>> silence_;  // per input stream: its silent byte, for PCM sound
-  size_t next_ = 0;                // the next input chunk to look at
+  size_t next_ = 0;                              // the next input chunk to look at
   size_t framesPassed_ = 0;
   std::vector<uint8_t> bytes_;
 };

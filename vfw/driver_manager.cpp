@@ -37,8 +37,8 @@ bool DriverManager::Install(const ModuleImage& image) {
   const char* description = image.description;
   const char* dot = std::strchr(description, '.');
   const char* colon = std::strchr(description, ':');
-  if (dot == nullptr || colon == nullptr || colon < dot || dot - description != 4 ||
-      colon - dot - 1 < 1 || colon - dot - 1 > 4)
+  if (dot == nullptr || colon == nullptr || colon < dot || dot - description != 4 || colon - dot - 1 < 1 ||
+      colon - dot - 1 > 4)
     return false;
   InstalledDriver driver;
   driver.fccType = FourccFromText(description, 4);
@@ -54,8 +54,7 @@ bool DriverManager::Install(const ModuleImage& image) {
 
 const InstalledDriver* DriverManager::Find(DWORD fccType, DWORD fccHandler) const {
   for (const InstalledDriver& driver : installed_)
-    if (driver.fccType == LowerFourcc(fccType) && driver.fccHandler == LowerFourcc(fccHandler))
-      return &driver;
+    if (driver.fccType == LowerFourcc(fccType) && driver.fccHandler == LowerFourcc(fccHandler)) return &driver;
   return nullptr;
 }
 
@@ -63,9 +62,7 @@ size_t DriverManager::IndexOf(const InstalledDriver& driver) const {
   return static_cast<size_t>(&driver - installed_.data());
 }
 
-bool DriverManager::IsLoaded(const InstalledDriver& driver) const {
-  return loaded_[IndexOf(driver)].module != nullptr;
-}
+bool DriverManager::IsLoaded(const InstalledDriver& driver) const { return loaded_[IndexOf(driver)].module != nullptr; }
 
 bool DriverManager::LoadIfNeeded(size_t index) {
   Loaded& loaded = loaded_[index];
@@ -104,18 +101,15 @@ DriverOpen* DriverManager::OpenDriver(const InstalledDriver& driver, LPARAM lPar
   return opens_.back().get();
 }
 
-LRESULT DriverManager::SendDriverMessage(DriverOpen* open, UINT message, LPARAM lParam1,
-                                         LPARAM lParam2) {
-  return loaded_[open->driver].module->DriverProc(open->driverId, open->handle, message, lParam1,
-                                                  lParam2);
+LRESULT DriverManager::SendDriverMessage(DriverOpen* open, UINT message, LPARAM lParam1, LPARAM lParam2) {
+  return loaded_[open->driver].module->DriverProc(open->driverId, open->handle, message, lParam1, lParam2);
 }
 
 LRESULT DriverManager::CloseDriver(DriverOpen* open) {
   const LRESULT result = SendDriverMessage(open, DRV_CLOSE, 0, 0);
   const size_t index = open->driver;
   --loaded_[index].opens;
-  opens_.erase(std::find_if(opens_.begin(), opens_.end(),
-                            [open](const auto& held) { return held.get() == open; }));
+  opens_.erase(std::find_if(opens_.begin(), opens_.end(), [open](const auto& held) { return held.get() == open; }));
   UnloadIfUnused(index);
   return result;
 }

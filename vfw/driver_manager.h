@@ -20,7 +20,7 @@ struct InstalledDriver {
 
 // One open of a driver: what a driver handle stands for.
 struct DriverOpen {
-  size_t driver;       // index into the manager's installed drivers
+  size_t driver;  // index into the manager's installed drivers
   HDRVR handle;
   DWORD_PTR driverId;  // what DRV_OPEN answered
 };

@@ -55,11 +55,10 @@ LRESULT ICCompressBegin(Compressor* ic, const BITMAPINFOHEADER* input, const BIT
   return ICSendMessage(ic, ICM_COMPRESS_BEGIN, PointerParam(input), PointerParam(output));
 }
 LRESULT ICCompress(Compressor* ic, DWORD flags, BITMAPINFOHEADER* outputFormat, void* output,
-                   BITMAPINFOHEADER* inputFormat, void* input, DWORD* ckid, DWORD* frameFlags,
-                   LONG frameNumber, DWORD frameSize, DWORD quality,
-                   BITMAPINFOHEADER* previousFormat, void* previous) {
-  ICCOMPRESS frame{flags,     outputFormat, output,    inputFormat, input,          ckid,
-                   frameFlags, frameNumber, frameSize, quality,     previousFormat, previous};
+                   BITMAPINFOHEADER* inputFormat, void* input, DWORD* ckid, DWORD* frameFlags, LONG frameNumber,
+                   DWORD frameSize, DWORD quality, BITMAPINFOHEADER* previousFormat, void* previous) {
+  ICCOMPRESS frame{flags,      outputFormat, output,    inputFormat, input,          ckid,
+                   frameFlags, frameNumber,  frameSize, quality,     previousFormat, previous};
   return ICSendMessage(ic, ICM_COMPRESS, PointerParam(&frame), sizeof frame);
 }
 LRESULT ICCompressEnd(Compressor* ic) { return ICSendMessage(ic, ICM_COMPRESS_END, 0, 0); }
@@ -89,11 +88,11 @@ LRESULT ICDecompressEnd(Compressor* ic) { return ICSendMessage(ic, ICM_DECOMPRES
 LRESULT ICDrawQuery(Compressor* ic, const BITMAPINFOHEADER* input) {
   return ICSendMessage(ic, ICM_DRAW_QUERY, PointerParam(input), 0);
 }
-LRESULT ICDrawBegin(Compressor* ic, DWORD flags, HPALETTE palette, HWND window, HDC dc, int16_t xDst,
-                    int16_t yDst, int16_t dxDst, int16_t dyDst, BITMAPINFOHEADER* format, int16_t xSrc,
-                    int16_t ySrc, int16_t dxSrc, int16_t dySrc, DWORD rate, DWORD scale) {
-  ICDRAWBEGIN begin{flags, palette, window, dc,   xDst,  yDst, dxDst, dyDst,
-                    format, xSrc,   ySrc,   dxSrc, dySrc, rate, scale};
+LRESULT ICDrawBegin(Compressor* ic, DWORD flags, HPALETTE palette, HWND window, HDC dc, int16_t xDst, int16_t yDst,
+                    int16_t dxDst, int16_t dyDst, BITMAPINFOHEADER* format, int16_t xSrc, int16_t ySrc, int16_t dxSrc,
+                    int16_t dySrc, DWORD rate, DWORD scale) {
+  ICDRAWBEGIN begin{flags,  palette, window, dc,    xDst,  yDst, dxDst, dyDst,
+                    format, xSrc,    ySrc,   dxSrc, dySrc, rate, scale};
   return ICSendMessage(ic, ICM_DRAW_BEGIN, PointerParam(&begin), sizeof begin);
 }
 LRESULT ICDraw(Compressor* ic, DWORD flags, void* format, void* data, DWORD bytes, LONG time) {
@@ -107,9 +106,8 @@ LRESULT ICDrawWindow(Compressor* ic, const RECT* window) {
 LRESULT ICDrawRealize(Compressor* ic, HDC dc, BOOL background) {
   return ICSendMessage(ic, ICM_DRAW_REALIZE, dc, background);
 }
-LRESULT ICDrawSuggestFormat(Compressor* ic, BITMAPINFOHEADER* input, BITMAPINFOHEADER* suggested,
-                            int16_t dxSrc, int16_t dySrc, int16_t dxDst, int16_t dyDst,
-                            HIC decompressor) {
+LRESULT ICDrawSuggestFormat(Compressor* ic, BITMAPINFOHEADER* input, BITMAPINFOHEADER* suggested, int16_t dxSrc,
+                            int16_t dySrc, int16_t dxDst, int16_t dyDst, HIC decompressor) {
   ICDRAWSUGGEST suggest{input, suggested, dxSrc, dySrc, dxDst, dyDst, decompressor};
   return ICSendMessage(ic, ICM_DRAW_SUGGESTFORMAT, PointerParam(&suggest), sizeof suggest);
 }

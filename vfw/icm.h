@@ -27,9 +27,8 @@ LRESULT ICCompressGetFormatSize(Compressor* ic, const BITMAPINFOHEADER* input);
 LRESULT ICCompressGetSize(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output);
 LRESULT ICCompressBegin(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output);
 LRESULT ICCompress(Compressor* ic, DWORD flags, BITMAPINFOHEADER* outputFormat, void* output,
-                   BITMAPINFOHEADER* inputFormat, void* input, DWORD* ckid, DWORD* frameFlags,
-                   LONG frameNumber, DWORD frameSize, DWORD quality,
-                   BITMAPINFOHEADER* previousFormat, void* previous);
+                   BITMAPINFOHEADER* inputFormat, void* input, DWORD* ckid, DWORD* frameFlags, LONG frameNumber,
+                   DWORD frameSize, DWORD quality, BITMAPINFOHEADER* previousFormat, void* previous);
 LRESULT ICCompressEnd(Compressor* ic);
 
 LRESULT ICDecompressQuery(Compressor* ic, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output);
@@ -43,17 +42,16 @@ LRESULT ICDecompressEnd(Compressor* ic);
 
 // The draw handler's side: open it as 'vids' with ICMODE_DRAW.
 LRESULT ICDrawQuery(Compressor* ic, const BITMAPINFOHEADER* input);
-LRESULT ICDrawBegin(Compressor* ic, DWORD flags, HPALETTE palette, HWND window, HDC dc, int16_t xDst,
-                    int16_t yDst, int16_t dxDst, int16_t dyDst, BITMAPINFOHEADER* format, int16_t xSrc,
-                    int16_t ySrc, int16_t dxSrc, int16_t dySrc, DWORD rate, DWORD scale);
+LRESULT ICDrawBegin(Compressor* ic, DWORD flags, HPALETTE palette, HWND window, HDC dc, int16_t xDst, int16_t yDst,
+                    int16_t dxDst, int16_t dyDst, BITMAPINFOHEADER* format, int16_t xSrc, int16_t ySrc, int16_t dxSrc,
+                    int16_t dySrc, DWORD rate, DWORD scale);
 LRESULT ICDraw(Compressor* ic, DWORD flags, void* format, void* data, DWORD bytes, LONG time);
 LRESULT ICDrawEnd(Compressor* ic);
 // The window's new rectangle; null (or a right edge of 0) for a hidden window.
 LRESULT ICDrawWindow(Compressor* ic, const RECT* window);
 LRESULT ICDrawRealize(Compressor* ic, HDC dc, BOOL background);
-LRESULT ICDrawSuggestFormat(Compressor* ic, BITMAPINFOHEADER* input, BITMAPINFOHEADER* suggested,
-                            int16_t dxSrc, int16_t dySrc, int16_t dxDst, int16_t dyDst,
-                            HIC decompressor);
+LRESULT ICDrawSuggestFormat(Compressor* ic, BITMAPINFOHEADER* input, BITMAPINFOHEADER* suggested, int16_t dxSrc,
+                            int16_t dySrc, int16_t dxDst, int16_t dyDst, HIC decompressor);
 
 LRESULT ICConfigure(Compressor* ic, HWND owner);
 LRESULT ICQueryConfigure(Compressor* ic);

@@ -24,6 +24,7 @@ let decodedSound = null;  // a track that is not PCM, as the browser decoded it
 let soundRequests = new Map();
 let nextRequest = 1;
 let saveKind = null;
+let savedFrom = null;   // the file a save is of, as it was when the save began
 let opening = 0;        // counts the files opened, so that a late frame of the last one is dropped
 
 function say(text, isError = false) {
@@ -43,6 +44,7 @@ function setControls(enabled) {
     $(id).disabled = !enabled;
   }
   $('save-wav').disabled = !enabled || sound === null;
+  $('save-repaired').disabled = !enabled || file.info.repair.error !== undefined;
 }
 
 // ---- frames ----
@@ -292,6 +294,7 @@ function showInfo(name, info) {
     row(list, `Stream ${s.index}`, what);
   }
   if (info.driver) row(list, 'Driver', info.driver.accepts ? 'decodes it' : 'refuses the format');
+  if (info.repair) row(list, 'Repair', repairText(info.repair));
   const damage = info.damage ?? [];
   $('damage').hidden = damage.length === 0;
   const items = damage.map((d) => {
@@ -310,6 +313,12 @@ function showInfo(name, info) {
     items.push(li);
   }
   $('damage-list').replaceChildren(...items);
+}
+
+// What repair makes of the file, as the tool's line says it.
+function repairText(repair) {
+  if (repair.error) return `refuses it: ${repair.error}`;
+  return `writes ${repair.holds} (${repair.found})` + (repair.lacks ? `; it lacks ${repair.lacks}` : '');
 }
 
 function opened(message) {
@@ -389,11 +398,13 @@ const SAVE_NAMES = {
   avi16: (base) => `${base}-16bit.avi`,
   y4m: (base) => `${base}.y4m`,
   wav: (base) => `${base}.wav`,
+  repaired: (base) => `${base}-repaired.avi`,
 };
 
 function startSave(kind) {
   if (file === null || saveKind !== null) return;
   saveKind = kind;
+  savedFrom = file;
   $('save-label').textContent = `Saving ${SAVE_NAMES[kind](baseName())}…`;
   $('save-bar').value = 0;
   $('save-progress').hidden = false;
@@ -407,6 +418,13 @@ function saved(message) {
     say('Save cancelled; nothing was written.');
   } else if (message.error) {
     say(`Not saved: ${message.error}`, true);
+  } else if (message.kind === 'repaired') {
+    download(message.blob, message.name);
+    // Every frame and chunk copied as it was, nothing decoded: what repair
+    // found and wrote, and what the copy lacks.
+    const repair = savedFrom.info.repair;
+    say(`Saved ${message.name}, the repaired copy of ${savedFrom.name}: ${repair.holds} (${repair.found})` +
+      (message.problem ? `; it lacks ${message.problem}.` : '.'), Boolean(message.problem));
   } else {
     download(message.blob, message.name);
     say(message.problem ? `Saved ${message.name}, with damage: ${message.problem}` : `Saved ${message.name}.`,

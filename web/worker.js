@@ -98,7 +98,7 @@ function readSound(offset, count, id) {
   postMessage({ type: 'sound', id, offset, error: failed ? api.error() : '', bytes }, [bytes.buffer]);
 }
 
-const SAVE_KINDS = { avi16: 0, avi24: 1, y4m: 2, wav: 3 };
+const SAVE_KINDS = { avi16: 0, avi24: 1, y4m: 2, wav: 3, repaired: 4 };
 
 // `reply` tells the page what the file is for (a download, or playing).
 function save(kind, name, total, reply) {

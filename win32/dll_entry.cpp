@@ -2,8 +2,8 @@
 // process, current for every call; calls enter one at a time. The module
 // entry runs at the first call (the version library may not be used while
 // the loader runs DllMain), WEP when the DLL is unloaded.
-#include "driver/state/driver_globals.h"
 #include "driver/module/driver_proc.h"
+#include "driver/state/driver_globals.h"
 #include "platform/win32/module_lock.h"
 
 namespace {
@@ -25,8 +25,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
   return TRUE;
 }
 
-extern "C" LRESULT CALLBACK DriverProc(DWORD_PTR driverId, HDRVR driver, UINT message,
-                                       LPARAM lParam1, LPARAM lParam2) {
+extern "C" LRESULT CALLBACK DriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1, LPARAM lParam2) {
   ModuleCall oneAtATime;
   DataSegmentScope scope(segment);
   if (!entered) {

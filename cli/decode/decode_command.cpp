@@ -5,27 +5,27 @@
 #include <optional>
 #include <string>
 
-#include "media/avi/avi_writer.h"
-#include "media/avi/riff_ids.h"
 #include "cli/batch/batch.h"
 #include "cli/command.h"
+#include "cli/damage/damage_summary.h"
+#include "cli/damage/long_frames.h"
 #include "cli/decode/decode_frames.h"
 #include "cli/decode/streamed_decode.h"
 #include "cli/decode/video_stream_output.h"
-#include "session/avi_input.h"
-#include "session/decoded_stream.h"
 #include "cli/files/file_pattern.h"
-#include "session/frame_codec.h"
-#include "cli/damage/long_frames.h"
-#include "cli/damage/damage_summary.h"
-#include "session/other_streams.h"
 #include "cli/files/output_rules.h"
-#include "session/variant_names.h"
 #include "codec/dib_pixels.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
+#include "session/avi_input.h"
+#include "session/decoded_stream.h"
+#include "session/frame_codec.h"
+#include "session/other_streams.h"
+#include "session/variant_names.h"
 
 namespace {
 
@@ -102,7 +102,9 @@ uint64_t OutputBytes(const DecodeOutput& output, const AviInput& input, size_t c
 void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bool sound, CodecSessionPool& pool,
                          ToolStreams& streams) {
   if (!output.stream || sound) {
-    throw UsageError(std::string(line.Option("frame") ? "--frame N" : sound ? "--audio" : "an AVI or picture output") +
+    throw UsageError(std::string(line.Option("frame") ? "--frame N"
+                                 : sound              ? "--audio"
+                                                      : "an AVI or picture output") +
                      " needs IN as a file: standard input is read once, as it comes, into a Y4M or raw stream "
                      "(-o -, OUT.y4m, OUT.rgb)");
   }
@@ -112,8 +114,10 @@ void DecodeStandardInput(const CommandLine& line, const DecodeOutput& output, bo
   const BitmapInfoHeader& format = avi.Headers().videoFormat.header;
   const std::string tooLarge = SizeRefusal(format);
   if (!tooLarge.empty()) throw ToolError(kStandardInputName, tooLarge);
-  VideoStreamWriter stream(output.path, streams.out, *output.stream, static_cast<uint32_t>(format.biWidth),
-                           static_cast<uint32_t>(format.biHeight), VideoRate(avi.Headers().streams[*avi.Headers().videoStream].header, avi.Headers().mainHeader));
+  VideoStreamWriter stream(
+      output.path, streams.out, *output.stream, static_cast<uint32_t>(format.biWidth),
+      static_cast<uint32_t>(format.biHeight),
+      VideoRate(avi.Headers().streams[*avi.Headers().videoStream].header, avi.Headers().mainHeader));
   const auto finish = [&](size_t, DecodeSlot& slot) { stream.FrameBytes(slot.widened, slot.file); };
   size_t written = 0;
   const auto onFrame = [&](size_t, DecodeSlot& slot) {
@@ -202,8 +206,8 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
     if (soundPath) others.WriteSound(*soundPath);
     const std::string lost = output.kind == OutputKind::Avi ? "" : others.Lost(soundPath.has_value());
     if (!lost.empty()) {
-      streams.err << "vavirave: " << inputPath << ": " << lost << " not kept: " << destination
-                  << " holds pictures only" << (soundPath ? "" : " (--audio OUT.wav writes the sound)") << "\n";
+      streams.err << "vavirave: " << inputPath << ": " << lost << " not kept: " << destination << " holds pictures only"
+                  << (soundPath ? "" : " (--audio OUT.wav writes the sound)") << "\n";
     }
   };
   std::optional<AviWriter> writer;
@@ -240,7 +244,8 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
     }
     ++written;
   };
-  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "decoding " + inputPath, count);
+  ProgressLine progress(streams.err, streams.errIsTerminal && !quiet, streams.batchPlace + "decoding " + inputPath,
+                        count);
   try {
     DecodeFrames(input, threads, first, count, Widens(output) ? DecodedPicture::Widened24 : DecodedPicture::Driver16,
                  finish, onFrame, progress, pool);
@@ -270,16 +275,17 @@ void DecodeOne(const CommandLine& line, const std::string& inputPath, const std:
   if (quiet) return;
   // Standard output carries the frames: the report goes to stderr.
   std::ostream& report = output.path == kStandardStream ? streams.err : streams.out;
-  report << destination << ": " << Counted(written, "frame") << " of "
-              << input.Format().biWidth << "x" << input.Format().biHeight << " from a " << VariantNameOfBitCount(input.Format().biBitCount)
-              << " stream, " << (output.png || stream ? 24 : output.depth) << "-bit\n";
+  report << destination << ": " << Counted(written, "frame") << " of " << input.Format().biWidth << "x"
+         << input.Format().biHeight << " from a " << VariantNameOfBitCount(input.Format().biBitCount) << " stream, "
+         << (output.png || stream ? 24 : output.depth) << "-bit\n";
 }
 
 void RunDecode(const CommandLine& line, ToolStreams& streams) {
   if (line.operands.empty()) throw UsageError("missing operand");
   const std::vector<std::string> outputs = BatchOutputs(line.operands, line.RequiredOption("output"), ".avi");
   const std::optional<std::string> audio = line.Option("audio");
-  const std::vector<std::string> sounds = audio ? BatchOutputs(line.operands, *audio, ".wav") : std::vector<std::string>{};
+  const std::vector<std::string> sounds =
+      audio ? BatchOutputs(line.operands, *audio, ".wav") : std::vector<std::string>{};
   // The workers' drivers serve every file in turn.
   CodecSessionPool pool;
   RunBatch(line.operands, streams, line.Flag("quiet"), [&](size_t i) {

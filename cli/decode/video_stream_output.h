@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "cli/command_line/command_line.h"
-#include "session/frame_rate.h"
 #include "media/common/file_io.h"
 #include "media/image/bitmap.h"
 #include "media/video/raw_frames.h"
 #include "media/video/y4m_header.h"
+#include "session/frame_rate.h"
 
 constexpr char kStandardStream[] = "-";
 // What messages call "-" as an output.

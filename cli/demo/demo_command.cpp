@@ -11,8 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "media/avi/avi_writer.h"
-#include "media/avi/riff_ids.h"
 #include "cli/command.h"
 #include "cli/decode/decode_frames.h"
 #include "cli/demo/test_picture.h"
@@ -20,13 +18,15 @@
 #include "cli/encode/frame_sources.h"
 #include "cli/play/screen_playback.h"
 #include "cli/play/screenshots.h"
-#include "session/avi_input.h"
 #include "cli/quality/picture_quality.h"
-#include "session/variant_names.h"
 #include "cli/settings/variant_setting.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
+#include "session/avi_input.h"
+#include "session/variant_names.h"
 
 namespace {
 
@@ -88,11 +88,10 @@ DecodedClip DecodeClip(const std::string& path, unsigned threads) {
   DecodedClip clip;
   clip.frames.resize(input.FrameCount());
   ProgressLine silent;
-  clip.seconds =
-      DecodeFrames(
-          input, threads, 0, input.FrameCount(), DecodedPicture::Widened24, [](size_t, DecodeSlot&) {},
-          [&](size_t frame, DecodeSlot& slot) { clip.frames[frame] = slot.widened; }, silent)
-          .seconds;
+  clip.seconds = DecodeFrames(
+                     input, threads, 0, input.FrameCount(), DecodedPicture::Widened24, [](size_t, DecodeSlot&) {},
+                     [&](size_t frame, DecodeSlot& slot) { clip.frames[frame] = slot.widened; }, silent)
+                     .seconds;
   return clip;
 }
 
@@ -155,8 +154,8 @@ SpeedRow MeasureSpeed(FormatVariant variant, const std::vector<Bitmap>& pictures
   const EncodedFrameList encoded(format, frames, count);
   for (int i = 0; i < 2; ++i) {
     const DecodeRun run = DecodeFrames(
-        encoded, counts[i], 0, count, DecodedPicture::Widened24, [](size_t, DecodeSlot&) {},
-        [](size_t, DecodeSlot&) {}, silent);
+        encoded, counts[i], 0, count, DecodedPicture::Widened24, [](size_t, DecodeSlot&) {}, [](size_t, DecodeSlot&) {},
+        silent);
     row.decode[i] = FramesPerSecond(run.frames, run.seconds);
   }
   return row;
@@ -218,8 +217,8 @@ void RunDemo(const CommandLine& line, ToolStreams& streams) {
   const std::vector<Bitmap> clip = MakeClip(kClipWidth, kClipHeight, kClipFrames);
   WriteUncompressedAvi(folder + "/original.avi", clip, kClipRate);
   out << "Built-in clip: " << kClipWidth << "x" << kClipHeight << ", " << kClipFrames << " frames at "
-      << FrameRateText(kClipRate) << " frames/s, 24-bit, through each variant and back with " << Counted(threads, "thread")
-      << "\n(every frame through the driver; each variant set in a "
+      << FrameRateText(kClipRate) << " frames/s, 24-bit, through each variant and back with "
+      << Counted(threads, "thread") << "\n(every frame through the driver; each variant set in a "
       << "private copy of system.ini, yours is not written):\n\n";
   out << std::left << std::setw(12) << "variant" << std::right << std::setw(12) << "bytes/frame" << std::setw(12)
       << "bits/pixel" << std::setw(12) << "PSNR (dB)" << std::setw(13) << "encode fps" << std::setw(13) << "decode fps"

@@ -13,8 +13,7 @@ constexpr Rgb kBars[] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 2
                          {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
 
 // Digits 0 to 9 in 3 x 5 cells, top row in the high bits.
-constexpr uint16_t kDigitGlyphs[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
-                                       0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+constexpr uint16_t kDigitGlyphs[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
 
 uint8_t Clamp8(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)); }
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "cli/command.h"
-#include "cli/simulated_pc/attached_machine.h"
 #include "cli/settings/settings_file.h"
 #include "cli/settings/variant_setting.h"
-#include "media/common/tool_error.h"
+#include "cli/simulated_pc/attached_machine.h"
 #include "driver/module/module_image.h"
+#include "media/common/tool_error.h"
 #include "vfw/icm.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <iomanip>
 #include <string>
 
-#include "media/avi/avi_writer.h"
 #include "cli/batch/batch.h"
 #include "cli/command.h"
 #include "cli/encode/encode_frames.h"
@@ -17,11 +16,12 @@
 #include "cli/encode/frame_sources.h"
 #include "cli/encode/y4m_encode.h"
 #include "cli/files/output_rules.h"
-#include "session/variant_names.h"
 #include "cli/settings/variant_setting.h"
+#include "media/avi/avi_writer.h"
 #include "media/common/counted.h"
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
+#include "session/variant_names.h"
 
 namespace {
 
@@ -121,9 +121,9 @@ void EncodeOne(const CommandLine& line, const std::string& input, const std::str
                 << (background ? *background : std::string("black")) << " (--background RRGGBB picks the colour)\n";
   }
   const double pixels = static_cast<double>(run.format.biWidth) * run.format.biHeight * static_cast<double>(run.frames);
-  streams.out << output << ": " << Counted(run.frames, "frame") << " of " << run.format.biWidth << "x" << run.format.biHeight
-              << ", " << VariantNameOfBitCount(run.format.biBitCount) << ", " << std::fixed << std::setprecision(2)
-              << 8.0 * static_cast<double>(run.frameBytes) / pixels << " bits per pixel\n";
+  streams.out << output << ": " << Counted(run.frames, "frame") << " of " << run.format.biWidth << "x"
+              << run.format.biHeight << ", " << VariantNameOfBitCount(run.format.biBitCount) << ", " << std::fixed
+              << std::setprecision(2) << 8.0 * static_cast<double>(run.frameBytes) / pixels << " bits per pixel\n";
 }
 
 void RunEncode(const CommandLine& line, ToolStreams& streams) {

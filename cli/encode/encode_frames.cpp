@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "media/avi/avi_writer.h"
-#include "media/avi/riff_ids.h"
 #include "cli/damage/long_frames.h"
 #include "cli/pipeline/frame_pipeline.h"
-#include "session/other_streams.h"
+#include "media/avi/avi_writer.h"
+#include "media/avi/riff_ids.h"
 #include "media/common/tool_error.h"
+#include "session/other_streams.h"
 
 namespace {
 
@@ -110,22 +110,20 @@ EncodeRun EncodeToAvi(const FrameSource& source, const std::string& output, Fram
   } catch (const DamagedFrame& damage) {
     if (!writer || written == 0) throw;
     writer->Finish();
-    throw ToolError(damage.file,
-                    damage.reason + "; the " + Counted(written, "frame") + " before it " + (written == 1 ? "is" : "are") +
-                        " in " + output);
+    throw ToolError(damage.file, damage.reason + "; the " + Counted(written, "frame") + " before it " +
+                                     (written == 1 ? "is" : "are") + " in " + output);
   }
   if (others) others->WriteRest(*writer);
   writer->Finish();
   const std::string damage = source.DamageSummary();
   if (!damage.empty()) {
-    throw ToolError(source.FileOf(0),
-                    damage + "; " + Counted(run.frames, "frame") + " written to " + output);
+    throw ToolError(source.FileOf(0), damage + "; " + Counted(run.frames, "frame") + " written to " + output);
   }
   const LongFrames longFrames = source.Avi() ? FindLongFrames(source.Avi()->Contents()) : LongFrames{};
   if (longFrames.count > 0) {
     throw ToolError(source.FileOf(0), DescribeLongFrames(longFrames) + "; the " + Counted(run.frames, "frame") +
-                                          ", encoded as the header says, " + (run.frames == 1 ? "is" : "are") +
-                                          " in " + output);
+                                          ", encoded as the header says, " + (run.frames == 1 ? "is" : "are") + " in " +
+                                          output);
   }
   return run;
 }

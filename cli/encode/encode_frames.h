@@ -9,10 +9,10 @@
 #include <string>
 
 #include "cli/encode/frame_sources.h"
-#include "session/frame_codec.h"
-#include "session/frame_rate.h"
 #include "cli/pipeline/frame_pipeline.h"
 #include "cli/progress/progress_line.h"
+#include "session/frame_codec.h"
+#include "session/frame_rate.h"
 
 struct EncodeRun {
   BitmapInfoHeader format;  // of the stream, as the driver proposed it
@@ -22,8 +22,7 @@ struct EncodeRun {
 };
 
 using StreamFormatReady = std::function<void(const BitmapInfoHeader& format)>;
-using EncodedFrameReady =
-    std::function<void(size_t frame, std::span<const uint8_t> bytes, const CodedFrameInfo& info)>;
+using EncodedFrameReady = std::function<void(size_t frame, std::span<const uint8_t> bytes, const CodedFrameInfo& info)>;
 
 // Every picture of `source` (all of one size) through `threads` workers.
 // `onFormat` runs once before the first frame. Throws ToolError; a frame an

@@ -14,13 +14,13 @@
 #include <system_error>
 
 #include "cli/damage/damage_summary.h"
-#include "session/avi_input.h"
 #include "cli/files/file_pattern.h"
 #include "media/common/file_io.h"
 #include "media/common/little_endian.h"
 #include "media/common/output_target.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
+#include "session/avi_input.h"
 
 namespace {
 
@@ -222,9 +222,9 @@ std::vector<std::string> PatternPictures(const std::string& input, const FilePat
   std::vector<std::string> files;
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (!allowGaps && i > 0 && numbers[i] != numbers[i - 1] + 1) {
-      throw ToolError(PatternFileName(pattern, numbers[i - 1] + 1),
-                      "missing: the pictures go on from " + PatternFileName(pattern, numbers[i]) +
-                          " (--allow-gaps takes them in order)");
+      throw ToolError(PatternFileName(pattern, numbers[i - 1] + 1), "missing: the pictures go on from " +
+                                                                        PatternFileName(pattern, numbers[i]) +
+                                                                        " (--allow-gaps takes them in order)");
     }
     files.push_back(PatternFileName(pattern, numbers[i]));
   }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "media/avi/avi_reader.h"
-#include "session/frame_rate.h"
 #include "media/image/bitmap.h"
 #include "media/image/dib_layout.h"
+#include "session/frame_rate.h"
 
 class AviInput;
 

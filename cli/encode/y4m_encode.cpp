@@ -34,8 +34,7 @@ PictureShape ShapeOfStream(const Y4mHeader& header) {
 // turned into pictures by the workers.
 class Batch final : public FrameSource {
  public:
-  Batch(const std::vector<std::vector<uint8_t>>& planes, size_t count, const Y4mHeader& header,
-        const std::string& name)
+  Batch(const std::vector<std::vector<uint8_t>>& planes, size_t count, const Y4mHeader& header, const std::string& name)
       : planes_(planes), count_(count), header_(header), name_(name) {}
   size_t Count() const override { return count_; }
   std::optional<FrameRate> Rate() const override { return std::nullopt; }

@@ -56,8 +56,10 @@ std::optional<FilePattern> ParseFilePattern(const std::string& text) {
     if (field.length == 0) continue;
     const std::string form = text.substr(at, field.length);
     if (!field.taken) {
-      throw UsageError("'" + text + "': the frame number is written %d, %Nd (padded with spaces) or %0Nd (with "
-                       "zeros) with N up to " + std::to_string(NAME_MAX) + ", not " + form);
+      throw UsageError("'" + text +
+                       "': the frame number is written %d, %Nd (padded with spaces) or %0Nd (with "
+                       "zeros) with N up to " +
+                       std::to_string(NAME_MAX) + ", not " + form);
     }
     if (pattern) throw UsageError("'" + text + "' holds two frame numbers; one %d is the frame number");
     pattern = FilePattern{text.substr(0, at), text.substr(at + field.length), field.width, field.fill};

@@ -64,8 +64,8 @@ void CheckFreeSpace(const std::string& output, uint64_t bytes) {
   if (::statvfs(folder.c_str(), &space) != 0) return;  // the write itself will tell
   const uint64_t free = uint64_t{space.f_bavail} * space.f_frsize;
   if (bytes > free) {
-    throw ToolError(output, "needs " + Bytes(bytes) + ", but its file system has " + Bytes(free) +
-                                " free; nothing written");
+    throw ToolError(output,
+                    "needs " + Bytes(bytes) + ", but its file system has " + Bytes(free) + " free; nothing written");
   }
 }
 

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "cli/command.h"
-#include "session/frame_codec.h"
 #include "cli/files/output_rules.h"
-#include "session/variant_names.h"
 #include "cli/settings/variant_setting.h"
 #include "media/common/counted.h"
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
 #include "media/image/picture_files.h"
+#include "session/frame_codec.h"
+#include "session/variant_names.h"
 
 namespace {
 

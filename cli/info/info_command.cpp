@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch/batch.h"
+#include "cli/command.h"
+#include "cli/damage/long_frames.h"
+#include "cli/info/json_text.h"
+#include "codec/dib_pixels.h"
 #include "media/avi/avi_writer.h"
 #include "media/avi/format_names.h"
 #include "media/avi/riff_ids.h"
 #include "media/avi/wave_format.h"
-#include "cli/command.h"
-#include "cli/info/json_text.h"
-#include "session/avi_input.h"
-#include "cli/batch/batch.h"
-#include "session/frame_codec.h"
-#include "cli/damage/long_frames.h"
-#include "session/variant_names.h"
-#include "codec/dib_pixels.h"
-#include "media/image/dib_layout.h"
 #include "media/common/bitmap_info_header.h"
 #include "media/common/counted.h"
 #include "media/common/tool_error.h"
+#include "media/image/dib_layout.h"
+#include "session/avi_input.h"
+#include "session/frame_codec.h"
+#include "session/variant_names.h"
 
 namespace {
 
@@ -93,10 +93,9 @@ VideoFacts Examine(const AviInput& input) {
   for (const AviProblem& problem : input.Contents().problems) addDamage(problem.offset, problem.reason);
   const bool framed = facts.variant.has_value() && facts.format->biWidth > 0 && facts.format->biWidth <= 65535 &&
                       facts.format->biHeight > 0 && facts.format->biHeight <= 65535;
-  const uint64_t needed = framed
-                              ? FrameBytesOccupied(*facts.variant, static_cast<uint16_t>(facts.format->biWidth),
-                                                   static_cast<uint16_t>(facts.format->biHeight))
-                              : 0;
+  const uint64_t needed = framed ? FrameBytesOccupied(*facts.variant, static_cast<uint16_t>(facts.format->biWidth),
+                                                      static_cast<uint16_t>(facts.format->biHeight))
+                                 : 0;
   const std::vector<AviFrameChunk>& frames = input.Contents().frames;
   for (size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].keyframe) ++facts.keyFrames;
@@ -132,7 +131,8 @@ struct StreamFacts {
 std::vector<StreamFacts> ExamineStreams(const AviContents& contents) {
   std::vector<StreamFacts> facts(contents.streams.size());
   for (size_t i = 0; i < contents.streams.size(); ++i) {
-    if (contents.streams[i].header.fccType == kAudioStreamType) facts[i].sound = ParseWaveFormat(contents.streams[i].format);
+    if (contents.streams[i].header.fccType == kAudioStreamType)
+      facts[i].sound = ParseWaveFormat(contents.streams[i].format);
   }
   for (const AviFrameChunk& chunk : contents.chunks) facts[chunk.stream].bytes += chunk.size;
   return facts;
@@ -173,16 +173,15 @@ void PrintJson(std::ostream& out, const AviInput& input, const VideoFacts& facts
       << ",\n    \"width\": " << format.biWidth << ",\n    \"height\": " << format.biHeight
       << ",\n    \"frames\": " << input.FrameCount() << ",\n    \"keyFrames\": " << facts.keyFrames
       << ",\n    \"droppedFrames\": " << facts.droppedFrames << ",\n    \"lostFrames\": " << facts.lostFrames
-      << ",\n    \"rate\": " << rate.rate
-      << ",\n    \"scale\": " << rate.scale << ",\n    \"fps\": " << FrameRateText(rate)
+      << ",\n    \"rate\": " << rate.rate << ",\n    \"scale\": " << rate.scale
+      << ",\n    \"fps\": " << FrameRateText(rate)
       << "\n  },\n  \"index\": " << JsonString(IndexName(contents.index, true))
       << ",\n  \"decoded\": {\"frameBytes\": " << facts.decodedFrameBytes
       << ", \"aviBytes\": " << facts.decodedFileBytes << "}"
       << ",\n  \"driver\": {\"accepts\": " << (facts.driverAccepts ? "true" : "false")
       << ", \"decodes\": " << (facts.driverDecodes ? "true" : "false");
   if (!facts.refusal.empty()) out << ", \"reason\": " << JsonString(facts.refusal);
-  out << "},\n  \"damageCount\": " << facts.damageCount
-      << ",\n  \"damage\": [";
+  out << "},\n  \"damageCount\": " << facts.damageCount << ",\n  \"damage\": [";
   for (size_t i = 0; i < facts.damage.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n") << "    {\"offset\": " << facts.damage[i].offset
         << ", \"reason\": " << JsonString(facts.damage[i].reason) << "}";
@@ -319,8 +318,8 @@ void PrintUnreadableText(std::ostream& out, const UnreadableFile& file) {
 // The damage of a described file, for the error that ends its run: the
 // first place, and how many more.
 std::string DamageError(const VideoFacts& facts) {
-  std::string text = "damaged: offset " + std::to_string(facts.damage.front().offset) + ": " +
-                     facts.damage.front().reason;
+  std::string text =
+      "damaged: offset " + std::to_string(facts.damage.front().offset) + ": " + facts.damage.front().reason;
   if (facts.damageCount > 1) text += " (and " + std::to_string(facts.damageCount - 1) + " more)";
   return text;
 }

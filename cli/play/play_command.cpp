@@ -5,12 +5,12 @@
 
 #include "cli/command.h"
 #include "cli/damage/damage_summary.h"
+#include "cli/files/output_rules.h"
 #include "cli/play/screen_playback.h"
 #include "cli/play/screenshots.h"
-#include "session/avi_input.h"
-#include "cli/files/output_rules.h"
 #include "media/common/counted.h"
 #include "media/common/tool_error.h"
+#include "session/avi_input.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ void RunPlay(const CommandLine& line, ToolStreams& streams) {
   WriteScreenshot(output, played.screen);
   const machine::Rect& w = played.window;
   streams.out << output << ": " << (settings.path == PlaybackPath::Vga ? "VGA" : "overlay") << " playback of "
-              << inputPath << ", " << Counted(played.framesDrawn, "frame")
-              << " drawn, on a " << DisplayText(played.screen, settings.display) << " screen, window at " << w.x << ","
-              << w.y << " size " << w.width << "x" << w.height << "\n";
+              << inputPath << ", " << Counted(played.framesDrawn, "frame") << " drawn, on a "
+              << DisplayText(played.screen, settings.display) << " screen, window at " << w.x << "," << w.y << " size "
+              << w.width << "x" << w.height << "\n";
   if (!played.stoppedBy.empty()) {
     throw ToolError(inputPath,
                     played.stoppedBy + (played.framesDrawn == 0 ? "; the screenshot shows no frame"

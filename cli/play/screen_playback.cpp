@@ -3,14 +3,14 @@
 #include <array>
 #include <vector>
 
-#include "media/avi/avi_reader.h"
+#include "cli/settings/variant_setting.h"
 #include "cli/simulated_pc/attached_machine.h"
+#include "driver/module/module_image.h"
+#include "media/avi/avi_reader.h"
+#include "media/common/tool_error.h"
+#include "media/image/rgb555_widening.h"
 #include "session/driver_header.h"
 #include "session/frame_codec.h"
-#include "cli/settings/variant_setting.h"
-#include "media/common/tool_error.h"
-#include "driver/module/module_image.h"
-#include "media/image/rgb555_widening.h"
 #include "vfw/icm.h"
 
 namespace {

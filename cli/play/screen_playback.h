@@ -9,9 +9,9 @@
 #include <string>
 
 #include "cli/decode/decode_frames.h"
-#include "session/frame_rate.h"
 #include "machine/machine.h"
 #include "machine/screenshot.h"
+#include "session/frame_rate.h"
 
 enum class PlaybackPath { Overlay, Vga };
 

@@ -31,6 +31,5 @@ double PsnrRgb(const Bitmap& original, const Bitmap& decoded) {
   if (original.width != decoded.width || original.height != decoded.height) {
     throw std::invalid_argument("PsnrRgb: pictures differ in size");
   }
-  return PsnrOfSquares(SquaredErrorRgb24(ToRgb24(original), ToRgb24(decoded)),
-                       3ull * original.width * original.height);
+  return PsnrOfSquares(SquaredErrorRgb24(ToRgb24(original), ToRgb24(decoded)), 3ull * original.width * original.height);
 }

@@ -4,17 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "media/avi/avi_writer.h"
-#include "cli/command.h"
-#include "cli/damage/damage_summary.h"
-#include "cli/repair/repair_plan.h"
-#include "session/avi_input.h"
 #include "cli/batch/batch.h"
-#include "session/other_streams.h"
+#include "cli/command.h"
 #include "cli/files/output_rules.h"
 #include "cli/progress/progress_line.h"
+#include "media/avi/avi_writer.h"
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
+#include "session/avi_input.h"
+#include "session/other_streams.h"
+#include "session/repair_plan.h"
 
 namespace {
 
@@ -25,30 +24,17 @@ struct RepairOptions {
   bool quiet = false;
 };
 
-// The damage the reader found, in a clause: its first place and how much more.
-std::string FoundDamage(const AviContents& contents) {
-  if (contents.problems.empty()) return "no damage found";
-  std::string text = "found " + DescribeProblem(contents.problems.front());
-  if (contents.problems.size() > 1) text += " and " + std::to_string(contents.problems.size() - 1) + " more";
-  return text;
-}
-
 void RepairOne(const std::string& inputPath, const std::string& outputPath, const RepairOptions& options,
                ToolStreams& streams) {
   if (!HasExtension(outputPath, ".avi"))
     throw UsageError("the output of repair is an AVI file, not '" + outputPath + "'");
   const AviInput input(inputPath, options.read);
-  if (input.FrameCount() == 0) {
-    throw ToolError(inputPath, input.Contents().problems.empty()
-                                   ? "video stream has no frames"
-                                   : "no frame recovered; " + DamageSummary(input.Contents()));
-  }
-  if (!options.dryRun) CheckOutput(outputPath, {inputPath}, options.force);
   OtherStreams others(input);
   const RepairPlan plan = PlanRepair(input, others);
-  const std::string found = FoundDamage(input.Contents());
+  if (!options.dryRun) CheckOutput(outputPath, {inputPath}, options.force);
+  const std::string found = DescribeFound(input.Contents());
   const std::string held = DescribeRepair(plan.counts);
-  const std::string loss = DescribeLoss(plan.counts);
+  const std::string loss = DescribeLoss(plan.counts, "--keep-unlisted takes them");
   if (options.dryRun) {
     const std::string line = "would write " + outputPath + ": " + held + "; " + found;
     if (!loss.empty()) throw ToolError(inputPath, line + "; it would lack " + loss);
@@ -59,7 +45,8 @@ void RepairOne(const std::string& inputPath, const std::string& outputPath, cons
   AviWriter writer(outputPath, plan.settings);
   ProgressLine progress(streams.err, streams.errIsTerminal && !options.quiet,
                         streams.batchPlace + "repairing " + inputPath, input.FrameCount());
-  WriteRepair(input, others, writer, progress);
+  RepairWriter copy(input, others, writer);
+  while (!copy.Step(1)) progress.Update(copy.Done());
   writer.Finish();
   progress.Done();
   const std::string line = outputPath + ": " + held + " from " + inputPath + " (" + found + ")";

@@ -1,7 +1,7 @@
 #include "cli/settings/settings_file.h"
 
-#include "media/common/tool_error.h"
 #include "driver/config/settings.h"
+#include "media/common/tool_error.h"
 #include "platform/hosted/hosted_system.h"
 
 void NoteUnusableSettingsFile(std::ostream& err) {
@@ -14,6 +14,6 @@ void ForgetSettingsWrites() { hosted::TakeProfileWriteFailure(); }
 void CheckSettingsStored(const std::string& command, const std::string& settings) {
   const std::string failure = hosted::TakeProfileWriteFailure();
   if (!failure.empty())
-    throw ToolError(settings, command + ": the settings cannot be written (" + failure +
-                                  "); the choice holds only for this run");
+    throw ToolError(settings,
+                    command + ": the settings cannot be written (" + failure + "); the choice holds only for this run");
 }

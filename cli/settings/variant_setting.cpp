@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "session/variant_names.h"
 #include "media/common/file_io.h"
 #include "media/common/tool_error.h"
 #include "platform/hosted/hosted_system.h"
+#include "session/variant_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the driver's board, display and window calls reach it.
 #pragma once
 
-#include "platform/hosted/hosted_system.h"
 #include "machine/machine.h"
+#include "platform/hosted/hosted_system.h"
 #include "platform/hosted/simulated_pc/machine_bridge.h"
 
 class AttachedMachine {

@@ -37,8 +37,7 @@ bool Codable(const BITMAPINFOHEADER* input) {
 // A stated image size smaller than the rows the header describes would make
 // the encoder read past the caller's pixels.
 bool HoldsWholeFrame(const BITMAPINFOHEADER* input) {
-  const uint64_t needed =
-      DibRowBytes(Low16(input->biWidth), input->biBitCount) * Low16(input->biHeight);
+  const uint64_t needed = DibRowBytes(Low16(input->biWidth), input->biBitCount) * Low16(input->biHeight);
   return input->biSizeImage == 0 || input->biSizeImage >= needed;
 }
 
@@ -72,8 +71,7 @@ const uint8_t* ColoursOf(const BITMAPINFOHEADER* input, ColourTable& padded) {
 
 }  // namespace
 
-LRESULT CompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
-                      const BITMAPINFOHEADER* output) {
+LRESULT CompressQuery(CodecInstance*, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
   if (input == nullptr) return ICERR_BADFORMAT;
   if (input->biSize < sizeof(BITMAPINFOHEADER)) return ICERR_BADFORMAT;
   if (!EncodesDepth(input->biBitCount)) return ICERR_BADFORMAT;
@@ -83,13 +81,11 @@ LRESULT CompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
   if (output->biCompression != kFourccZyuv) return ICERR_BADFORMAT;
   FormatVariant named;
   if (!VariantOfBitCount(output->biBitCount, named)) return ICERR_BADFORMAT;
-  if (output->biWidth != input->biWidth || output->biHeight != input->biHeight)
-    return ICERR_BADFORMAT;
+  if (output->biWidth != input->biWidth || output->biHeight != input->biHeight) return ICERR_BADFORMAT;
   return ICERR_OK;
 }
 
-LRESULT CompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input,
-                          BITMAPINFOHEADER* output) {
+LRESULT CompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) {
   const LRESULT refused = CompressQuery(instance, input, nullptr);
   if (refused != ICERR_OK) return refused;
   if (input->biSize > kLargestHeaderBytes) return ICERR_BADFORMAT;
@@ -104,8 +100,7 @@ LRESULT CompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input
   return ICERR_OK;
 }
 
-LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input,
-                        const BITMAPINFOHEADER* output) {
+LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
   // A Compressed frame is as large as its input; the others follow the
   // output header, as the caller will allocate for it.
   const FormatVariant variant = CurrentVariant();
@@ -118,8 +113,7 @@ LRESULT CompressGetSize(CodecInstance*, const BITMAPINFOHEADER* input,
   return StatedSize(variant, width, input->biHeight);
 }
 
-LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
-                      const BITMAPINFOHEADER* output) {
+LRESULT CompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
   const LRESULT refused = CompressQuery(instance, input, output);
   if (refused != ICERR_OK) return refused;
   if (instance->compressActive++ > 0) return ICERR_OK;

@@ -41,26 +41,23 @@ uint64_t ProposedImageBytes(const BITMAPINFOHEADER* input) {
 // bitmap GetFormat states in 32 bits: a negative size, or one past 16 bits,
 // would be decoded into more than the caller was told to hold.
 bool Decodable(const BITMAPINFOHEADER* input) {
-  if (input->biWidth < 0 || input->biWidth > 0xFFFF || input->biHeight < 0 || input->biHeight > 0xFFFF)
-    return false;
+  if (input->biWidth < 0 || input->biWidth > 0xFFFF || input->biHeight < 0 || input->biHeight > 0xFFFF) return false;
   return ProposedImageBytes(input) <= 0xFFFFFFFFu;
 }
 
 }  // namespace
 
-LRESULT DecompressQuery(CodecInstance*, const BITMAPINFOHEADER* input,
-                        const BITMAPINFOHEADER* output) {
+LRESULT DecompressQuery(CodecInstance*, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
   if (input == nullptr || !IsZyuvFourcc(input->biCompression)) return ICERR_BADFORMAT;
   if (input->biSize < sizeof(BITMAPINFOHEADER) || !Decodable(input)) return ICERR_BADFORMAT;
   if (output == nullptr) return ICERR_OK;
-  if (output->biCompression != BI_RGB || output->biBitCount != kOutputBitCount ||
-      output->biWidth != input->biWidth || output->biHeight != input->biHeight)
+  if (output->biCompression != BI_RGB || output->biBitCount != kOutputBitCount || output->biWidth != input->biWidth ||
+      output->biHeight != input->biHeight)
     return ICERR_BADFORMAT;
   return ICERR_OK;
 }
 
-LRESULT DecompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input,
-                            BITMAPINFOHEADER* output) {
+LRESULT DecompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) {
   const LRESULT refused = DecompressQuery(instance, input, nullptr);
   if (refused != ICERR_OK) return refused;
   // The size is answered in 16 bits; a header and colour table that do not
@@ -76,12 +73,9 @@ LRESULT DecompressGetFormat(CodecInstance* instance, const BITMAPINFOHEADER* inp
   return ICERR_OK;
 }
 
-LRESULT DecompressGetPalette(CodecInstance*, const BITMAPINFOHEADER*, BITMAPINFOHEADER*) {
-  return ICERR_UNSUPPORTED;
-}
+LRESULT DecompressGetPalette(CodecInstance*, const BITMAPINFOHEADER*, BITMAPINFOHEADER*) { return ICERR_UNSUPPORTED; }
 
-LRESULT DecompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input,
-                        const BITMAPINFOHEADER* output) {
+LRESULT DecompressBegin(CodecInstance* instance, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
   const LRESULT refused = DecompressQuery(instance, input, output);
   if (refused != ICERR_OK) return refused;
   if (instance->decompressActive++ > 0) return ICERR_OK;
@@ -101,8 +95,7 @@ LRESULT Decompress(CodecInstance* instance, ICDECOMPRESS* frame, LPARAM) {
   if (missing != ICERR_OK) return missing;
   if (frame->dwFlags & ICDECOMPRESS_HURRYUP) return ICERR_OK;
   FormatVariant variant;
-  if (!IsZyuvFourcc(input->biCompression) || !VariantOfBitCount(input->biBitCount, variant))
-    return ICERR_OK;
+  if (!IsZyuvFourcc(input->biCompression) || !VariantOfBitCount(input->biBitCount, variant)) return ICERR_OK;
   const uint16_t width = Low16(input->biWidth);
   const uint16_t height = Low16(input->biHeight);
   // The bitmap is written at the input's size; another size would be
@@ -117,8 +110,8 @@ LRESULT Decompress(CodecInstance* instance, ICDECOMPRESS* frame, LPARAM) {
   if (input->biSizeImage != 0 && input->biSizeImage < FrameBytesOccupied(variant, width, height))
     return ICERR_BADFORMAT;
   const DriverGlobals& g = Globals();
-  DecodeFrame(variant, static_cast<const uint8_t*>(frame->lpInput), width, height, g.yuvToRgbTable,
-              g.decompressBuffer, static_cast<uint8_t*>(frame->lpOutput));
+  DecodeFrame(variant, static_cast<const uint8_t*>(frame->lpInput), width, height, g.yuvToRgbTable, g.decompressBuffer,
+              static_cast<uint8_t*>(frame->lpOutput));
   return ICERR_OK;
 }
 

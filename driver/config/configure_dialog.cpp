@@ -1,8 +1,8 @@
 #include "driver/config/configure_dialog.h"
 
 #include "driver/config/dialog_shared.h"
-#include "driver/state/driver_globals.h"
 #include "driver/config/settings.h"
+#include "driver/state/driver_globals.h"
 
 namespace {
 

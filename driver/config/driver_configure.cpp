@@ -1,10 +1,10 @@
 #include "driver/config/driver_configure.h"
 
-#include "driver/state/driver_globals.h"
-#include "driver/overlay/board_connection.h"
 #include "board/board_interface.h"
-#include "driver/overlay/board_window.h"
 #include "driver/config/playback_dialogs.h"
+#include "driver/overlay/board_connection.h"
+#include "driver/overlay/board_window.h"
+#include "driver/state/driver_globals.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ void AskBoardResources(DWORD handle) {
   g.boardPort = resources.basePort;
   DWORD address = 0;
   BoardDriverCall(handle, kBoardMemoryAddress, &address);
-  g.boardMemory = static_cast<uint16_t>(address >= kOneMegabyte ? address >> kMegabyteShift
-                                                                : address >> kSegmentShift);
+  g.boardMemory = static_cast<uint16_t>(address >= kOneMegabyte ? address >> kMegabyteShift : address >> kSegmentShift);
   WORD interrupt = 0;
   BoardDriverCall(handle, kBoardInterruptNumber, &interrupt);
   g.boardIrq = static_cast<uint8_t>(interrupt & 0xFF);
@@ -56,10 +55,8 @@ void DriverConfigure(HINSTANCE instance, HWND parent) {
     AskBoardResources(Globals().boardHandle);
   } else if (!ProbeBoard()) {
     Globals().playbackMode = 0;
-    DialogBoxParam(instance, MAKEINTRESOURCE(kBoardAbsentDialogId), parent,
-                   board_absent::DriverConfigProc, 0);
+    DialogBoxParam(instance, MAKEINTRESOURCE(kBoardAbsentDialogId), parent, board_absent::DriverConfigProc, 0);
     return;
   }
-  DialogBoxParam(instance, MAKEINTRESOURCE(kBoardPresentDialogId), parent,
-                 board_present::DriverConfigProc, 0);
+  DialogBoxParam(instance, MAKEINTRESOURCE(kBoardPresentDialogId), parent, board_present::DriverConfigProc, 0);
 }

@@ -1,9 +1,9 @@
 #include "driver/config/playback_dialogs.h"
 
 #include "driver/config/dialog_shared.h"
+#include "driver/config/settings.h"
 #include "driver/state/driver_globals.h"
 #include "driver/state/driver_names.h"
-#include "driver/config/settings.h"
 
 namespace {
 

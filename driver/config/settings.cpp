@@ -12,8 +12,7 @@ constexpr int kTextBytes = 64;
 // A value outside 0 to 2 can only come from a hand-edited file; it reads as
 // the default so that every operation sees one of the three meanings.
 uint8_t ReadSetting(const char* key, int defaultValue) {
-  const auto value = static_cast<uint8_t>(
-      GetPrivateProfileInt(kSettingsSection, key, defaultValue, kSystemIni) & 0xFF);
+  const auto value = static_cast<uint8_t>(GetPrivateProfileInt(kSettingsSection, key, defaultValue, kSystemIni) & 0xFF);
   return value <= kLargestSetting ? value : static_cast<uint8_t>(defaultValue);
 }
 

@@ -1,11 +1,11 @@
 // CodecDriverProc: the one handler of the table. It makes and ends instance
 // records and sends every ICM message to the operation named after it.
-#include "driver/state/codec_instance.h"
 #include "driver/compression/compress_messages.h"
-#include "driver/config/settings.h"
 #include "driver/compression/decompress_messages.h"
+#include "driver/config/settings.h"
 #include "driver/module/driver_info.h"
 #include "driver/overlay/draw_messages.h"
+#include "driver/state/codec_instance.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ LRESULT Free() { return 1; }
 auto* Header(LPARAM param) { return reinterpret_cast<BITMAPINFOHEADER*>(param); }
 
 LRESULT QueryOrShowDialog(LRESULT (*query)(CodecInstance*), LRESULT (*show)(CodecInstance*, HWND),
-                CodecInstance* instance, LPARAM lParam1) {
+                          CodecInstance* instance, LPARAM lParam1) {
   if (ParamIsMinusOne(lParam1)) return query(instance) != 0 ? ICERR_OK : ICERR_UNSUPPORTED;
   return show(instance, HwndFromParam(lParam1));
 }
@@ -61,8 +61,7 @@ LRESULT Close(CodecInstance* instance) {
   return 1;
 }
 
-LRESULT CodecDriverProc(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam1,
-                        LPARAM lParam2) {
+LRESULT CodecDriverProc(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam1, LPARAM lParam2) {
   CodecInstance* const instance = InstanceOf(dwDriverID);
   switch (uMsg) {
     case DRV_LOAD: return Load();

@@ -60,7 +60,7 @@ LRESULT About(CodecInstance*, HWND owner) {
 }
 
 LRESULT Configure(CodecInstance* instance, HWND owner) {
-  const int result = DialogBoxParam(Globals().hInstance, MAKEINTRESOURCE(kConfigureDialogId), owner,
-                                    Configuredlgproc, static_cast<LPARAM>(DriverIdOf(instance)));
+  const int result = DialogBoxParam(Globals().hInstance, MAKEINTRESOURCE(kConfigureDialogId), owner, Configuredlgproc,
+                                    static_cast<LPARAM>(DriverIdOf(instance)));
   return static_cast<int16_t>(result);
 }

@@ -3,9 +3,9 @@
 // routed to the instance's own handler.
 #include "driver/module/driver_proc.h"
 
-#include "driver/state/codec_instance.h"
 #include "driver/config/driver_configure.h"
 #include "driver/config/driver_version.h"
+#include "driver/state/codec_instance.h"
 
 BOOL ModuleEntry(HINSTANCE instance, WORD heapSize, LPCSTR /*commandLine*/) {
   if (heapSize != 0) LocalInit(0, 0, heapSize);
@@ -18,8 +18,7 @@ int WEP(int /*exitType*/) { return 1; }
 
 namespace {
 
-LRESULT CallEveryHandler(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1,
-                         LPARAM lParam2) {
+LRESULT CallEveryHandler(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1, LPARAM lParam2) {
   for (DriverMessageProc* handler = Globals().DriverHandlerTable; *handler != nullptr; ++handler)
     (*handler)(driverId, driver, message, lParam1, lParam2);
   return 1;
@@ -48,8 +47,7 @@ LRESULT OpenThroughHandlers(DWORD_PTR driverId, HDRVR driver, LPARAM lParam1, LP
 
 }  // namespace
 
-LRESULT DRIVERPROC(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam1,
-                   LPARAM lParam2) {
+LRESULT DRIVERPROC(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam1, LPARAM lParam2) {
   if (uMsg == 0 || uMsg > DRV_REMOVE) {
     CodecInstance* instance = InstanceOf(dwDriverID);
     if (instance != nullptr && instance->header.handlerProc != nullptr)
@@ -65,9 +63,7 @@ LRESULT DRIVERPROC(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam
     case DRV_ENABLE:
     case DRV_DISABLE:
     case DRV_FREE: return CallEveryHandler(dwDriverID, hDriver, uMsg, lParam1, lParam2);
-    case DRV_CONFIGURE:
-      DriverConfigure(Globals().hInstance, HwndFromParam(lParam1));
-      return DRVCNF_OK;
+    case DRV_CONFIGURE: DriverConfigure(Globals().hInstance, HwndFromParam(lParam1)); return DRVCNF_OK;
     default:  // DRV_QUERYCONFIGURE, DRV_INSTALL, DRV_REMOVE
       return 1;
   }

@@ -5,5 +5,4 @@
 
 BOOL ModuleEntry(HINSTANCE instance, WORD heapSize, LPCSTR commandLine);
 int WEP(int exitType);
-LRESULT DRIVERPROC(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam1,
-                   LPARAM lParam2);
+LRESULT DRIVERPROC(DWORD_PTR dwDriverID, HDRVR hDriver, UINT uMsg, LPARAM lParam1, LPARAM lParam2);

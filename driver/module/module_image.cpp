@@ -1,8 +1,8 @@
 #include "driver/module/module_image.h"
 
-#include "driver/state/driver_globals.h"
 #include "driver/module/driver_proc.h"
 #include "driver/resources/vavirave_resources.h"
+#include "driver/state/driver_globals.h"
 
 const ModuleImage kVaviraveModule = {
     "VAVIRAVE",

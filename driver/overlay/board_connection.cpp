@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "board/board_interface.h"
-#include "driver/state/driver_globals.h"
 #include "driver/overlay/board_registers.h"
 #include "driver/overlay/board_window.h"
 #include "driver/overlay/display_colours.h"
+#include "driver/state/driver_globals.h"
 #include "driver/state/locked_block.h"
 
 namespace {
@@ -14,9 +14,8 @@ namespace {
 void OpenFrameBufferWindow(DWORD physical) {
   DriverGlobals& g = Globals();
   g.frameBufferFromSegment = physical < kOneMegabyte;
-  g.frameBufferSelector = g.frameBufferFromSegment
-                              ? SegmentWindow(static_cast<WORD>(physical >> kSegmentShift))
-                              : MapBoardWindow(physical);
+  g.frameBufferSelector =
+      g.frameBufferFromSegment ? SegmentWindow(static_cast<WORD>(physical >> kSegmentShift)) : MapBoardWindow(physical);
 }
 
 void DeleteKeyBrush() {

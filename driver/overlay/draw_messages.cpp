@@ -1,16 +1,16 @@
 #include "driver/overlay/draw_messages.h"
 
-#include "driver/overlay/board_connection.h"
 #include "board/board_interface.h"
-#include "driver/state/driver_globals.h"
-#include "driver/overlay/board_registers.h"
 #include "codec/zyuv_formats.h"
+#include "driver/overlay/board_connection.h"
+#include "driver/overlay/board_registers.h"
 #include "driver/overlay/colour_key.h"
-#include "driver/state/low_word.h"
 #include "driver/overlay/frame_upload.h"
 #include "driver/overlay/overlay_window.h"
 #include "driver/overlay/translation_table.h"
 #include "driver/overlay/upload_format.h"
+#include "driver/state/driver_globals.h"
+#include "driver/state/low_word.h"
 
 namespace {
 
@@ -67,9 +67,7 @@ void ShowFirstFrame(const CodecInstance* instance) {
 
 // A sequence of this instance runs on an open connection (an End of another
 // instance may have closed it).
-bool SequenceCanDraw(const CodecInstance* instance) {
-  return instance->drawActive > 0 && Globals().boardOpen;
-}
+bool SequenceCanDraw(const CodecInstance* instance) { return instance->drawActive > 0 && Globals().boardOpen; }
 
 }  // namespace
 

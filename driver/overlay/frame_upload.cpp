@@ -2,11 +2,11 @@
 
 #include "codec/dib_pixels.h"
 #include "codec/zyuv_formats.h"
-#include "driver/state/driver_globals.h"
-#include "driver/state/low_word.h"
 #include "driver/overlay/rgb_upload_rows.h"
 #include "driver/overlay/upload_format.h"
 #include "driver/overlay/zyuv_upload_rows.h"
+#include "driver/state/driver_globals.h"
+#include "driver/state/low_word.h"
 
 namespace {
 
@@ -15,9 +15,7 @@ namespace {
 uint64_t BytesUploaded(uint16_t uploadFormat, const BITMAPINFOHEADER& format) {
   const uint16_t width = Low16(format.biWidth);
   const uint16_t height = Low16(format.biHeight);
-  const auto rows = [&](unsigned bytesPerPixel) {
-    return uint64_t{DibStride(width, bytesPerPixel)} * height;
-  };
+  const auto rows = [&](unsigned bytesPerPixel) { return uint64_t{DibStride(width, bytesPerPixel)} * height; };
   switch (uploadFormat) {
     case kUploadCompressed: return FrameBytesOccupied(FormatVariant::Compressed, width, height);
     case kUploadTruncated: return FrameBytesOccupied(FormatVariant::Truncated, width, height);

@@ -10,9 +10,7 @@
 // The uploads take the low 16 bits of the format's width and height and
 // read an RGB frame bottom-up: a negative width or height (a top-down DIB)
 // would have them read rows far outside the caller's frame.
-inline bool FrameSizeUploadable(const BITMAPINFOHEADER& format) {
-  return format.biWidth >= 0 && format.biHeight >= 0;
-}
+inline bool FrameSizeUploadable(const BITMAPINFOHEADER& format) { return format.biWidth >= 0 && format.biHeight >= 0; }
 
 // True when the data's size (or the format's biSizeImage), where known, is
 // below what the upload would read: such a frame is not to be sent.

@@ -1,10 +1,10 @@
 #include "driver/overlay/overlay_window.h"
 
 #include "board/board_interface.h"
-#include "driver/state/driver_globals.h"
 #include "driver/overlay/board_registers.h"
 #include "driver/overlay/display_colours.h"
 #include "driver/overlay/upload_format.h"
+#include "driver/state/driver_globals.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ bool ProgramBoardRegisters() {
   PulseBoardStrobe();
   SetBoardRegisterBits(kRegisterCommand, kCommandRunDone);
   SetBoardRegisterBits(kRegisterCommand, kCommandStart);
-  return WaitForStatus(kRegisterCommand, kCommandStart, false) &&
-         WaitForStatus(kRegisterFormat, kFormatReady, true);
+  return WaitForStatus(kRegisterCommand, kCommandStart, false) && WaitForStatus(kRegisterFormat, kFormatReady, true);
 }
 
 }  // namespace

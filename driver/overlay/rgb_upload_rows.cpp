@@ -4,11 +4,11 @@
 #include <cstddef>
 
 #include "board/board_interface.h"
-#include "driver/state/driver_globals.h"
-#include "driver/overlay/board_registers.h"
 #include "codec/dib_pixels.h"
-#include "driver/state/low_word.h"
+#include "driver/overlay/board_registers.h"
 #include "driver/overlay/upload_stream.h"
+#include "driver/state/driver_globals.h"
+#include "driver/state/low_word.h"
 
 namespace {
 
@@ -29,10 +29,8 @@ void UploadRgbRows(FarAddress window, const BITMAPINFOHEADER* format, const void
   const size_t stride = DibStride(width, bytesPerPixel);
   const unsigned fill = width4 > width ? unsigned{width4} - width : 0;
   const uint8_t control = ReadBoardRegisterAt(port, kRegisterControl);
-  const WORD windowOpen =
-      RegisterPair(kRegisterControl, static_cast<uint8_t>(control | kControlWindowEnable));
-  const WORD windowClosed =
-      RegisterPair(kRegisterControl, static_cast<uint8_t>(control & ~kControlWindowEnable));
+  const WORD windowOpen = RegisterPair(kRegisterControl, static_cast<uint8_t>(control | kControlWindowEnable));
+  const WORD windowClosed = RegisterPair(kRegisterControl, static_cast<uint8_t>(control & ~kControlWindowEnable));
   const auto* bottomRow = static_cast<const uint8_t*>(data);
   uint16_t words[kRunWords];
   // The DIB is bottom-up: its last row in memory is the picture's top.

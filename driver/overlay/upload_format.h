@@ -25,6 +25,5 @@ inline uint16_t UploadFormatOf(const BITMAPINFOHEADER& format) {
 
 // zyuv frames: the board takes their YUV words without conversion.
 constexpr bool IsYuvUpload(uint16_t uploadFormat) {
-  return uploadFormat == kUploadCompressed || uploadFormat == kUploadTruncated ||
-         uploadFormat == kUploadPacked;
+  return uploadFormat == kUploadCompressed || uploadFormat == kUploadTruncated || uploadFormat == kUploadPacked;
 }

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "codec/zyuv_formats.h"
-#include "driver/state/low_word.h"
 #include "driver/overlay/upload_stream.h"
+#include "driver/state/low_word.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ size_t RowPadding(size_t groups, uint16_t width4) {
 
 }  // namespace
 
-void UploadCompressedRows(FarAddress window, const BITMAPINFOHEADER* format, const void* data,
-                          const uint16_t* table, uint16_t width4, CompressedWords convert) {
+void UploadCompressedRows(FarAddress window, const BITMAPINFOHEADER* format, const void* data, const uint16_t* table,
+                          uint16_t width4, CompressedWords convert) {
   if (format == nullptr || data == nullptr || window.selector == 0 || table == nullptr) return;
   const uint16_t width = Low16(format->biWidth);
   const uint16_t height = Low16(format->biHeight);

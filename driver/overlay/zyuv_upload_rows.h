@@ -13,8 +13,8 @@
 
 // Undoes the delta coding; the chroma nibbles come from the uploadTable
 // filled for a zyuv format. Every word goes to the window's first word.
-void UploadCompressedRows(FarAddress window, const BITMAPINFOHEADER* format, const void* data,
-                          const uint16_t* table, uint16_t width4, CompressedWords convert);
+void UploadCompressedRows(FarAddress window, const BITMAPINFOHEADER* format, const void* data, const uint16_t* table,
+                          uint16_t width4, CompressedWords convert);
 
 // The groups' words go to offsets 0, 2, 4 and 6, the zero words to offset 0.
 void UploadGroupRows(const void* data, FarAddress window, uint16_t width, uint16_t height, uint16_t width4,

@@ -9,11 +9,9 @@
 #include "driver/state/driver_globals.h"
 #include "platform/platform.h"
 
-using DriverMessageProc = LRESULT (*)(DWORD_PTR driverId, HDRVR driver, UINT message,
-                                      LPARAM lParam1, LPARAM lParam2);
+using DriverMessageProc = LRESULT (*)(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1, LPARAM lParam2);
 
-LRESULT CodecDriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1,
-                        LPARAM lParam2);
+LRESULT CodecDriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1, LPARAM lParam2);
 
 constexpr int kStateBytes = 8;
 
@@ -78,9 +76,7 @@ struct DriverGlobals {
 constexpr uint16_t kLocalHeapBytes = 10240;
 static_assert(sizeof(DriverGlobals) + kLocalHeapBytes + 64 < kDataSegmentBytes);
 
-inline DriverGlobals& Globals() {
-  return *std::launder(reinterpret_cast<DriverGlobals*>(CurrentDataSegment().bytes));
-}
+inline DriverGlobals& Globals() { return *std::launder(reinterpret_cast<DriverGlobals*>(CurrentDataSegment().bytes)); }
 
 // Places the initialised static data at the start of a fresh segment, as the
 // loader copies it from the module file.

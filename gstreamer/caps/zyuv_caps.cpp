@@ -23,11 +23,10 @@ GstCaps* ZyuvStreamCaps(const VideoStreamFormat& format, FrameRate rate) {
   const auto clamp = [](uint32_t value) {
     return static_cast<gint>(std::min<uint32_t>(value, std::numeric_limits<gint>::max()));
   };
-  GstCaps* caps = gst_caps_new_simple(kZyuvMediaType, "fourcc", G_TYPE_STRING, fourcc.c_str(), "bpp", G_TYPE_INT,
-                                      static_cast<gint>(header.biBitCount), "width", G_TYPE_INT,
-                                      static_cast<gint>(header.biWidth), "height", G_TYPE_INT,
-                                      static_cast<gint>(header.biHeight), "framerate", GST_TYPE_FRACTION,
-                                      clamp(rate.rate), clamp(rate.scale), nullptr);
+  GstCaps* caps = gst_caps_new_simple(
+      kZyuvMediaType, "fourcc", G_TYPE_STRING, fourcc.c_str(), "bpp", G_TYPE_INT, static_cast<gint>(header.biBitCount),
+      "width", G_TYPE_INT, static_cast<gint>(header.biWidth), "height", G_TYPE_INT, static_cast<gint>(header.biHeight),
+      "framerate", GST_TYPE_FRACTION, clamp(rate.rate), clamp(rate.scale), nullptr);
   FormatVariant variant = FormatVariant::Compressed;
   if (VariantOfBitCount(header.biBitCount, variant)) {
     gst_caps_set_simple(caps, "variant", G_TYPE_STRING, std::string(VariantName(variant)).c_str(), nullptr);

@@ -15,8 +15,7 @@ void DecodeJob(CodecSession& session, FrameJob& job) {
   }
 }
 
-FrameWorkers::FrameWorkers(const std::vector<std::unique_ptr<CodecSession>>& sessions, unsigned workers,
-                           size_t slots)
+FrameWorkers::FrameWorkers(const std::vector<std::unique_ptr<CodecSession>>& sessions, unsigned workers, size_t slots)
     : jobs_(slots), done_(slots, 0) {
   if (workers == 0 || workers > sessions.size() || slots < workers) {
     throw std::invalid_argument("FrameWorkers: a session and a slot for every worker");

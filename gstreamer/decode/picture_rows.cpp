@@ -6,9 +6,7 @@
 
 namespace {
 
-void CopyRgb555Row(const uint8_t* rgb555, uint8_t* out, uint32_t width) {
-  std::memcpy(out, rgb555, size_t{width} * 2);
-}
+void CopyRgb555Row(const uint8_t* rgb555, uint8_t* out, uint32_t width) { std::memcpy(out, rgb555, size_t{width} * 2); }
 
 }  // namespace
 

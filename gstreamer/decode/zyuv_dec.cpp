@@ -39,7 +39,7 @@ constexpr guint kMaxThreads = 256;
 enum { kPropThreads = 1 };
 
 struct DecoderState {
-  std::atomic<guint> threads = 1;  // the property; read when the caps arrive
+  std::atomic<guint> threads = 1;                       // the property; read when the caps arrive
   std::vector<std::unique_ptr<CodecSession>> sessions;  // the first made at start
   // Shared with the push task while it waits for a frame, so that new
   // caps can replace them under it.
@@ -101,8 +101,7 @@ GstFlowReturn FinishOldest(GstVideoDecoder* decoder, FrameWorkers& workers) {
   } else {
     state.failed = true;
     gst_video_decoder_release_frame(decoder, frame);
-    GST_ELEMENT_ERROR(decoder, STREAM, DECODE, ("Frame %" G_GUINT64_FORMAT ": %s", number, error.c_str()),
-                      (nullptr));
+    GST_ELEMENT_ERROR(decoder, STREAM, DECODE, ("Frame %" G_GUINT64_FORMAT ": %s", number, error.c_str()), (nullptr));
   }
   workers.Pop();
   return flow;
@@ -199,12 +198,12 @@ GstVideoFormat OutputFormat(GstVideoDecoder* decoder) {
 // is counted at 24 bits whatever it is, so that a new format downstream
 // needs no new shape. Throws ToolError when a driver copy cannot be opened.
 void ShapeWorkers(DecoderState& state) {
-  const uint64_t pixels = uint64_t{static_cast<uint32_t>(state.format.biWidth)} *
-                          static_cast<uint32_t>(state.format.biHeight);
+  const uint64_t pixels =
+      uint64_t{static_cast<uint32_t>(state.format.biWidth)} * static_cast<uint32_t>(state.format.biHeight);
   // The stream's length is not known: as the tool shapes a long run.
   const guint threads = state.threads;
-  const PipelineShape shape = ShapeFor(threads, SIZE_MAX, kWorkerBytesPerPixel * pixels,
-                                       (kInputBytesPerPixel + kOutputBytesPerPixel) * pixels);
+  const PipelineShape shape =
+      ShapeFor(threads, SIZE_MAX, kWorkerBytesPerPixel * pixels, (kInputBytesPerPixel + kOutputBytesPerPixel) * pixels);
   const size_t slots = shape.workers == 1 && threads == 1 ? 1 : shape.slots;
   if (state.workers && state.workers->Workers() == shape.workers && state.workers->Slots() == slots) return;
   // The push task lets go of the old ones when it wakes.
@@ -236,9 +235,8 @@ gboolean SetFormat(GstVideoDecoder* decoder, GstVideoCodecState* input) {
     GST_ELEMENT_ERROR(decoder, LIBRARY, INIT, ("%s", error.what()), (nullptr));
     return FALSE;
   }
-  GstVideoCodecState* output =
-      gst_video_decoder_set_output_state(decoder, format, static_cast<guint>(state.format.biWidth),
-                                         static_cast<guint>(state.format.biHeight), input);
+  GstVideoCodecState* output = gst_video_decoder_set_output_state(
+      decoder, format, static_cast<guint>(state.format.biWidth), static_cast<guint>(state.format.biHeight), input);
   gst_video_codec_state_unref(output);
   return gst_video_decoder_negotiate(decoder);
 }
@@ -328,7 +326,7 @@ GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
   FrameWorkers& workers = *state.workers;
   // The demuxer numbers video buffers by frame.
   const guint64 number = GST_BUFFER_OFFSET_IS_VALID(frame->input_buffer) ? GST_BUFFER_OFFSET(frame->input_buffer)
-                                                                          : frame->system_frame_number;
+                                                                         : frame->system_frame_number;
   // A new format downstream waits for the frames in flight (Negotiate).
   GstFlowReturn flow = GST_PAD_NEEDS_RECONFIGURE(GST_VIDEO_DECODER_SRC_PAD(decoder)) ? FinishAll(decoder) : GST_FLOW_OK;
   // A slot for it: the oldest frame goes first when all are in flight.
@@ -410,12 +408,13 @@ static void zyuv_dec_class_init(ZyuvDecClass* klass) {
   object->get_property = GetProperty;
   g_object_class_install_property(
       object, kPropThreads,
-      g_param_spec_uint("threads", "Threads",
-                        "Frames decoded at once, each by its own copy of the driver (fewer for large frames, "
-                        "within the memory the tool's workers keep to); by default the processors this process "
-                        "may run on; 1 decodes on the streaming thread",
-                        1, kMaxThreads, DefaultThreads(),
-                        static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY)));
+      g_param_spec_uint(
+          "threads", "Threads",
+          "Frames decoded at once, each by its own copy of the driver (fewer for large frames, "
+          "within the memory the tool's workers keep to); by default the processors this process "
+          "may run on; 1 decodes on the streaming thread",
+          1, kMaxThreads, DefaultThreads(),
+          static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY)));
   GstElementClass* element = GST_ELEMENT_CLASS(klass);
   element->change_state = ChangeState;
   gst_element_class_add_static_pad_template(element, &sinkTemplate);

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "media/common/tool_error.h"
 #include "gstreamer/demux/demux_state.h"
+#include "media/common/tool_error.h"
 
 #define GST_CAT_DEFAULT zyuv_demux_debug
 

@@ -3,11 +3,11 @@
 // each chunk as soon as all of it is there.
 #include <algorithm>
 
+#include "gstreamer/demux/demux_state.h"
 #include "media/avi/header_walk.h"
 #include "media/avi/movi_walk.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
-#include "gstreamer/demux/demux_state.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ GstFlowReturn ReadHeaderPushed(ZyuvDemux* demux, bool final) {
     gst_adapter_unmap(state.adapter);
     if (walk.outOfBytes) return GST_FLOW_OK;
     AwaitPlugging(demux);
-    GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("No 'movi' list in the first %u MB of the stream.",
-                                             static_cast<unsigned>(walked >> 20)),
+    GST_ELEMENT_ERROR(demux, STREAM, DEMUX,
+                      ("No 'movi' list in the first %u MB of the stream.", static_cast<unsigned>(walked >> 20)),
                       ("%s", walk.problems.empty() ? "" : DescribeProblem(walk.problems.back()).c_str()));
     return GST_FLOW_ERROR;
   }
@@ -106,8 +106,7 @@ GstFlowReturn PushChunksPushed(ZyuvDemux* demux) {
       return GST_FLOW_OK;
     }
     // The frames of OpenDML parts and interleaved records lie inside these.
-    if (step.kind == MoviStepKind::EnterList ||
-        (step.kind == MoviStepKind::NextPart && step.listType == kAvixForm)) {
+    if (step.kind == MoviStepKind::EnterList || (step.kind == MoviStepKind::NextPart && step.listType == kAvixForm)) {
       gst_adapter_flush(state.adapter, kListHeaderBytes);
       state.position += kListHeaderBytes;
       continue;
@@ -173,8 +172,7 @@ gboolean DemuxSinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
       if (state.phase == PushPhase::Chunks) PushChunksPushed(demux);
       if (state.phase == PushPhase::Header && !failed) {
         AwaitPlugging(demux);
-        GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The stream ends before the frames of an AVI file begin."),
-                          (nullptr));
+        GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("The stream ends before the frames of an AVI file begin."), (nullptr));
       } else if (state.phase != PushPhase::Header && !state.pushedAny) {
         AwaitPlugging(demux);
         GST_ELEMENT_ERROR(demux, STREAM, DEMUX, ("%s.", NothingToPlay(state).c_str()), (nullptr));
@@ -190,9 +188,7 @@ gboolean DemuxSinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
       // Times come from the stream headers, in segments of our own.
       gst_event_unref(event);
       return TRUE;
-    case GST_EVENT_FLUSH_STOP:
-      gst_adapter_clear(state.adapter);
-      return gst_pad_event_default(pad, parent, event);
+    case GST_EVENT_FLUSH_STOP: gst_adapter_clear(state.adapter); return gst_pad_event_default(pad, parent, event);
     default: return gst_pad_event_default(pad, parent, event);
   }
 }

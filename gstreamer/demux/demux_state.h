@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "media/avi/avi_reader.h"
-#include "media/avi/riff_ids.h"
+#include "gstreamer/caps/zyuv_caps.h"
 #include "gstreamer/demux/demux_tracks.h"
 #include "gstreamer/demux/pad_byte_source.h"
-#include "gstreamer/caps/zyuv_caps.h"
+#include "media/avi/avi_reader.h"
+#include "media/avi/riff_ids.h"
 
 GST_DEBUG_CATEGORY_EXTERN(zyuv_demux_debug);
 
@@ -65,8 +65,8 @@ struct DemuxState {
   // Pushed data, read as it comes.
   GstAdapter* adapter = gst_adapter_new();
   PushPhase phase = PushPhase::Header;
-  uint64_t position = 0;  // of the adapter's first byte in the stream
-  uint64_t skip = 0;      // bytes still to pass over
+  uint64_t position = 0;      // of the adapter's first byte in the stream
+  uint64_t skip = 0;          // bytes still to pass over
   uint64_t headerWalked = 0;  // bytes the last walk of the headers had
   bool pushedAny = false;     // a buffer has gone out
 

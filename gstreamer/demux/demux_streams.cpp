@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "session/sound_streams.h"
-#include "session/variant_names.h"
 #include "codec/zyuv_formats.h"
 #include "gstreamer/demux/demux_state.h"
 #include "gstreamer/demux/sound_caps.h"
+#include "session/sound_streams.h"
+#include "session/variant_names.h"
 
 void PushToAll(DemuxState& state, GstEvent* event) {
   for (const auto& output : state.outputs) gst_pad_push_event(output->pad, gst_event_ref(event));
@@ -21,10 +21,10 @@ void WarnOfDamage(ZyuvDemux* demux, const std::vector<AviProblem>& problems) {
   if (problems.empty()) return;
   std::string details;
   for (const AviProblem& problem : problems) details += DescribeProblem(problem) + "\n";
-  GST_ELEMENT_WARNING(demux, STREAM, DEMUX,
-                      ("The file is damaged and plays as far as it is intact (%s).",
-                       DescribeProblem(problems.front()).c_str()),
-                      ("%s", details.c_str()));
+  GST_ELEMENT_WARNING(
+      demux, STREAM, DEMUX,
+      ("The file is damaged and plays as far as it is intact (%s).", DescribeProblem(problems.front()).c_str()),
+      ("%s", details.c_str()));
 }
 
 namespace {

@@ -9,8 +9,8 @@
 #include "media/avi/avi_reader.h"
 
 struct SoundStreamCaps {
-  GstCaps* caps = nullptr;  // null when GStreamer knows no such sound
-  std::string codec;        // the codec's name for tags, e.g. "Uncompressed 16-bit PCM audio"
+  GstCaps* caps = nullptr;      // null when GStreamer knows no such sound
+  std::string codec;            // the codec's name for tags, e.g. "Uncompressed 16-bit PCM audio"
   uint32_t bytesPerSecond = 0;  // the format's average, 0 when it states none
 };
 

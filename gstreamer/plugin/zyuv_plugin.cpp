@@ -2,9 +2,9 @@
 
 #include <gst/riff/riff.h>
 
-#include "gstreamer/typefind/avi_typefind.h"
 #include "gstreamer/decode/zyuv_dec.h"
 #include "gstreamer/demux/zyuv_demux.h"
+#include "gstreamer/typefind/avi_typefind.h"
 
 gboolean RegisterZyuvFeatures(GstPlugin* plugin) {
   gst_riff_init();

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "gstreamer/caps/zyuv_caps.h"
 #include "media/avi/avi_reader.h"
 #include "media/avi/byte_source.h"
 #include "media/avi/header_walk.h"
 #include "media/avi/riff_ids.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
-#include "gstreamer/caps/zyuv_caps.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ std::optional<uint32_t> VideoCompression(std::span<const uint8_t> head) {
     const uint64_t data = chunk.position + kChunkHeaderBytes;
     const uint64_t size = std::min<uint64_t>(chunk.size, head.size() - std::min<uint64_t>(data, head.size()));
     const auto stream = static_cast<size_t>(chunk.stream);
-    if (chunk.id == kStrhId && size >= 4) video[stream] = LoadLe32(head.data() + data + kStrhTypeOffset) == kVideoStreamType;
+    if (chunk.id == kStrhId && size >= 4)
+      video[stream] = LoadLe32(head.data() + data + kStrhTypeOffset) == kVideoStreamType;
     if (chunk.id == kStrfId && video[stream] && size >= kBiCompressionOffset + 4) {
       return LoadLe32(head.data() + data + kBiCompressionOffset);
     }

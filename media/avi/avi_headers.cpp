@@ -10,7 +10,7 @@ namespace {
 // The fields of each header in the order the file holds them, so that
 // reading and writing cannot disagree about the layout.
 template <typename Header, typename Visit>
-  requires std::same_as<std::remove_const_t<Header>, AviMainHeader>
+requires std::same_as<std::remove_const_t<Header>, AviMainHeader>
 void ForEachField(Header& h, Visit visit) {
   for (auto* field : {&h.microSecPerFrame, &h.maxBytesPerSec, &h.paddingGranularity, &h.flags, &h.totalFrames,
                       &h.initialFrames, &h.streams, &h.suggestedBufferSize, &h.width, &h.height}) {
@@ -19,15 +19,15 @@ void ForEachField(Header& h, Visit visit) {
 }
 
 template <typename Header, typename Visit>
-  requires std::same_as<std::remove_const_t<Header>, AviStreamHeader>
+requires std::same_as<std::remove_const_t<Header>, AviStreamHeader>
 void ForEachField(Header& h, Visit visit) {
   visit(h.fccType);
   visit(h.fccHandler);
   visit(h.flags);
   visit(h.priority);
   visit(h.language);
-  for (auto* field : {&h.initialFrames, &h.scale, &h.rate, &h.start, &h.length, &h.suggestedBufferSize, &h.quality,
-                      &h.sampleSize}) {
+  for (auto* field :
+       {&h.initialFrames, &h.scale, &h.rate, &h.start, &h.length, &h.suggestedBufferSize, &h.quality, &h.sampleSize}) {
     visit(*field);
   }
   for (auto* edge : {&h.frameLeft, &h.frameTop, &h.frameRight, &h.frameBottom}) visit(*edge);

@@ -152,8 +152,6 @@ bool AviParser::NextChunk(uint64_t position, uint64_t end, ChunkHeader& chunk, b
   return true;
 }
 
-
-
 void AviParser::Parse() {
   if (fileSize_ < kListHeaderBytes) throw FormatError("not an AVI file (" + Counted(fileSize_, "byte") + ")");
   const ChunkHeader riff = HeaderAt(0);
@@ -210,8 +208,8 @@ uint64_t AviParser::PartEnd(const ChunkHeader& part) {
     const uint32_t next = Load32(part.Next());
     if (next == kRiffId || next == kJunkId) return declared;
   }
-  Problem(part.position, "RIFF part of " + Counted(part.size, "byte") +
-                             " ends inside its chunks; read on to the end of the file");
+  Problem(part.position,
+          "RIFF part of " + Counted(part.size, "byte") + " ends inside its chunks; read on to the end of the file");
   return fileSize_;
 }
 
@@ -324,7 +322,8 @@ void AviParser::ParseHeader(const HeaderWalk& walk) {
 
 bool AviParser::CopyStreamChunk(const HeaderChunk& chunk, std::vector<uint8_t>& into) {
   if (chunk.size > kMaxStreamChunkBytes) {
-    Problem(chunk.position, QuotedFourCC(chunk.id) + " of " + std::to_string(chunk.size) + " bytes is too large; ignored");
+    Problem(chunk.position,
+            QuotedFourCC(chunk.id) + " of " + std::to_string(chunk.size) + " bytes is too large; ignored");
     return false;
   }
   into = LoadBytes(chunk.position + kChunkHeaderBytes, chunk.size);
@@ -338,8 +337,8 @@ void AviParser::ParseVideoFormat(const HeaderChunk& strf, unsigned stream) {
   }
   const BitmapInfoHeader header = LoadBitmapInfoHeader(out_.streams[stream].format.data());
   if (header.biSize < kBitmapInfoHeaderBytes || header.biSize > strf.size) {
-    Problem(strf.position, "bitmap header size " + std::to_string(header.biSize) + " does not fit its 'strf' chunk of " +
-                               std::to_string(strf.size) + " bytes");
+    Problem(strf.position, "bitmap header size " + std::to_string(header.biSize) +
+                               " does not fit its 'strf' chunk of " + std::to_string(strf.size) + " bytes");
     return;
   }
   out_.videoFormat.header = header;
@@ -429,8 +428,8 @@ uint64_t AviParser::Resync(uint64_t position, uint64_t end, const ChunkHeader& d
   if (headerFits && *found >= position + kChunkHeaderBytes && knownIds_.IsStreamChunk(damaged.id)) {
     // Only the size was damaged: the chunk ends where the next one begins.
     const auto stream = static_cast<unsigned>(StreamOfChunk(damaged.id));
-    out_.chunks.push_back({damaged.DataStart(), static_cast<uint32_t>(*found - damaged.DataStart()), damaged.id,
-                           stream, true, false});
+    out_.chunks.push_back(
+        {damaged.DataStart(), static_cast<uint32_t>(*found - damaged.DataStart()), damaged.id, stream, true, false});
     resized_.push_back(damaged.DataStart());
     return *found;
   }

@@ -62,7 +62,7 @@ struct AviContents {
   std::vector<AviStream> streams;
   std::optional<unsigned> videoStream;  // the first 'vids' stream with a bitmap format
   VideoStreamFormat videoFormat;
-  uint32_t riffCount = 0;  // 1 for AVI 1.0, more when OpenDML 'AVIX' parts follow
+  uint32_t riffCount = 0;           // 1 for AVI 1.0, more when OpenDML 'AVIX' parts follow
   uint32_t openDmlTotalFrames = 0;  // from 'dmlh', 0 when absent
   AviIndexKind index = AviIndexKind::None;
   // Every chunk of every stream in file order, palette changes and lost

@@ -91,7 +91,7 @@ void AviWriter::AppendStreamList(std::vector<uint8_t>& out, unsigned stream) con
   const size_t indx = OpenChunk(out, openDml_ ? kIndxId : kJunkId);
   if (openDml_) {
     AppendLe16(out, kSuperIndexEntryBytes / 4);  // wLongsPerEntry
-    out.push_back(0);                             // bIndexSubType
+    out.push_back(0);                            // bIndexSubType
     out.push_back(kIndexOfIndexes);
     AppendLe32(out, static_cast<uint32_t>(parts_.size()));
     AppendLe32(out, streamChunkIds_[stream]);
@@ -122,8 +122,8 @@ std::vector<uint8_t> AviWriter::HeaderList() const {
 
   AviMainHeader main;
   main.microSecPerFrame = static_cast<uint32_t>(std::llround(1e6 * settings_.scale / settings_.rate));
-  main.maxBytesPerSec = static_cast<uint32_t>(std::min<uint64_t>(
-      UINT32_MAX, uint64_t{largestChunk_[0]} * settings_.rate / settings_.scale));
+  main.maxBytesPerSec = static_cast<uint32_t>(
+      std::min<uint64_t>(UINT32_MAX, uint64_t{largestChunk_[0]} * settings_.rate / settings_.scale));
   main.flags = kAvifHasIndex | (StreamCount() > 1 ? kAvifIsInterleaved : 0);
   main.totalFrames = framesIn(0, firstPartEnd);
   main.streams = static_cast<uint32_t>(StreamCount());
@@ -153,8 +153,8 @@ std::vector<uint8_t> AviWriter::HeaderList() const {
 
 void AviWriter::BeginRiffPart(uint32_t form) {
   if (parts_.size() == kSuperIndexCapacity) {
-    throw ToolError(file_.path(), "too large for an AVI file: more than " + std::to_string(kSuperIndexCapacity) +
-                                      " RIFF parts");
+    throw ToolError(file_.path(),
+                    "too large for an AVI file: more than " + std::to_string(kSuperIndexCapacity) + " RIFF parts");
   }
   RiffPart part{file_.Position(), 0, chunks_.size(), std::vector<StandardIndex>(StreamCount())};
   std::vector<uint8_t> out;
@@ -236,7 +236,7 @@ void AviWriter::WriteStandardIndex(RiffPart& part, unsigned stream) {
   const size_t ix = OpenChunk(out, StandardIndexId(stream));
   const size_t countAt = out.size() + 4;
   AppendLe16(out, kStandardIndexEntryBytes / 4);  // wLongsPerEntry
-  out.push_back(0);                                // bIndexSubType
+  out.push_back(0);                               // bIndexSubType
   out.push_back(kIndexOfChunks);
   AppendLe32(out, 0);  // nEntriesInUse, counted below
   AppendLe32(out, streamChunkIds_[stream]);

@@ -67,9 +67,9 @@ class AviWriter {
     uint32_t duration = 0;  // in the stream's time units
   };
   struct RiffPart {
-    uint64_t position;      // of 'RIFF'
-    uint64_t moviPosition;  // of its 'LIST movi'
-    size_t firstChunk;      // index into chunks_
+    uint64_t position;                   // of 'RIFF'
+    uint64_t moviPosition;               // of its 'LIST movi'
+    size_t firstChunk;                   // index into chunks_
     std::vector<StandardIndex> indexes;  // one per stream
   };
 

@@ -17,9 +17,7 @@ void MemorySource::Read(uint64_t offset, std::span<uint8_t> into) const {
   std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(offset), into.size(), into.begin());
 }
 
-FileSource::FileSource(std::string path) : path_(std::move(path)) {
-  descriptor_ = OpenRegularFile(path_, size_);
-}
+FileSource::FileSource(std::string path) : path_(std::move(path)) { descriptor_ = OpenRegularFile(path_, size_); }
 
 FileSource::~FileSource() { ::close(descriptor_); }
 
@@ -30,7 +28,8 @@ void FileSource::Read(uint64_t offset, std::span<uint8_t> into) const {
     const ssize_t got = ::pread(descriptor_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      throw ToolError(path_, got == 0 ? "file shrank while being read" : std::string("cannot read: ") + std::strerror(errno));
+      throw ToolError(path_,
+                      got == 0 ? "file shrank while being read" : std::string("cannot read: ") + std::strerror(errno));
     }
     done += static_cast<size_t>(got);
   }

@@ -19,8 +19,7 @@ class ByteSource {
 
 class MemorySource final : public ByteSource {
  public:
-  MemorySource(std::span<const uint8_t> bytes, std::string name = "memory")
-      : bytes_(bytes), name_(std::move(name)) {}
+  MemorySource(std::span<const uint8_t> bytes, std::string name = "memory") : bytes_(bytes), name_(std::move(name)) {}
   uint64_t Size() const override { return bytes_.size(); }
   void Read(uint64_t offset, std::span<uint8_t> into) const override;
   const std::string& Name() const override { return name_; }

@@ -17,8 +17,7 @@ constexpr uint16_t Type(char first, char second) {
 }
 
 // A chunk header that fits [position, end) and names something 'movi' holds.
-bool FitsAsChunk(const ByteSource& source, uint64_t position, uint64_t end, const KnownChunkIds& ids,
-                 uint64_t& next) {
+bool FitsAsChunk(const ByteSource& source, uint64_t position, uint64_t end, const KnownChunkIds& ids, uint64_t& next) {
   if (end - position < kChunkHeaderBytes) return false;
   std::array<uint8_t, kChunkHeaderBytes + 4> head{};
   const uint64_t available = std::min<uint64_t>(head.size(), end - position);
@@ -26,8 +25,8 @@ bool FitsAsChunk(const ByteSource& source, uint64_t position, uint64_t end, cons
   const uint32_t id = LoadLe32(head.data());
   const uint32_t size = LoadLe32(head.data() + 4);
   if (size > end - position - kChunkHeaderBytes) return false;
-  const bool isRecList = id == kListId && size >= 4 && available == head.size() &&
-                         LoadLe32(head.data() + kChunkHeaderBytes) == kRecList;
+  const bool isRecList =
+      id == kListId && size >= 4 && available == head.size() && LoadLe32(head.data() + kChunkHeaderBytes) == kRecList;
   const bool isOther = id == kJunkId || (id & 0xFFFF) == (StandardIndexId(0) & 0xFFFF);
   if (!ids.IsStreamChunk(id) && !isRecList && !isOther) return false;
   // A 'rec ' list is entered: its first chunk comes next.

@@ -165,8 +165,10 @@ HeaderWalk HeaderWalker::Walk(uint64_t start) {
   while (true) {
     if (position >= end_ || end_ - position < kListHeaderBytes) {
       // A file this short has no frames; pushed data may bring more.
-      if (moreMayCome_) walk_.outOfBytes = true;
-      else walk_.problems.push_back({position, "the headers end before a 'movi' list begins"});
+      if (moreMayCome_)
+        walk_.outOfBytes = true;
+      else
+        walk_.problems.push_back({position, "the headers end before a 'movi' list begins"});
       return std::move(walk_);
     }
     boundaries_.push_back(position);
@@ -213,8 +215,8 @@ HeaderWalk HeaderWalker::Walk(uint64_t start) {
       next = position;
       taken = static_cast<uint32_t>(std::min<uint64_t>(next - data, UINT32_MAX));
       walk_.problems.push_back({chunkAt, QuotedFourCC(id) + " chunk of " + Counted(size, "byte") +
-                                             " does not fit among the headers; taken as " +
-                                             Counted(taken, "byte") + ", up to the next chunk"});
+                                             " does not fit among the headers; taken as " + Counted(taken, "byte") +
+                                             ", up to the next chunk"});
     }
     if (Contains(kKeptIds, id)) {
       // A stream header where the stream already has one begins a stream

@@ -24,7 +24,7 @@ struct HeaderChunk {
   // Its data bytes: its own size, or up to the next chunk where that is
   // damaged; for pushed data, as far as it has arrived.
   uint32_t size = 0;
-  int stream = -1;        // the stream list it belongs to; -1 for 'avih' and 'dmlh'
+  int stream = -1;  // the stream list it belongs to; -1 for 'avih' and 'dmlh'
 };
 
 struct HeaderWalk {

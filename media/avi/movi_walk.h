@@ -28,8 +28,8 @@ struct MoviStep {
   uint64_t position = 0;  // of the chunk header
   uint32_t id = 0;
   uint32_t size = 0;
-  uint32_t listType = 0;  // of a list or part
-  int stream = -1;        // of a Chunk: the stream its id names
+  uint32_t listType = 0;   // of a list or part
+  int stream = -1;         // of a Chunk: the stream its id names
   bool hasHeader = false;  // the chunk header was there (id and size are read)
   std::string reason;      // of Damage
   uint64_t DataStart() const { return position + 8; }

@@ -261,8 +261,8 @@ void OutputFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   Flush();
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
+    const ssize_t put =
+        ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) Fail("cannot write");
     done += static_cast<size_t>(put);
@@ -281,8 +281,9 @@ void OutputFile::Commit() {
   const std::lock_guard lock(outputsMutex);
   if (newOutputs.count(path_) != 0) {
     if (!PlaceWithoutReplacing(temporaryPath_, replaced_)) {
-      throw ToolError(path_, "was made by another program while this run was writing it; it is left as it is and "
-                             "nothing was written (--force replaces it)");
+      throw ToolError(path_,
+                      "was made by another program while this run was writing it; it is left as it is and "
+                      "nothing was written (--force replaces it)");
     }
   } else if (::rename(temporaryPath_.c_str(), replaced_.c_str()) != 0) {
     Fail("cannot create");

@@ -8,8 +8,7 @@
 // "<file>: <reason>", the file named so the user knows which input to fix.
 class ToolError : public std::runtime_error {
  public:
-  ToolError(const std::string& file, const std::string& reason)
-      : std::runtime_error(file + ": " + reason) {}
+  ToolError(const std::string& file, const std::string& reason) : std::runtime_error(file + ": " + reason) {}
 };
 
 // A frame that cannot be read or decoded: the input is intact only up to

@@ -17,7 +17,7 @@ constexpr size_t kColourTableBytes = kColourTableEntries * 4;
 struct Bitmap {
   uint16_t width = 0;
   uint16_t height = 0;
-  uint16_t bitCount = 24;  // 8 (with colourTable), 16 (5-5-5) or 24
+  uint16_t bitCount = 24;            // 8 (with colourTable), 16 (5-5-5) or 24
   std::vector<uint8_t> pixels;       // height rows of DibRowBytes bytes, bottom row first
   std::vector<uint8_t> colourTable;  // kColourTableBytes for 8-bit, else empty
 };

@@ -58,7 +58,8 @@ BmpHeaders ReadBmpHeaders(std::span<const uint8_t> file) {
   const int64_t signedHeight = h.biHeight;
   const int64_t height = std::abs(signedHeight);
   if (width < 1 || width > kMaxSide) Refuse("width " + std::to_string(width) + " is out of range (1 to 65535)");
-  if (height < 1 || height > kMaxSide) Refuse("height " + std::to_string(signedHeight) + " is out of range (1 to 65535)");
+  if (height < 1 || height > kMaxSide)
+    Refuse("height " + std::to_string(signedHeight) + " is out of range (1 to 65535)");
   if (h.biPlanes != 1) Refuse("plane count " + std::to_string(h.biPlanes) + " is not 1");
   if (h.biCompression != kBiRgb && h.biCompression != kBiBitfields) {
     Refuse("unsupported compression " + CompressionName(h.biCompression) + " (BI_RGB or BI_BITFIELDS only)");
@@ -76,7 +77,7 @@ BmpHeaders ReadBmpHeaders(std::span<const uint8_t> file) {
     headersEnd += maskBytes;
   }
   const DibLayout layout = MakeDibLayout(h.biBitCount, h.biCompression, masks[0], masks[1], masks[2], masks[3]);
-  return {h, static_cast<uint16_t>(width), static_cast<uint16_t>(height), signedHeight < 0, pixelOffset, headersEnd,
+  return {h,     static_cast<uint16_t>(width), static_cast<uint16_t>(height), signedHeight < 0, pixelOffset, headersEnd,
           layout};
 }
 

@@ -47,4 +47,6 @@ std::vector<uint8_t> PictureFileBytes(const std::string& path, const Bitmap& bit
   }
 }
 
-void WritePicture(const std::string& path, const Bitmap& bitmap) { WriteFileAtomically(path, PictureFileBytes(path, bitmap)); }
+void WritePicture(const std::string& path, const Bitmap& bitmap) {
+  WriteFileAtomically(path, PictureFileBytes(path, bitmap));
+}

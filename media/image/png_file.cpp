@@ -23,9 +23,7 @@ bool CanHold(size_t fileBytes, png_uint_32 width, png_uint_32 height) {
   return leastData <= kMostDeflateRatio * fileBytes;
 }
 
-png_int_32 BottomUpStride(const Bitmap& bitmap) {
-  return -static_cast<png_int_32>(DibRowBytes(bitmap.width, 24));
-}
+png_int_32 BottomUpStride(const Bitmap& bitmap) { return -static_cast<png_int_32>(DibRowBytes(bitmap.width, 24)); }
 
 }  // namespace
 

@@ -73,7 +73,7 @@ void Y4mPlanesToRgb(std::span<const uint8_t> planes, const Y4mHeader& header, Bi
   const uint8_t* cr = cb + uint64_t{chromaWidth} * chromaHeight;
   for (uint32_t top = 0; top < height; ++top) {
     const uint64_t chromaRow = uint64_t{top / stepY} * chromaWidth;
-    YcbcrRowToBgr(luma + uint64_t{top} * width, cb + chromaRow, cr + chromaRow, width, stepX == 2 ? 1 : 0,
-                  header.range, rgb24.pixels.data() + (height - 1u - top) * stride);
+    YcbcrRowToBgr(luma + uint64_t{top} * width, cb + chromaRow, cr + chromaRow, width, stepX == 2 ? 1 : 0, header.range,
+                  rgb24.pixels.data() + (height - 1u - top) * stride);
   }
 }

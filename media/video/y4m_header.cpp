@@ -85,7 +85,8 @@ Y4mHeader ParseY4mHeader(std::string_view line) {
       case 'A': Ratio(value, "A", header.aspectWidth, header.aspectHeight); break;
       case 'I':
         if (value != "p" && value != "?") {
-          throw FormatError("Y4M stream is interlaced (I" + std::string(value) + "); only progressive frames are taken");
+          throw FormatError("Y4M stream is interlaced (I" + std::string(value) +
+                            "); only progressive frames are taken");
         }
         break;
       case 'C':
@@ -120,6 +121,5 @@ uint32_t Y4mChromaHeight(const Y4mHeader& header) {
 }
 
 uint64_t Y4mPlaneBytes(const Y4mHeader& header) {
-  return uint64_t{header.width} * header.height +
-         2 * uint64_t{Y4mChromaWidth(header)} * Y4mChromaHeight(header);
+  return uint64_t{header.width} * header.height + 2 * uint64_t{Y4mChromaWidth(header)} * Y4mChromaHeight(header);
 }

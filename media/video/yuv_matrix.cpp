@@ -19,9 +19,7 @@ struct Tables {
   Table ry, rcr, gcb, gcr, bcb;               // YCbCr to RGB
 };
 
-constexpr int32_t Fixed(double value) {
-  return static_cast<int32_t>(value * (1 << kShift) + (value < 0 ? -0.5 : 0.5));
-}
+constexpr int32_t Fixed(double value) { return static_cast<int32_t>(value * (1 << kShift) + (value < 0 ? -0.5 : 0.5)); }
 
 constexpr Tables Make(double lumaSpan, double chromaSpan, int yOffset) {
   const double ys = lumaSpan / 255.0, cs = chromaSpan / 255.0;

@@ -17,8 +17,6 @@ DataSegment& CurrentDataSegment() {
   return *current;
 }
 
-DataSegmentScope::DataSegmentScope(DataSegment& segment) : previous_(current) {
-  current = &segment;
-}
+DataSegmentScope::DataSegmentScope(DataSegment& segment) : previous_(current) { current = &segment; }
 
 DataSegmentScope::~DataSegmentScope() { current = previous_; }

@@ -43,9 +43,7 @@ BlockHeader ReadHeader(uint32_t offset) {
   return header;
 }
 
-void WriteHeader(uint32_t offset, BlockHeader header) {
-  std::memcpy(Bytes() + offset, &header, sizeof header);
-}
+void WriteHeader(uint32_t offset, BlockHeader header) { std::memcpy(Bytes() + offset, &header, sizeof header); }
 
 }  // namespace
 
@@ -65,8 +63,7 @@ uint16_t LocalAlloc(uint16_t flags, uint16_t bytes) {
   const uint64_t failing = failAt.load();
   if (failing != 0 && number == failing) return 0;
   if (!HeapReady() || bytes == 0) return 0;
-  const uint32_t wanted =
-      (uint32_t{bytes} + kHeaderBytes + kAlignment - 1) & ~uint32_t{kAlignment - 1};
+  const uint32_t wanted = (uint32_t{bytes} + kHeaderBytes + kAlignment - 1) & ~uint32_t{kAlignment - 1};
   for (uint32_t offset = HeapStart(); offset < kControlOffset;) {
     BlockHeader header = ReadHeader(offset);
     if (header.size == 0) return 0;  // a damaged heap gives nothing more

@@ -35,12 +35,12 @@ void EnableInterrupts();   // sti
 // ---- Selectors, DPMI and far stores ----------------------------------------------
 // The module's data segment, as AllocSelector's template.
 WORD DataSegmentSelector();
-UINT AllocSelector(UINT templateSelector);      // 0 on failure
+UINT AllocSelector(UINT templateSelector);        // 0 on failure
 UINT SetSelectorBase(UINT selector, DWORD base);  // the selector, 0 on failure
-UINT FreeSelector(UINT selector);               // 0 on success
+UINT FreeSelector(UINT selector);                 // 0 on success
 // DPMI services through INT 31h: TRUE when they come back with the carry clear.
-BOOL DpmiSegmentToDescriptor(WORD segment, WORD* selector);              // 0x0002
-BOOL DpmiSetSegmentLimit(WORD selector, DWORD limit);                    // 0x0008
+BOOL DpmiSegmentToDescriptor(WORD segment, WORD* selector);               // 0x0002
+BOOL DpmiSetSegmentLimit(WORD selector, DWORD limit);                     // 0x0008
 BOOL DpmiMapPhysicalAddress(DWORD physical, DWORD bytes, DWORD* linear);  // 0x0800
 
 // A far address, selector:offset.

@@ -36,12 +36,10 @@ HWND FirstTabStop(const DialogWindow& dialog) {
 
 }  // namespace
 
-int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
-                 LPARAM initParam) {
+int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM initParam) {
   const hosted::DialogUser user = CurrentUser();
   const ModuleImage* image = FindModuleImage(instance);
-  if (!user || procedure == nullptr || image == nullptr || image->resourceScript == nullptr)
-    return -1;
+  if (!user || procedure == nullptr || image == nullptr || image->resourceScript == nullptr) return -1;
   const ResourceScriptResult& parsed = ResourcesOfScript(image->resourceScript)->parsed;
   if (!parsed.script) return -1;
   const DialogTemplate* dialogTemplate = FindTemplate(*parsed.script, templateName);

@@ -4,5 +4,4 @@
 
 #include "platform/hosted/win16_api.h"
 
-int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
-                 LPARAM initParam);
+int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM initParam);

@@ -30,8 +30,7 @@ UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int bufferSize) {
   if (buffer == nullptr || bufferSize <= 0) return 0;
   DialogWindow* window = OpenDialog(dialog);
   const DialogItem* item = window != nullptr ? FindItem(*window, id) : nullptr;
-  const size_t copied =
-      item != nullptr ? std::min(item->text.size(), static_cast<size_t>(bufferSize - 1)) : 0;
+  const size_t copied = item != nullptr ? std::min(item->text.size(), static_cast<size_t>(bufferSize - 1)) : 0;
   if (copied != 0) std::memcpy(buffer, item->text.data(), copied);
   buffer[copied] = '\0';
   return static_cast<UINT>(copied);

@@ -53,9 +53,9 @@ std::optional<DialogItem> MakeItem(const DialogControl& control) {
   item.groupStart = (control.style & WS_GROUP) != 0;
   item.tabStop = (control.style & WS_TABSTOP) != 0;
   item.enabled = (control.style & WS_DISABLED) == 0;
-  const bool known = SameNameIgnoringCase(control.className, "BUTTON") ? DescribeButton(control.style, item)
+  const bool known = SameNameIgnoringCase(control.className, "BUTTON")   ? DescribeButton(control.style, item)
                      : SameNameIgnoringCase(control.className, "STATIC") ? DescribeStatic(control.style, item)
-                                                              : false;
+                                                                         : false;
   if (!known) return std::nullopt;
   return item;
 }
@@ -70,8 +70,7 @@ void UncheckGroupRadios(DialogWindow& dialog, size_t index) {
 
 }  // namespace
 
-std::optional<DialogWindow> MakeDialogWindow(const DialogTemplate& dialogTemplate,
-                                             DLGPROC procedure) {
+std::optional<DialogWindow> MakeDialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedure) {
   DialogWindow dialog;
   dialog.templateId = dialogTemplate.id;
   dialog.caption = dialogTemplate.caption;
@@ -106,8 +105,7 @@ const DialogItem* FindItem(const DialogWindow& dialog, int id) {
 void SendCommand(DialogWindow& dialog, int id) {
   const DialogItem* item = FindItem(dialog, id);
   const LPARAM control = item != nullptr ? item->hwnd : 0;
-  dialog.procedure(dialog.hwnd, WM_COMMAND, static_cast<WPARAM>(id),
-                   control | static_cast<LPARAM>(BN_CLICKED) << 16);
+  dialog.procedure(dialog.hwnd, WM_COMMAND, static_cast<WPARAM>(id), control | static_cast<LPARAM>(BN_CLICKED) << 16);
 }
 
 bool ClickItem(DialogWindow& dialog, DialogItem& item) {
@@ -150,8 +148,7 @@ char Mnemonic(const DialogItem& item) {
   if (!item.showsPrefix) return 0;
   for (size_t i = 0; i + 1 < item.text.size(); ++i) {
     if (item.text[i] != '&') continue;
-    if (item.text[i + 1] != '&')
-      return static_cast<char>(std::tolower(static_cast<unsigned char>(item.text[i + 1])));
+    if (item.text[i + 1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(item.text[i + 1])));
     ++i;
   }
   return 0;

@@ -43,8 +43,7 @@ struct DialogWindow {
 
 // Empty when the template holds a control the model does not have: such a
 // dialog cannot be created.
-std::optional<DialogWindow> MakeDialogWindow(const DialogTemplate& dialogTemplate,
-                                             DLGPROC procedure);
+std::optional<DialogWindow> MakeDialogWindow(const DialogTemplate& dialogTemplate, DLGPROC procedure);
 
 // The controls of the group that holds item `index`: from the nearest
 // WS_GROUP control at or before it up to (not including) the next one.

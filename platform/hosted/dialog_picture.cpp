@@ -52,7 +52,7 @@ struct Entry {
 };
 
 struct Layout {
-  int columns = 0, rows = 0;  // inside the border
+  int columns = 0, rows = 0;   // inside the border
   std::vector<Entry> entries;  // ordered from top to bottom
 };
 
@@ -65,8 +65,7 @@ std::vector<Entry> MakeEntries(const DialogWindow& dialog, double columnsPerDlu)
     entry.dluTop = item.y;
     entry.column = Cells(item.x, columnsPerDlu);
     entry.width = std::max(1, Cells(item.x + item.cx, columnsPerDlu) - entry.column);
-    if (item.kind == ControlKind::Text)
-      entry.rows = static_cast<int>(WrapWords(ShownText(item), entry.width).size());
+    if (item.kind == ControlKind::Text) entry.rows = static_cast<int>(WrapWords(ShownText(item), entry.width).size());
     entries.push_back(entry);
     if (item.kind == ControlKind::GroupBox) {
       entry.groupBottom = true;
@@ -74,20 +73,16 @@ std::vector<Entry> MakeEntries(const DialogWindow& dialog, double columnsPerDlu)
       entries.push_back(entry);
     }
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.dluTop < b.dluTop; });
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.dluTop < b.dluTop; });
   return entries;
 }
 
-bool Overlap(const Entry& a, const Entry& b) {
-  return a.column < b.column + b.width && b.column < a.column + a.width;
-}
+bool Overlap(const Entry& a, const Entry& b) { return a.column < b.column + b.width && b.column < a.column + a.width; }
 
 // Each entry goes to the row its dialog units give, or further down, below
 // everything above it that it would cover; entries that start at the same
 // unit stay on one row.
-Layout PlaceEntries(const DialogWindow& dialog, std::vector<Entry> entries, double rowsPerDlu,
-                    int columns) {
+Layout PlaceEntries(const DialogWindow& dialog, std::vector<Entry> entries, double rowsPerDlu, int columns) {
   Layout layout;
   layout.columns = columns;
   layout.rows = Cells(dialog.cy, rowsPerDlu);
@@ -97,8 +92,7 @@ Layout PlaceEntries(const DialogWindow& dialog, std::vector<Entry> entries, doub
     int row = Cells(entries[first].dluTop, rowsPerDlu);
     for (size_t i = first; i < last; ++i)
       for (size_t placed = 0; placed < first; ++placed)
-        if (Overlap(entries[i], entries[placed]))
-          row = std::max(row, entries[placed].row + entries[placed].rows);
+        if (Overlap(entries[i], entries[placed])) row = std::max(row, entries[placed].row + entries[placed].rows);
     for (size_t i = first; i < last; ++i) {
       entries[i].row = row;
       layout.rows = std::max(layout.rows, row + entries[i].rows);
@@ -124,8 +118,8 @@ Layout LayOut(const DialogWindow& dialog, int columns, int rows) {
 
 // The title sits in the top edge: centred for a window, at the left for a
 // group box.
-void DrawFrame(TextPicture& picture, int column, int row, int width, int height,
-               const std::string& title, bool centred, uint8_t style) {
+void DrawFrame(TextPicture& picture, int column, int row, int width, int height, const std::string& title, bool centred,
+               uint8_t style) {
   const int right = column + width - 1;
   const int bottom = row + height - 1;
   for (int c = column + 1; c < right; ++c) {
@@ -171,8 +165,7 @@ void UnderlineMnemonic(TextPicture& picture, const DialogItem& item, int column,
   AddStyle(picture, column + before, row, 1, kCellUnderline);
 }
 
-void DrawEntry(TextPicture& picture, const Entry& entry, const DialogItem& item, bool focused,
-               bool isDefault) {
+void DrawEntry(TextPicture& picture, const Entry& entry, const DialogItem& item, bool focused, bool isDefault) {
   const int column = entry.column + 1;  // inside the border
   const int row = entry.row + 1;
   uint8_t style = item.enabled ? kCellPlain : kCellDim;
@@ -184,16 +177,15 @@ void DrawEntry(TextPicture& picture, const Entry& entry, const DialogItem& item,
       const std::vector<std::string> lines = WrapWords(shown, entry.width);
       for (size_t i = 0; i < lines.size(); ++i) {
         const int length = static_cast<int>(lines[i].size());
-        PutText(picture, AlignedColumn(inside, item.align, length), row + static_cast<int>(i),
-                Utf8FromAnsi(lines[i]), style, entry.width);
+        PutText(picture, AlignedColumn(inside, item.align, length), row + static_cast<int>(i), Utf8FromAnsi(lines[i]),
+                style, entry.width);
       }
       break;
     }
     case ControlKind::Rectangle:
       for (int c = 0; c < entry.width; ++c) PutGlyph(picture, column + c, row, kHorizontal, style);
       break;
-    case ControlKind::GroupBox:
-      break;  // drawn with its frame
+    case ControlKind::GroupBox: break;  // drawn with its frame
     case ControlKind::PushButton: {
       const std::string label = "[ " + shown + " ]";
       const int length = std::min(static_cast<int>(label.size()), entry.width);
@@ -217,11 +209,9 @@ void DrawEntry(TextPicture& picture, const Entry& entry, const DialogItem& item,
 // The push button that Enter presses: a focused push button, else the
 // template's default one.
 int DefaultButton(const DialogWindow& dialog, int focus) {
-  if (focus >= 0 && dialog.items[static_cast<size_t>(focus)].kind == ControlKind::PushButton)
-    return focus;
+  if (focus >= 0 && dialog.items[static_cast<size_t>(focus)].kind == ControlKind::PushButton) return focus;
   for (size_t i = 0; i < dialog.items.size(); ++i)
-    if (dialog.items[i].kind == ControlKind::PushButton && dialog.items[i].isDefault)
-      return static_cast<int>(i);
+    if (dialog.items[i].kind == ControlKind::PushButton && dialog.items[i].isDefault) return static_cast<int>(i);
   return -1;
 }
 
@@ -234,15 +224,13 @@ TextPicture DrawDialog(const DialogWindow& dialog, int focus, int columns, int r
   // Group boxes first, so that what lies inside them is drawn over their frames.
   std::vector<const Entry*> tops;
   for (const Entry& entry : layout.entries)
-    if (dialog.items[entry.item].kind == ControlKind::GroupBox && !entry.groupBottom)
-      tops.push_back(&entry);
+    if (dialog.items[entry.item].kind == ControlKind::GroupBox && !entry.groupBottom) tops.push_back(&entry);
   for (const Entry* top : tops) {
     const DialogItem& item = dialog.items[top->item];
-    const auto bottom = std::find_if(layout.entries.begin(), layout.entries.end(), [&](const Entry& e) {
-      return e.groupBottom && e.item == top->item;
-    });
-    DrawFrame(picture, top->column + 1, top->row + 1, top->width, bottom->row - top->row + 1,
-              ShownText(item), false, item.enabled ? kCellPlain : kCellDim);
+    const auto bottom = std::find_if(layout.entries.begin(), layout.entries.end(),
+                                     [&](const Entry& e) { return e.groupBottom && e.item == top->item; });
+    DrawFrame(picture, top->column + 1, top->row + 1, top->width, bottom->row - top->row + 1, ShownText(item), false,
+              item.enabled ? kCellPlain : kCellDim);
   }
   const int isDefault = DefaultButton(dialog, focus);
   for (const Entry& entry : layout.entries) {
@@ -271,8 +259,8 @@ int MessageBoxEscapeAnswer(unsigned type) {
   return buttons.size() == 1 ? IDOK : 0;
 }
 
-TextPicture DrawMessageBox(const std::string& text, const std::string& caption, unsigned type,
-                           int focusedButton, int columns) {
+TextPicture DrawMessageBox(const std::string& text, const std::string& caption, unsigned type, int focusedButton,
+                           int columns) {
   constexpr int kWidestText = 50;
   const char* icon = nullptr;
   switch (type & MB_ICONMASK) {
@@ -295,8 +283,8 @@ TextPicture DrawMessageBox(const std::string& text, const std::string& caption, 
   const std::vector<std::string> lines = WrapWords(text, room);
   int textWidth = 0;
   for (const std::string& line : lines) textWidth = std::max(textWidth, static_cast<int>(line.size()));
-  const int inner = std::max({iconWidth + textWidth, static_cast<int>(buttonRow.size()),
-                              static_cast<int>(caption.size()) + 2}) + 2;
+  const int inner =
+      std::max({iconWidth + textWidth, static_cast<int>(buttonRow.size()), static_cast<int>(caption.size()) + 2}) + 2;
   TextPicture picture = BlankPicture(std::min(inner + 2, columns), static_cast<int>(lines.size()) + 4);
   DrawFrame(picture, 0, 0, picture.columns, picture.rows, caption, true, kCellPlain);
   if (icon != nullptr) PutText(picture, 2, 1, icon, kCellBold, 3);
@@ -307,7 +295,6 @@ TextPicture DrawMessageBox(const std::string& text, const std::string& caption, 
   PutText(picture, buttonColumn, buttonLine, buttonRow, kCellPlain, picture.columns - 2);
   if (focusedButton >= 0 && focusedButton < static_cast<int>(buttons.size()))
     AddStyle(picture, buttonColumn + buttonStarts[static_cast<size_t>(focusedButton)], buttonLine,
-             static_cast<int>(std::string(buttons[static_cast<size_t>(focusedButton)].label).size()) + 4,
-             kCellReverse);
+             static_cast<int>(std::string(buttons[static_cast<size_t>(focusedButton)].label).size()) + 4, kCellReverse);
   return picture;
 }

@@ -23,5 +23,5 @@ std::vector<MessageBoxButton> MessageBoxButtons(unsigned type);
 // with only OK, 0 (Escape does nothing) otherwise.
 int MessageBoxEscapeAnswer(unsigned type);
 
-TextPicture DrawMessageBox(const std::string& text, const std::string& caption, unsigned type,
-                           int focusedButton, int columns);
+TextPicture DrawMessageBox(const std::string& text, const std::string& caption, unsigned type, int focusedButton,
+                           int columns);

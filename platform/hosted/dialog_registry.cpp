@@ -32,8 +32,7 @@ OpenDialogScope::OpenDialogScope(DialogWindow& dialog) {
   hwnd_ = NextFreeHandle();
   dialog.hwnd = hwnd_;
   if (hwnd_ == 0) return;
-  for (size_t i = 0; i < dialog.items.size(); ++i)
-    dialog.items[i].hwnd = static_cast<HWND>(hwnd_ + 1 + i);
+  for (size_t i = 0; i < dialog.items.size(); ++i) dialog.items[i].hwnd = static_cast<HWND>(hwnd_ + 1 + i);
   dialogs[hwnd_] = &dialog;
 }
 

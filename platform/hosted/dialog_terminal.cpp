@@ -55,8 +55,7 @@ void Show(int output, const TextPicture& picture, TerminalSize size, const char*
 }
 
 bool Focusable(const DialogItem& item) {
-  return item.enabled &&
-         (item.kind == ControlKind::PushButton || item.kind == ControlKind::RadioButton);
+  return item.enabled && (item.kind == ControlKind::PushButton || item.kind == ControlKind::RadioButton);
 }
 
 // The next focusable control after `from` in tab order, going round; `from`
@@ -149,16 +148,14 @@ void WorkDialogAtTerminal(hosted::DialogSession& session, TerminalChannel termin
   }
 }
 
-int AnswerMessageBoxAtTerminal(const char* text, const char* caption, UINT type,
-                               TerminalChannel terminal) {
+int AnswerMessageBoxAtTerminal(const char* text, const char* caption, UINT type, TerminalChannel terminal) {
   const auto buttons = MessageBoxButtons(type);
   const auto count = static_cast<int>(buttons.size());
   int focus = 0;
   for (;;) {
     const TerminalSize size = SizeOf(terminal.output);
     Show(terminal.output,
-         DrawMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", type, focus,
-                        size.columns),
+         DrawMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", type, focus, size.columns),
          size, "Tab/arrows: move   Enter: choose");
     const KeyPress press = ReadKey(terminal.input, -1);
     switch (press.key) {

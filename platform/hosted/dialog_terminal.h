@@ -16,5 +16,4 @@ struct TerminalChannel {
 
 // Returns when the dialog has ended or the input has.
 void WorkDialogAtTerminal(hosted::DialogSession& session, TerminalChannel terminal);
-int AnswerMessageBoxAtTerminal(const char* text, const char* caption, UINT type,
-                               TerminalChannel terminal);
+int AnswerMessageBoxAtTerminal(const char* text, const char* caption, UINT type, TerminalChannel terminal);

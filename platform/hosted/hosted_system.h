@@ -21,8 +21,7 @@ class LoadedModule {
   LoadedModule(const LoadedModule&) = delete;
   LoadedModule& operator=(const LoadedModule&) = delete;
 
-  LRESULT DriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1,
-                     LPARAM lParam2);
+  LRESULT DriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1, LPARAM lParam2);
   const ModuleImage& Image() const { return image_; }
   HINSTANCE Instance() const { return instance_; }
   DataSegment& Segment() { return *segment_; }
@@ -69,10 +68,9 @@ void SetTickCount(DWORD milliseconds);
 void UseRealClock();
 
 // ---- The user at the screen ----
-using MessageBoxHandler = std::function<int(HWND owner, const char* text, const char* caption,
-                                            UINT type)>;
-using DialogHandler = std::function<int(HINSTANCE instance, LPCSTR templateName, HWND owner,
-                                        DLGPROC procedure, LPARAM initParam)>;
+using MessageBoxHandler = std::function<int(HWND owner, const char* text, const char* caption, UINT type)>;
+using DialogHandler =
+    std::function<int(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM initParam)>;
 // Without a handler a message box answers OK, as on a host without a screen.
 // A dialog handler stands in for the whole dialog; without one the dialog
 // model runs the dialog with the dialog user (below).

@@ -72,8 +72,7 @@ void InsertLine(IniDocument& document, size_t at, std::string text) {
   const std::string newline = NewlineOf(document);
   if (at == document.lines.size() && at > 0 && document.lines.back().ending.empty())
     document.lines.back().ending = newline;
-  document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(at),
-                        IniLine{std::move(text), newline});
+  document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(at), IniLine{std::move(text), newline});
 }
 
 std::string KeyLine(std::string_view key, std::string_view value) {
@@ -110,15 +109,13 @@ std::string SerializeIniDocument(const IniDocument& document) {
   return bytes;
 }
 
-std::optional<std::string> FindIniValue(const IniDocument& document, std::string_view section,
-                                        std::string_view key) {
+std::optional<std::string> FindIniValue(const IniDocument& document, std::string_view section, std::string_view key) {
   const std::optional<size_t> header = FindSection(document, section);
   if (!header) return std::nullopt;
   const size_t end = SectionEnd(document, *header);
   for (size_t i = *header + 1; i < end; ++i) {
     const LineMeaning meaning = Classify(document.lines[i].text);
-    if (meaning.kind == LineKind::kKey && SameNameIgnoringCase(meaning.name, key))
-      return std::string(meaning.value);
+    if (meaning.kind == LineKind::kKey && SameNameIgnoringCase(meaning.name, key)) return std::string(meaning.value);
   }
   return std::nullopt;
 }
@@ -145,17 +142,14 @@ std::vector<std::string> IniSectionNames(const IniDocument& document) {
 }
 
 bool IsWritableIniEntry(std::string_view section, std::string_view key, std::string_view value) {
-  const auto hasLineBreak = [](std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-  };
+  const auto hasLineBreak = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
   if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
   if (section.find(']') != std::string_view::npos || Trim(section) != section) return false;
   if (key.find('=') != std::string_view::npos || Trim(key) != key) return false;
   return key.empty() || (key.front() != ';' && key.front() != '[');
 }
 
-bool SetIniValue(IniDocument& document, std::string_view section, std::string_view key,
-                 std::string_view value) {
+bool SetIniValue(IniDocument& document, std::string_view section, std::string_view key, std::string_view value) {
   const std::optional<size_t> header = FindSection(document, section);
   if (!header) {
     const bool separate = !document.lines.empty() && !Trim(document.lines.back().text).empty();
@@ -190,10 +184,8 @@ bool DeleteIniKey(IniDocument& document, std::string_view section, std::string_v
   const std::optional<size_t> header = FindSection(document, section);
   if (!header) return false;
   const auto first = document.lines.begin() + static_cast<std::ptrdiff_t>(*header + 1);
-  const auto last =
-      document.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(document, *header));
-  const auto kept =
-      std::remove_if(first, last, [key](const IniLine& line) { return IsKey(line, key); });
+  const auto last = document.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(document, *header));
+  const auto kept = std::remove_if(first, last, [key](const IniLine& line) { return IsKey(line, key); });
   if (kept == last) return false;
   document.lines.erase(kept, last);
   return true;

@@ -22,8 +22,7 @@ std::string SerializeIniDocument(const IniDocument& document);
 
 // Names compare without regard to case. A name repeated in the file is found
 // where it first appears, as the system reads it.
-std::optional<std::string> FindIniValue(const IniDocument& document, std::string_view section,
-                                        std::string_view key);
+std::optional<std::string> FindIniValue(const IniDocument& document, std::string_view section, std::string_view key);
 std::vector<std::string> IniKeyNames(const IniDocument& document, std::string_view section);
 std::vector<std::string> IniSectionNames(const IniDocument& document);
 
@@ -34,7 +33,6 @@ std::vector<std::string> IniSectionNames(const IniDocument& document);
 bool IsWritableIniEntry(std::string_view section, std::string_view key, std::string_view value);
 
 // Each returns whether the document changed.
-bool SetIniValue(IniDocument& document, std::string_view section, std::string_view key,
-                 std::string_view value);
+bool SetIniValue(IniDocument& document, std::string_view section, std::string_view key, std::string_view value);
 bool DeleteIniKey(IniDocument& document, std::string_view section, std::string_view key);
 bool DeleteIniSection(IniDocument& document, std::string_view section);

@@ -29,9 +29,7 @@ void Unregister(HINSTANCE instance) {
   loaded.erase(instance);
 }
 
-std::string ModulePath(const ModuleImage& image) {
-  return hosted::WindowsDirectory() + "/SYSTEM/" + image.fileName;
-}
+std::string ModulePath(const ModuleImage& image) { return hosted::WindowsDirectory() + "/SYSTEM/" + image.fileName; }
 
 }  // namespace
 
@@ -61,8 +59,7 @@ LoadedModule::~LoadedModule() {
   Unregister(instance_);
 }
 
-LRESULT LoadedModule::DriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1,
-                                 LPARAM lParam2) {
+LRESULT LoadedModule::DriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1, LPARAM lParam2) {
   DataSegmentScope scope(*segment_);
   return image_.driverProc(driverId, driver, message, lParam1, lParam2);
 }

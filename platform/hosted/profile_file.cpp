@@ -228,16 +228,15 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
   return value ? ProfileInteger(*value) : fallback;
 }
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int bufferSize, LPCSTR fileName) {
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int bufferSize,
+                            LPCSTR fileName) {
   if (buffer == nullptr || bufferSize <= 0) return 0;
   std::lock_guard lock(mutex);
   const IniDocument document = ReadProfile(fileName);
   if (section == nullptr) return CopyNameList(IniSectionNames(document), buffer, bufferSize);
   if (key == nullptr) return CopyNameList(IniKeyNames(document, section), buffer, bufferSize);
   const std::optional<std::string> value = FindIniValue(document, section, key);
-  return CopyString(value ? *value : std::string(defaultValue ? defaultValue : ""), buffer,
-                    bufferSize);
+  return CopyString(value ? *value : std::string(defaultValue ? defaultValue : ""), buffer, bufferSize);
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {

@@ -40,8 +40,7 @@ constexpr ShortControl kShortControls[] = {
     {"AUTORADIOBUTTON", "BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP},
 };
 
-constexpr std::string_view kPredefinedClasses[] = {"BUTTON",  "EDIT",      "STATIC",
-                                                   "LISTBOX", "SCROLLBAR", "COMBOBOX"};
+constexpr std::string_view kPredefinedClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
 
 constexpr std::string_view kMemoryFlags[] = {"MOVEABLE", "FIXED",      "PURE",       "IMPURE",
                                              "PRELOAD",  "LOADONCALL", "DISCARDABLE"};
@@ -138,14 +137,11 @@ bool Parser::TakeWord(std::string_view word) {
   return true;
 }
 
-void Parser::Fail(const Token& token, const std::string& message) {
-  throw ScriptError{token.line, message};
-}
+void Parser::Fail(const Token& token, const std::string& message) { throw ScriptError{token.line, message}; }
 
 void Parser::Expect(char c, const char* after) {
   if (!TakePunctuation(c))
-    Fail(Peek(),
-         std::string("expected '") + c + "' after " + after + ", found " + DescribeToken(Peek()));
+    Fail(Peek(), std::string("expected '") + c + "' after " + after + ", found " + DescribeToken(Peek()));
 }
 
 std::string Parser::ExpectString(const char* what) {
@@ -162,8 +158,7 @@ std::string Parser::ExpectName(const char* what) {
 
 void Parser::ExpectBegin(const char* what) {
   if (!TakeWord("BEGIN") && !TakePunctuation('{'))
-    Fail(Peek(),
-         std::string("expected BEGIN or '{' to open ") + what + ", found " + DescribeToken(Peek()));
+    Fail(Peek(), std::string("expected BEGIN or '{' to open ") + what + ", found " + DescribeToken(Peek()));
 }
 
 // Whether the block being read ends here; the end of the script inside a
@@ -255,17 +250,14 @@ uint32_t Parser::Unary(int depth) {
   }
   if (token.kind == TokenKind::kPunctuation) {
     switch (token.text[0]) {
-      case '-':
-        return 0u - Unary(depth + 1);
-      case '~':
-        return ~Unary(depth + 1);
+      case '-': return 0u - Unary(depth + 1);
+      case '~': return ~Unary(depth + 1);
       case '(': {
         const uint32_t value = Or(depth + 1);
         Expect(')', "a parenthesised expression");
         return value;
       }
-      default:
-        break;
+      default: break;
     }
   }
   Fail(token, "expected a number, found " + DescribeToken(token));
@@ -296,16 +288,14 @@ uint16_t Parser::Word(const char* what) {
 uint16_t Parser::Id(const char* what) {
   const int line = Peek().line;
   const auto value = static_cast<int32_t>(Expression());
-  if (value < -32768 || value > 65535)
-    throw ScriptError{line, std::string(what) + " does not fit 16 bits"};
+  if (value < -32768 || value > 65535) throw ScriptError{line, std::string(what) + " does not fit 16 bits"};
   return static_cast<uint16_t>(value);
 }
 
 int16_t Parser::Coordinate(const char* what) {
   const int line = Peek().line;
   const auto value = static_cast<int32_t>(Expression());
-  if (value < -32768 || value > 32767)
-    throw ScriptError{line, std::string(what) + " outside -32768 to 32767"};
+  if (value < -32768 || value > 32767) throw ScriptError{line, std::string(what) + " outside -32768 to 32767"};
   return static_cast<int16_t>(value);
 }
 
@@ -350,14 +340,13 @@ void Parser::Resource(ResourceScript& script) {
     if (script.version) Fail(type, "a second VERSIONINFO");
     if (!textName.empty()) Fail(name, "a VERSIONINFO needs a number, not a name");
     script.version = VersionInfo(id);
-  } else if (type.kind == TokenKind::kName && (SameNameIgnoringCase(type.text, "DIALOG") ||
-                                               SameNameIgnoringCase(type.text, "DIALOGEX"))) {
+  } else if (type.kind == TokenKind::kName &&
+             (SameNameIgnoringCase(type.text, "DIALOG") || SameNameIgnoringCase(type.text, "DIALOGEX"))) {
     DialogTemplate dialog = Dialog(SameNameIgnoringCase(type.text, "DIALOGEX"));
     dialog.id = id;
     dialog.name = textName;
     for (const DialogTemplate& other : script.dialogs)
-      if (other.id == dialog.id && other.name == dialog.name)
-        Fail(name, "a second dialog with the same id or name");
+      if (other.id == dialog.id && other.name == dialog.name) Fail(name, "a second dialog with the same id or name");
     script.dialogs.push_back(std::move(dialog));
   } else {
     Fail(type, "expected VERSIONINFO, DIALOG or DIALOGEX, found " + DescribeToken(type));

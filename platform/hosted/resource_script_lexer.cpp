@@ -28,18 +28,12 @@ constexpr std::string_view kPunctuation = ",|{}()-+~&";
 
 std::string DescribeToken(const Token& token) {
   switch (token.kind) {
-    case TokenKind::kEnd:
-      return "the end of the script";
-    case TokenKind::kName:
-      return "'" + token.text + "'";
-    case TokenKind::kNumber:
-      return std::to_string(token.number);
-    case TokenKind::kString:
-      return "a string";
-    case TokenKind::kPunctuation:
-      return "'" + token.text + "'";
-    case TokenKind::kDirective:
-      return "a '#' line";
+    case TokenKind::kEnd: return "the end of the script";
+    case TokenKind::kName: return "'" + token.text + "'";
+    case TokenKind::kNumber: return std::to_string(token.number);
+    case TokenKind::kString: return "a string";
+    case TokenKind::kPunctuation: return "'" + token.text + "'";
+    case TokenKind::kDirective: return "a '#' line";
   }
   return "?";
 }
@@ -152,23 +146,12 @@ Token ScriptLexer::String() {
     } else if (c == '\\') {
       const char escaped = At(1);
       switch (escaped) {
-        case 'n':
-          token.text += '\n';
-          break;
-        case 't':
-          token.text += '\t';
-          break;
-        case 'r':
-          token.text += '\r';
-          break;
-        case '\\':
-          token.text += '\\';
-          break;
-        case '"':
-          token.text += '"';
-          break;
-        default:
-          throw ScriptError{line_, "unknown escape: " + DescribeCharacter(escaped) + " after '\\'"};
+        case 'n': token.text += '\n'; break;
+        case 't': token.text += '\t'; break;
+        case 'r': token.text += '\r'; break;
+        case '\\': token.text += '\\'; break;
+        case '"': token.text += '"'; break;
+        default: throw ScriptError{line_, "unknown escape: " + DescribeCharacter(escaped) + " after '\\'"};
       }
       pos_ += 2;
     } else if (c == '\0') {

@@ -33,9 +33,7 @@ class ScriptLexer {
   Token Name();
   Token Number();
   Token String();
-  char At(size_t offset) const {
-    return pos_ + offset < text_.size() ? text_[pos_ + offset] : '\0';
-  }
+  char At(size_t offset) const { return pos_ + offset < text_.size() ? text_[pos_ + offset] : '\0'; }
   bool AtEnd() const { return pos_ >= text_.size(); }
 
   std::string_view text_;

@@ -10,9 +10,9 @@ enum class Key {
   Up,        // cursor up or left
   Space,
   Enter,
-  Escape,    // Escape alone, or Ctrl+C
+  Escape,  // Escape alone, or Ctrl+C
   Letter,
-  Closed,    // the end of the input
+  Closed,  // the end of the input
 };
 
 struct KeyPress {

@@ -52,8 +52,8 @@ void PutField(BoundedOutput& out, const Conversion& conversion, const char* text
   if (conversion.leftJustify) out.Repeat(' ', padding);
 }
 
-void PutNumber(BoundedOutput& out, const Conversion& conversion, uint32_t magnitude, bool negative,
-               unsigned base, bool upper) {
+void PutNumber(BoundedOutput& out, const Conversion& conversion, uint32_t magnitude, bool negative, unsigned base,
+               bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   const bool hexPrefix = conversion.prefix && base == 16 && magnitude != 0;
   char reversed[16];
@@ -127,10 +127,8 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments) {
       case 'd':
       case 'i': {
         const int value = va_arg(args, int);
-        const int32_t number =
-            conversion.isLong ? static_cast<int32_t>(value) : static_cast<int16_t>(value);
-        const uint32_t magnitude =
-            number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+        const int32_t number = conversion.isLong ? static_cast<int32_t>(value) : static_cast<int16_t>(value);
+        const uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
         PutNumber(out, conversion, magnitude, number < 0, 10, false);
         break;
       }
@@ -138,8 +136,7 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments) {
       case 'x':
       case 'X': {
         const unsigned value = va_arg(args, unsigned);
-        const uint32_t number =
-            conversion.isLong ? static_cast<uint32_t>(value) : static_cast<uint16_t>(value);
+        const uint32_t number = conversion.isLong ? static_cast<uint32_t>(value) : static_cast<uint16_t>(value);
         PutNumber(out, conversion, number, false, type == 'u' ? 10 : 16, type == 'X');
         break;
       }
@@ -151,14 +148,11 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments) {
       case 's': {
         const char* text = va_arg(args, const char*);
         if (text == nullptr) text = "(null)";
-        const size_t length =
-            conversion.hasPrecision ? strnlen(text, conversion.precision) : std::strlen(text);
+        const size_t length = conversion.hasPrecision ? strnlen(text, conversion.precision) : std::strlen(text);
         PutField(out, conversion, text, length);
         break;
       }
-      default:
-        out.Put(type);
-        break;
+      default: out.Put(type); break;
     }
   }
   va_end(args);
@@ -179,6 +173,4 @@ LPSTR lstrcpy(LPSTR destination, LPCSTR source) {
   return destination;
 }
 
-int MulDiv(int number, int numerator, int denominator) {
-  return RoundedMulDiv(number, numerator, denominator);
-}
+int MulDiv(int number, int numerator, int denominator) { return RoundedMulDiv(number, numerator, denominator); }

@@ -41,8 +41,7 @@ void PutGlyph(TextPicture& picture, int column, int row, std::string_view glyph,
   }
 }
 
-void PutText(TextPicture& picture, int column, int row, std::string_view text, uint8_t style,
-             int width) {
+void PutText(TextPicture& picture, int column, int row, std::string_view text, uint8_t style, int width) {
   for (size_t i = 0; i < text.size() && width > 0; --width, ++column) {
     const size_t bytes = GlyphBytes(static_cast<unsigned char>(text[i]));
     PutGlyph(picture, column, row, text.substr(i, bytes), style);

@@ -9,9 +9,9 @@
 
 enum CellStyle : uint8_t {
   kCellPlain = 0,
-  kCellDim = 1,  // greyed: a disabled control
-  kCellReverse = 2,  // the focus
-  kCellBold = 4,  // the default push button
+  kCellDim = 1,        // greyed: a disabled control
+  kCellReverse = 2,    // the focus
+  kCellBold = 4,       // the default push button
   kCellUnderline = 8,  // a mnemonic letter
 };
 
@@ -29,8 +29,7 @@ struct TextPicture {
 TextPicture BlankPicture(int columns, int rows);
 // Writes UTF-8 glyphs from (column, row) on, clipped to the picture and to
 // `width` cells.
-void PutText(TextPicture& picture, int column, int row, std::string_view text, uint8_t style,
-             int width);
+void PutText(TextPicture& picture, int column, int row, std::string_view text, uint8_t style, int width);
 void PutGlyph(TextPicture& picture, int column, int row, std::string_view glyph, uint8_t style);
 void AddStyle(TextPicture& picture, int column, int row, int width, uint8_t style);
 // Text from the system's 8-bit character set, in UTF-8.

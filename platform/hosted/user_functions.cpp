@@ -3,9 +3,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "platform/common/local_heap.h"
 #include "platform/hosted/dialog_box.h"
 #include "platform/hosted/hosted_system.h"
-#include "platform/common/local_heap.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return handler ? handler(owner, text, caption, type) : IDOK;
 }
 
-int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
-                   LPARAM initParam) {
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM initParam) {
   hosted::DialogHandler handler;
   {
     std::lock_guard lock(mutex);
@@ -53,15 +52,11 @@ LRESULT DefDriverProc(DWORD_PTR, HDRVR, UINT message, LPARAM, LPARAM) {
     case DRV_OPEN:
     case DRV_CLOSE:
     case DRV_ENABLE:
-    case DRV_DISABLE:
-      return 1;
-    case DRV_CONFIGURE:
-      return DRVCNF_OK;
+    case DRV_DISABLE: return 1;
+    case DRV_CONFIGURE: return DRVCNF_OK;
     case DRV_INSTALL:
-    case DRV_REMOVE:
-      return DRVCNF_RESTART;
-    default:
-      return 0;
+    case DRV_REMOVE: return DRVCNF_RESTART;
+    default: return 0;
   }
 }
 

@@ -70,9 +70,9 @@ std::string ReplacedPath(const std::string& path) {
 std::string SystemReason(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
 std::string KindProblem(mode_t mode) {
-  const char* kind = S_ISDIR(mode)    ? "a folder"
-                     : S_ISFIFO(mode) ? "a FIFO"
-                     : S_ISSOCK(mode) ? "a socket"
+  const char* kind = S_ISDIR(mode)                    ? "a folder"
+                     : S_ISFIFO(mode)                 ? "a FIFO"
+                     : S_ISSOCK(mode)                 ? "a socket"
                      : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                                                       : "something else";
   return std::string("is ") + kind + ", not a regular file";
@@ -133,8 +133,8 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes, std::stri
   // The new file keeps the old one's permissions.
   struct stat status {};
   const mode_t mode = ::stat(target.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
-  const bool written = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) &&
-                       ::fsync(fd.get()) == 0 && fd.Close();
+  const bool written =
+      ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.Close();
   if (written) Reached(ReplaceStep::kTemporaryWritten);
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     failure = SystemReason("cannot be written");

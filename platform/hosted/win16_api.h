@@ -41,11 +41,9 @@ using HLOCAL = uint16_t;
 // A window handle carried in a message parameter (its low word).
 constexpr HWND HwndFromParam(LPARAM param) { return static_cast<HWND>(param & 0xFFFF); }
 // A parameter counts as -1 when its low 32 bits are all set.
-constexpr bool ParamIsMinusOne(LPARAM param) {
-  return (static_cast<uint64_t>(param) & 0xFFFFFFFFu) == 0xFFFFFFFFu;
-}
+constexpr bool ParamIsMinusOne(LPARAM param) { return (static_cast<uint64_t>(param) & 0xFFFFFFFFu) == 0xFFFFFFFFu; }
 
-#define mmioFOURCC(a, b, c, d)                                                        \
+#define mmioFOURCC(a, b, c, d)                                                                \
   (static_cast<DWORD>(static_cast<BYTE>(a)) | static_cast<DWORD>(static_cast<BYTE>(b)) << 8 | \
    static_cast<DWORD>(static_cast<BYTE>(c)) << 16 | static_cast<DWORD>(static_cast<BYTE>(d)) << 24)
 
@@ -257,14 +255,14 @@ constexpr int IDCANCEL = 2;
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 LPVOID GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
-HGLOBAL GlobalFree(HGLOBAL block);  // 0 on success
+HGLOBAL GlobalFree(HGLOBAL block);                // 0 on success
 HGLOBAL GlobalHandle(const void* lockedAddress);  // 0 when it is no block's
 DWORD GlobalSize(HGLOBAL block);
 void hmemcpy(void* destination, const void* source, LONG bytes);
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int bufferSize, LPCSTR fileName);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int bufferSize,
+                            LPCSTR fileName);
 // A null value deletes the key; a null key deletes the section.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
@@ -279,12 +277,10 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments);
 
 using DLGPROC = BOOL (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
-                   LPARAM initParam);
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM initParam);
 #define MAKEINTRESOURCE(id) (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id))))
 
-LRESULT DefDriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1,
-                      LPARAM lParam2);
+LRESULT DefDriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM lParam1, LPARAM lParam2);
 
 // ---- VER -------------------------------------------------------------------
 DWORD GetFileVersionInfoSize(LPCSTR fileName, DWORD* handle);
@@ -308,8 +304,7 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // ---- GDI and windows ----------------------------------------------------------
 using COLORREF = DWORD;
 constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
-  return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 |
-         static_cast<COLORREF>(blue) << 16;
+  return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
 }
 
 constexpr int BITSPIXEL = 12;
@@ -329,8 +324,7 @@ int ReleaseDC(HWND window, HDC dc);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // the object it replaces
 BOOL DeleteObject(HGDIOBJ object);
-BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSource, int ySource,
-            DWORD rasterOperation);
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rasterOperation);
 int GetDeviceCaps(HDC dc, int index);
 int GetSystemMetrics(int index);
 void ClientToScreen(HWND window, POINT* point);

@@ -30,12 +30,11 @@ INT_PTR CALLBACK ForwardingDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 
 }  // namespace
 
-int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DriverDialogProc procedure,
-                   LPARAM initParam) {
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DriverDialogProc procedure, LPARAM initParam) {
   DialogCall call{procedure, initParam};
   ModalLoop othersMayEnter;
-  return static_cast<int>(DialogBoxParamA(instance, templateName, owner, ForwardingDialogProc,
-                                          reinterpret_cast<LPARAM>(&call)));
+  return static_cast<int>(
+      DialogBoxParamA(instance, templateName, owner, ForwardingDialogProc, reinterpret_cast<LPARAM>(&call)));
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

@@ -39,9 +39,7 @@
 inline HWND HwndFromParam(LPARAM param) { return reinterpret_cast<HWND>(param); }
 // A parameter counts as -1 when its low 32 bits are all set, so that a query
 // sent as a 32-bit -1 and one sent as a full-width -1 both count.
-constexpr bool ParamIsMinusOne(LPARAM param) {
-  return (static_cast<uint64_t>(param) & 0xFFFFFFFFu) == 0xFFFFFFFFu;
-}
+constexpr bool ParamIsMinusOne(LPARAM param) { return (static_cast<uint64_t>(param) & 0xFFFFFFFFu) == 0xFFFFFFFFu; }
 
 // Win32 has one flat address space: far copies are plain copies.
 inline void hmemcpy(void* destination, const void* source, LONG bytes) {
@@ -53,8 +51,7 @@ inline void hmemcpy(void* destination, const void* source, LONG bytes) {
 using DriverDialogProc = BOOL (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 #undef DialogBoxParam
 // The dialog's end result, or -1 when it cannot be created.
-int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner,
-                   DriverDialogProc procedure, LPARAM initParam);
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DriverDialogProc procedure, LPARAM initParam);
 // Both let other callers into the driver while their loops run.
 #undef MessageBox
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

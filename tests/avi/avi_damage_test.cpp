@@ -8,8 +8,8 @@
 #include <span>
 
 #include "media/avi/avi_reader.h"
-#include "tests/avi/avi_test_files.h"
 #include "media/common/tool_error.h"
+#include "tests/avi/avi_test_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -89,7 +89,8 @@ TEST(AviDamage, DamagedFilesAreRecoveredAsFarAsTheIndexOrTheScanFindsFrames) {
   const size_t frame8 = FrameHeader(f.avi10, 8);
   const size_t idx1 = FindId(f.avi10, kIdx1Id);
   const size_t secondPart = FindId(f.openDml, kAvixForm) - 8;
-  const size_t secondPartFrame = FrameHeader(f.openDml, ReadAviContents(MemorySource(f.openDml)).mainHeader.totalFrames + 1);
+  const size_t secondPartFrame =
+      FrameHeader(f.openDml, ReadAviContents(MemorySource(f.openDml)).mainHeader.totalFrames + 1);
   const std::vector<uint8_t> noIndex = [&] {
     std::vector<uint8_t> file = f.avi10;
     StoreLe32(file.data() + idx1, kJunkId);
@@ -113,7 +114,14 @@ TEST(AviDamage, DamagedFilesAreRecoveredAsFarAsTheIndexOrTheScanFindsFrames) {
   };
   const Case cases[] = {
       {"size 0, idx1", &f.avi10, sizeZero, 12, 12, {}, std::nullopt, "runs past the end of its list"},
-      {"size huge, idx1", &f.avi10, sizeHuge, 12, 12, {}, frame3, "'00uv' chunk of 2147483647 bytes runs past the end of its list"},
+      {"size huge, idx1",
+       &f.avi10,
+       sizeHuge,
+       12,
+       12,
+       {},
+       frame3,
+       "'00uv' chunk of 2147483647 bytes runs past the end of its list"},
       {"size odd, idx1", &f.avi10, sizeOdd, 12, 12, {}, std::nullopt, "runs past the end of its list"},
       {"chunk id destroyed, idx1", &f.avi10, idDestroyed, 12, 12, {}, frame3, "unreadable chunk id inside 'movi'"},
       {"zeroed across a chunk boundary, idx1", &f.avi10, zeroedAcross, 11, 12, {2}, frame3, "unreadable chunk id"},
@@ -122,30 +130,72 @@ TEST(AviDamage, DamagedFilesAreRecoveredAsFarAsTheIndexOrTheScanFindsFrames) {
       {"size odd, no index", &noIndex, sizeOdd, 12, 12, {}, std::nullopt, "runs past the end of its list"},
       {"chunk id destroyed, no index", &noIndex, idDestroyed, 11, 12, {}, frame3, "unreadable chunk id inside 'movi'"},
       {"zeroed across a chunk boundary, no index", &noIndex, zeroedAcross, 11, 12, {2}, frame3, "unreadable chunk id"},
-      {"index cut short by the end of the file, frame 8 destroyed", &f.avi10,
+      {"index cut short by the end of the file, frame 8 destroyed",
+       &f.avi10,
        [&](auto& b) {
          b.resize(idx1 + 8 + 5 * 16 + 7);
          StoreLe32(b.data() + frame8, 0x04030201);
        },
-       11, 12, {}, frame8, "unreadable chunk id inside 'movi'"},
-      {"movi list size too large", &f.avi10,
-       [&](auto& b) { StoreLe32(b.data() + FindId(b, kMoviList) - 4, 0x7FFFFFF0); }, 12, 12, {}, std::nullopt,
-       "file ends inside the 'movi' list"},
-      {"idx1 entry points outside", &f.avi10,
-       [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 5 * 16 + 8, 0xFFFFFF00); }, 12, 12, {}, idx1 + 8 + 5 * 16,
-       "'idx1' entry 5 points outside the file"},
-      {"first idx1 entry points outside", &f.avi10, [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 8, 0xFFFFFF00); },
-       12, 12, {}, idx1 + 8, "'idx1' entry 0 points outside the file"},
-      {"idx1 entry points between chunks", &f.avi10, [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 2 * 16 + 8, 6); },
-       12, 12, {}, idx1 + 8 + 2 * 16, "'idx1' entry 2 points at no chunk"},
-      {"OpenDML: chunk id destroyed in the second RIFF", &f.openDml,
-       [&](auto& b) { StoreLe32(b.data() + secondPartFrame, 0x04030201); }, 12, 12, {}, secondPartFrame,
+       11,
+       12,
+       {},
+       frame8,
        "unreadable chunk id inside 'movi'"},
-      {"OpenDML: chunk size huge in the second RIFF", &f.openDml,
-       [&](auto& b) { StoreLe32(b.data() + secondPartFrame + 4, 0x7FFFFFFF); }, 12, 12, {}, secondPartFrame,
+      {"movi list size too large",
+       &f.avi10,
+       [&](auto& b) { StoreLe32(b.data() + FindId(b, kMoviList) - 4, 0x7FFFFFF0); },
+       12,
+       12,
+       {},
+       std::nullopt,
+       "file ends inside the 'movi' list"},
+      {"idx1 entry points outside",
+       &f.avi10,
+       [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 5 * 16 + 8, 0xFFFFFF00); },
+       12,
+       12,
+       {},
+       idx1 + 8 + 5 * 16,
+       "'idx1' entry 5 points outside the file"},
+      {"first idx1 entry points outside",
+       &f.avi10,
+       [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 8, 0xFFFFFF00); },
+       12,
+       12,
+       {},
+       idx1 + 8,
+       "'idx1' entry 0 points outside the file"},
+      {"idx1 entry points between chunks",
+       &f.avi10,
+       [&](auto& b) { StoreLe32(b.data() + idx1 + 8 + 2 * 16 + 8, 6); },
+       12,
+       12,
+       {},
+       idx1 + 8 + 2 * 16,
+       "'idx1' entry 2 points at no chunk"},
+      {"OpenDML: chunk id destroyed in the second RIFF",
+       &f.openDml,
+       [&](auto& b) { StoreLe32(b.data() + secondPartFrame, 0x04030201); },
+       12,
+       12,
+       {},
+       secondPartFrame,
+       "unreadable chunk id inside 'movi'"},
+      {"OpenDML: chunk size huge in the second RIFF",
+       &f.openDml,
+       [&](auto& b) { StoreLe32(b.data() + secondPartFrame + 4, 0x7FFFFFFF); },
+       12,
+       12,
+       {},
+       secondPartFrame,
        "runs past the end of its list"},
-      {"OpenDML: second RIFF part of another form", &f.openDml,
-       [&](auto& b) { StoreLe32(b.data() + secondPart + 8, kAviForm); }, 12, 12, {}, secondPart,
+      {"OpenDML: second RIFF part of another form",
+       &f.openDml,
+       [&](auto& b) { StoreLe32(b.data() + secondPart + 8, kAviForm); },
+       12,
+       12,
+       {},
+       secondPart,
        "RIFF part of form 'AVI ' where an OpenDML 'AVIX' part belongs"},
   };
   for (const Case& c : cases) {
@@ -200,8 +250,8 @@ TEST(AviDamage, HeaderDamageIsReportedWhereItIs) {
       {"super index entry points outside", &f.openDml,
        [&](auto& b) { StoreLe64(b.data() + indx + 8 + kIndexHeaderBytes + 16, 0xFFFFFFFFFF); }, 12,
        indx + 8 + kIndexHeaderBytes + 16, "'indx' entry 1 points outside the file"},
-      {"super index claims too many entries", &f.openDml, [&](auto& b) { StoreLe32(b.data() + indx + 12, 100000); },
-       12, indx, "'indx' claims 100000 entries and has room for 256"},
+      {"super index claims too many entries", &f.openDml, [&](auto& b) { StoreLe32(b.data() + indx + 12, 100000); }, 12,
+       indx, "'indx' claims 100000 entries and has room for 256"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = *c.base;
@@ -313,12 +363,12 @@ TEST(AviDamage, FrameChunksNoIndexOrHeaderListsAreDamageAndLeftOutUnlessTaken) {
   std::vector<uint8_t> badIndex = WithChunksInMovi(intact, three);
   const size_t idx1 = FindId(badIndex, kIdx1Id);
   StoreLe32(badIndex.data() + idx1 + 8 + 8, 0x7FFFFFF0);  // the first entry's offset
-  const uint64_t after = FindId(intact, kIdx1Id);  // where 'movi' ended
+  const uint64_t after = FindId(intact, kIdx1Id);         // where 'movi' ended
   const struct Case {
     const char* what;
     std::vector<uint8_t> file;
-    size_t framesRead;  // left out
-    size_t framesFound;  // taken
+    size_t framesRead;    // left out
+    size_t framesFound;   // taken
     std::string problem;  // empty: none of this kind
   } cases[] = {
       {"listed by the index", intact, 12, 12, ""},

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "media/avi/avi_reader.h"
-#include "tests/avi/avi_test_files.h"
 #include "media/common/tool_error.h"
+#include "tests/avi/avi_test_files.h"
 
 namespace {
 
@@ -32,17 +32,16 @@ TEST(AviLayout, InterleavedFileWithAudioJunkAndPaletteChangeAndNoIndex) {
   const uint32_t audioChunk = StreamChunkId(0, 'w', 'b');
   const uint32_t videoChunk = StreamChunkId(1, 'd', 'b');
 
-  const std::vector<uint8_t> file = List(
-      kRiffId, kAviForm,
-      {List(kListId, kHdrlList, {Chunk(kAvihId, avih), StreamList(audio, audioFormat),
-                                 StreamList(kVideoStreamType, videoFormat)}),
-       Chunk(kJunkId, std::vector<uint8_t>(7)),
-       List(kListId, kMoviList,
-            {List(kListId, kRecList, {Chunk(audioChunk, {1, 2, 3}), Chunk(videoChunk, {10, 11, 12, 13, 14})}),
-             Chunk(kJunkId, {0, 0}),
-             Chunk(StreamChunkId(1, 'p', 'c'), {0, 1, 0, 0, 9, 9, 9, 0}),
-             List(kListId, kRecList, {Chunk(videoChunk, {20, 21}), Chunk(audioChunk, {4})}),
-             Chunk(StreamChunkId(1, 'd', 'c'), {30})})});
+  const std::vector<uint8_t> file =
+      List(kRiffId, kAviForm,
+           {List(kListId, kHdrlList,
+                 {Chunk(kAvihId, avih), StreamList(audio, audioFormat), StreamList(kVideoStreamType, videoFormat)}),
+            Chunk(kJunkId, std::vector<uint8_t>(7)),
+            List(kListId, kMoviList,
+                 {List(kListId, kRecList, {Chunk(audioChunk, {1, 2, 3}), Chunk(videoChunk, {10, 11, 12, 13, 14})}),
+                  Chunk(kJunkId, {0, 0}), Chunk(StreamChunkId(1, 'p', 'c'), {0, 1, 0, 0, 9, 9, 9, 0}),
+                  List(kListId, kRecList, {Chunk(videoChunk, {20, 21}), Chunk(audioChunk, {4})}),
+                  Chunk(StreamChunkId(1, 'd', 'c'), {30})})});
 
   const MemorySource source(file);
   const AviContents read = ReadAviContents(source);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "media/avi/avi_reader.h"
-#include "tests/avi/avi_test_files.h"
 #include "media/common/tool_error.h"
+#include "tests/avi/avi_test_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

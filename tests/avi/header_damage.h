@@ -18,10 +18,10 @@ struct AviLayout {
   size_t hdrl = 0;
   size_t avih = 0;
   std::vector<size_t> strls, strhs, strfs;  // one per stream
-  size_t hdrlJunk = 0;  // the first JUNK inside 'hdrl', 0 when none
-  size_t odml = 0;      // 'LIST odml', 0 when none
-  size_t idx1 = 0;      // 0 when none
-  std::vector<size_t> chunks;  // the stream chunks of every 'movi', in order
+  size_t hdrlJunk = 0;                      // the first JUNK inside 'hdrl', 0 when none
+  size_t odml = 0;                          // 'LIST odml', 0 when none
+  size_t idx1 = 0;                          // 0 when none
+  std::vector<size_t> chunks;               // the stream chunks of every 'movi', in order
 };
 
 inline AviLayout LayoutOf(const std::vector<uint8_t>& file) {
@@ -88,18 +88,24 @@ inline std::vector<HeaderDamage> HeaderDamages() {
   add("movi size 4 (its type only)", [&](File& b, const AviLayout& l) { setSize(b, l.movis[0], 4); });
   add("movi size half the file", [&](File& b, const AviLayout& l) { setSize(b, l.movis[0], half(b)); });
   add("movi size huge", [&](File& b, const AviLayout& l) { setSize(b, l.movis[0], 0x7FFFFFF0u); });
-  add("RIFF and movi sizes half the file, no idx1", [&](File& b, const AviLayout& l) {
-    cutBeforeIndex(b, l);
-    setSize(b, l.parts[0], half(b));
-    setSize(b, l.movis[0], half(b));
-  }, false, true);
-  add("never closed: RIFF and movi sizes 0, counts 0, no idx1", [&](File& b, const AviLayout& l) {
-    cutBeforeIndex(b, l);
-    setSize(b, l.parts[0], 0);
-    setSize(b, l.movis[0], 0);
-    StoreLe32(b.data() + l.avih + 8 + 16, 0);
-    for (size_t strh : l.strhs) StoreLe32(b.data() + strh + 8 + 32, 0);
-  }, false, true);
+  add(
+      "RIFF and movi sizes half the file, no idx1",
+      [&](File& b, const AviLayout& l) {
+        cutBeforeIndex(b, l);
+        setSize(b, l.parts[0], half(b));
+        setSize(b, l.movis[0], half(b));
+      },
+      false, true);
+  add(
+      "never closed: RIFF and movi sizes 0, counts 0, no idx1",
+      [&](File& b, const AviLayout& l) {
+        cutBeforeIndex(b, l);
+        setSize(b, l.parts[0], 0);
+        setSize(b, l.movis[0], 0);
+        StoreLe32(b.data() + l.avih + 8 + 16, 0);
+        for (size_t strh : l.strhs) StoreLe32(b.data() + strh + 8 + 32, 0);
+      },
+      false, true);
   add("hdrl JUNK size 0xFFFFFFFF", [&](File& b, const AviLayout& l) { setSize(b, l.hdrlJunk, 0xFFFFFFFFu); });
   add("hdrl JUNK size 0", [&](File& b, const AviLayout& l) { setSize(b, l.hdrlJunk, 0); });
   add("hdrl size 0", [&](File& b, const AviLayout& l) { setSize(b, l.hdrl, 0); });
@@ -110,9 +116,8 @@ inline std::vector<HeaderDamage> HeaderDamages() {
   add("video strh size 0", [&](File& b, const AviLayout& l) { setSize(b, l.strhs[0], 0); });
   add("sound strh size 1000", [&](File& b, const AviLayout& l) { setSize(b, l.strhs.back(), 1000); });
   add("video strf size 0", [&](File& b, const AviLayout& l) { setSize(b, l.strfs[0], 0); });
-  add("video strf size 2 bytes long", [&](File& b, const AviLayout& l) {
-    setSize(b, l.strfs[0], LoadLe32(b.data() + l.strfs[0] + 4) + 2);
-  });
+  add("video strf size 2 bytes long",
+      [&](File& b, const AviLayout& l) { setSize(b, l.strfs[0], LoadLe32(b.data() + l.strfs[0] + 4) + 2); });
   add("sound strf size huge", [&](File& b, const AviLayout& l) { setSize(b, l.strfs.back(), 0x7FFFFFF0u); });
   add("avih frame count 0, strh lengths 0", [&](File& b, const AviLayout& l) {
     StoreLe32(b.data() + l.avih + 8 + 16, 0);
@@ -143,31 +148,41 @@ inline std::vector<HeaderDamage> HeaderDamages() {
     setSize(b, l.parts[0], static_cast<uint32_t>(b.size() - kChunkHeaderBytes));
   });
   d.back().reported = false;
-  add("unfinished last chunk, sizes as at the start", [&](File& b, const AviLayout& l) {
-    const size_t last = l.chunks.back();
-    b.resize(last + kChunkHeaderBytes + LoadLe32(b.data() + last + 4) / 2);
-    setSize(b, l.parts[0], 0);
-    setSize(b, l.movis[0], 4);
-  }, false, true);
+  add(
+      "unfinished last chunk, sizes as at the start",
+      [&](File& b, const AviLayout& l) {
+        const size_t last = l.chunks.back();
+        b.resize(last + kChunkHeaderBytes + LoadLe32(b.data() + last + 4) / 2);
+        setSize(b, l.parts[0], 0);
+        setSize(b, l.movis[0], 4);
+      },
+      false, true);
   // OpenDML files: the same claims in every part.
-  add("OpenDML: first RIFF size 0", [&](File& b, const AviLayout& l) { setSize(b, l.parts[0], 0); }, true);
-  add("OpenDML: first RIFF size past the next part", [&](File& b, const AviLayout& l) {
-    setSize(b, l.parts[0], static_cast<uint32_t>(l.parts[1] + 1000));
-  }, true);
-  add("OpenDML: last AVIX size 0", [&](File& b, const AviLayout& l) { setSize(b, l.parts.back(), 0); }, true);
-  add("OpenDML: last AVIX size past the end", [&](File& b, const AviLayout& l) {
-    setSize(b, l.parts.back(), 0x7FFFFFF0u);
-  }, true);
-  add("OpenDML: movi of the last AVIX size 0", [&](File& b, const AviLayout& l) { setSize(b, l.movis.back(), 0); },
+  add(
+      "OpenDML: first RIFF size 0", [&](File& b, const AviLayout& l) { setSize(b, l.parts[0], 0); }, true);
+  add(
+      "OpenDML: first RIFF size past the next part",
+      [&](File& b, const AviLayout& l) { setSize(b, l.parts[0], static_cast<uint32_t>(l.parts[1] + 1000)); }, true);
+  add(
+      "OpenDML: last AVIX size 0", [&](File& b, const AviLayout& l) { setSize(b, l.parts.back(), 0); }, true);
+  add(
+      "OpenDML: last AVIX size past the end",
+      [&](File& b, const AviLayout& l) { setSize(b, l.parts.back(), 0x7FFFFFF0u); }, true);
+  add(
+      "OpenDML: movi of the last AVIX size 0", [&](File& b, const AviLayout& l) { setSize(b, l.movis.back(), 0); },
       true);
-  add("OpenDML: odml size 0", [&](File& b, const AviLayout& l) { setSize(b, l.odml, 0); }, true);
-  add("OpenDML: last AVIX never closed", [&](File& b, const AviLayout& l) {
-    // Cut inside its frames, before its standard indexes; its sizes as at
-    // its start, and the headers' counts as they were before it.
-    const size_t last = l.chunks.back();
-    b.resize(last + kChunkHeaderBytes + LoadLe32(b.data() + last + 4) / 2);
-    setSize(b, l.parts.back(), 0);
-    setSize(b, l.movis.back(), 4);
-  }, true, true);
+  add(
+      "OpenDML: odml size 0", [&](File& b, const AviLayout& l) { setSize(b, l.odml, 0); }, true);
+  add(
+      "OpenDML: last AVIX never closed",
+      [&](File& b, const AviLayout& l) {
+        // Cut inside its frames, before its standard indexes; its sizes as at
+        // its start, and the headers' counts as they were before it.
+        const size_t last = l.chunks.back();
+        b.resize(last + kChunkHeaderBytes + LoadLe32(b.data() + last + 4) / 2);
+        setSize(b, l.parts.back(), 0);
+        setSize(b, l.movis.back(), 4);
+      },
+      true, true);
   return d;
 }

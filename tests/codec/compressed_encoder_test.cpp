@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/codec/encoder_test_pictures.h"
 #include "codec/rgb_to_yuv.h"
 #include "codec/zyuv_formats.h"
+#include "tests/codec/encoder_test_pictures.h"
 
 namespace {
 
@@ -21,10 +21,9 @@ TEST(QuantiserTable, MapsEachDifferenceRangeToItsCode) {
     uint8_t code;
   };
   const Range ranges[] = {
-      {0, 3, 0},        {4, 11, 1},     {12, 19, 2},    {20, 31, 3},
-      {32, 47, 4},      {48, 71, 5},    {72, 95, 6},    {96, 127, 7},
-      {-128, -97, 8},   {-96, -73, 9},  {-72, -49, 10}, {-48, -33, 11},
-      {-32, -21, 12},   {-20, -13, 13}, {-12, -5, 14},  {-4, -1, 15},
+      {0, 3, 0},      {4, 11, 1},     {12, 19, 2},    {20, 31, 3},   {32, 47, 4},    {48, 71, 5},
+      {72, 95, 6},    {96, 127, 7},   {-128, -97, 8}, {-96, -73, 9}, {-72, -49, 10}, {-48, -33, 11},
+      {-32, -21, 12}, {-20, -13, 13}, {-12, -5, 14},  {-4, -1, 15},
   };
   unsigned covered = 0;
   for (const Range& r : ranges) {
@@ -40,22 +39,18 @@ TEST(QuantiseStep, CodesTheReferenceSteps) {
     uint8_t predictor, target, code, newPredictor;
   };
   const StepCase cases[] = {
-      {128, 128, 0, 130},  // no zero step
-      {130, 128, 15, 128},
-      {124, 128, 1, 132},  // a difference of 4 takes +8
-      {117, 250, 7, 229},  // -112 wraps to 5: +112 instead
-      {254, 255, 15, 252}, // +2 wraps to 0: -2 instead
-      {0, 255, 15, 254},   // -2 wraps to 254, which is near: kept
-      {1, 0, 0, 3},        // -2 wraps to 255: +2 instead
-      {80, 0, 10, 20},     // -84 wraps to 252: -60 instead
-      {255, 0, 0, 1},
-      {0, 127, 7, 112},
-      {200, 20, 6, 28},    // -180 is +76 modulo 256
-      {20, 200, 9, 192},   // +180 is -76 modulo 256
+      {128, 128, 0, 130},                                         // no zero step
+      {130, 128, 15, 128}, {124, 128, 1, 132},                    // a difference of 4 takes +8
+      {117, 250, 7, 229},                                         // -112 wraps to 5: +112 instead
+      {254, 255, 15, 252},                                        // +2 wraps to 0: -2 instead
+      {0, 255, 15, 254},                                          // -2 wraps to 254, which is near: kept
+      {1, 0, 0, 3},                                               // -2 wraps to 255: +2 instead
+      {80, 0, 10, 20},                                            // -84 wraps to 252: -60 instead
+      {255, 0, 0, 1},      {0, 127, 7, 112},   {200, 20, 6, 28},  // -180 is +76 modulo 256
+      {20, 200, 9, 192},                                          // +180 is -76 modulo 256
   };
   for (const StepCase& c : cases) {
-    SCOPED_TRACE("predictor " + std::to_string(c.predictor) + ", target " +
-                 std::to_string(c.target));
+    SCOPED_TRACE("predictor " + std::to_string(c.predictor) + ", target " + std::to_string(c.target));
     const QuantisedStep step = QuantiseStep(c.target, c.predictor);
     EXPECT_EQ(step.code, c.code);
     EXPECT_EQ(step.predictor, c.newPredictor);
@@ -97,11 +92,8 @@ std::vector<uint8_t> Encode24(uint16_t width, const std::vector<Bgr>& pixels) {
   const auto height = static_cast<uint16_t>(pixels.size() / width);
   const std::vector<uint8_t> dib = Dib24(width, pixels);
   std::vector<uint8_t> output;
-  const auto encode = [&](uint8_t* out) {
-    EncodeCompressed(dib.data(), 24, width, height, nullptr, out);
-  };
-  const std::string fault =
-      CheckWritesExactly(FrameBytesOccupied(Compressed, width, height), encode, output);
+  const auto encode = [&](uint8_t* out) { EncodeCompressed(dib.data(), 24, width, height, nullptr, out); };
+  const std::string fault = CheckWritesExactly(FrameBytesOccupied(Compressed, width, height), encode, output);
   EXPECT_EQ(fault, "");
   output.resize(FrameBytesOccupied(Compressed, width, height));
   return output;
@@ -117,17 +109,26 @@ TEST(EncodeCompressed, CodesTheReferenceFrames) {
   const Bgr grey{128, 128, 128};
   const Bgr white{255, 255, 255};
   const FrameCase cases[] = {
-      {"uniform grey",
-       12,
-       std::vector<Bgr>(12, grey),
-       {0x88, 0x80, 0x0F, 0x0F, 0x00, 0x0F, 0xFF, 0xF0, 0x0F}},
+      {"uniform grey", 12, std::vector<Bgr>(12, grey), {0x88, 0x80, 0x0F, 0x0F, 0x00, 0x0F, 0xFF, 0xF0, 0x0F}},
       {"white starts the luma predictor at 240", 4, std::vector<Bgr>(4, white), {0x8F, 0x81, 0x00}},
       {"two rows, the top one first",
        8,
-       {{10, 200, 30}, {250, 10, 5}, {0, 0, 0}, {255, 255, 255},
-        {90, 60, 30}, {30, 60, 90}, {200, 100, 0}, {5, 250, 250},
-        {255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {128, 128, 128},
-        {17, 34, 51}, {240, 230, 220}, {1, 2, 3}, {100, 149, 237}},
+       {{10, 200, 30},
+        {250, 10, 5},
+        {0, 0, 0},
+        {255, 255, 255},
+        {90, 60, 30},
+        {30, 60, 90},
+        {200, 100, 0},
+        {5, 250, 250},
+        {255, 0, 0},
+        {0, 0, 255},
+        {0, 255, 0},
+        {128, 128, 128},
+        {17, 34, 51},
+        {240, 230, 220},
+        {1, 2, 3},
+        {100, 149, 237}},
        {0xF1, 0x75, 0xC6, 0x88, 0x3A, 0x94, 0x47, 0x49, 0xEC, 0x65, 0x41, 0x82}},
   };
   for (const FrameCase& c : cases) {
@@ -172,8 +173,7 @@ TEST(EncodeCompressed, WritesExactlyItsFrameForEverySizeAndDepth) {
       std::vector<uint8_t> reference;
       for (const uint16_t bitCount : kDepths) {
         for (const uint16_t w : {width, coded}) {
-          SCOPED_TRACE(std::to_string(bitCount) + "-bit " + std::to_string(w) + " x " +
-                       std::to_string(height));
+          SCOPED_TRACE(std::to_string(bitCount) + "-bit " + std::to_string(w) + " x " + std::to_string(height));
           const TestDib dib = MakeTestDib(bitCount, w, height, coded, 0xFF);
           const auto encode = [&](uint8_t* out) {
             EncodeCompressed(dib.pixels.data(), bitCount, w, height, dib.colourTable.data(), out);
@@ -186,8 +186,7 @@ TEST(EncodeCompressed, WritesExactlyItsFrameForEverySizeAndDepth) {
           EXPECT_EQ(output, reference);
         }
       }
-      const std::vector<uint8_t> header(reference.begin(),
-                                        reference.begin() + kCompressedHeaderBytes);
+      const std::vector<uint8_t> header(reference.begin(), reference.begin() + kCompressedHeaderBytes);
       ASSERT_EQ(header, kHeaderBytes);
     }
   }
@@ -202,8 +201,7 @@ TEST(EncodeCompressed, CodesEveryColourTableEntryAsItsColour) {
   const TestDib direct = MakeTestDib(24, width, height, width);
   std::vector<uint8_t> fromPalette(FrameBytesOccupied(Compressed, width, height), kSentinel);
   std::vector<uint8_t> fromColours(fromPalette.size(), kOtherSentinel);
-  EncodeCompressed(palettised.pixels.data(), 8, width, height, palettised.colourTable.data(),
-                   fromPalette.data());
+  EncodeCompressed(palettised.pixels.data(), 8, width, height, palettised.colourTable.data(), fromPalette.data());
   EncodeCompressed(direct.pixels.data(), 24, width, height, nullptr, fromColours.data());
   EXPECT_EQ(fromPalette, fromColours);
 }

@@ -30,9 +30,7 @@ inline uint8_t PictureIndex(unsigned x, unsigned row) {
   return static_cast<uint8_t>(x * 37 + row * 101 + (x * row) % 7 * 19);
 }
 
-inline size_t TestStride(size_t width, size_t bytesPerPixel) {
-  return (width * bytesPerPixel + 3) / 4 * 4;
-}
+inline size_t TestStride(size_t width, size_t bytesPerPixel) { return (width * bytesPerPixel + 3) / 4 * 4; }
 
 struct TestDib {
   std::vector<uint8_t> pixels;
@@ -42,8 +40,8 @@ struct TestDib {
 // The picture in bitCount 8, 16 or 24. Row padding holds junk and the last
 // row stops after lastRowPixels pixels; reserved fills the colour table's
 // fourth bytes.
-inline TestDib MakeTestDib(uint16_t bitCount, uint16_t width, uint16_t height,
-                           uint16_t lastRowPixels, uint8_t reserved = 0) {
+inline TestDib MakeTestDib(uint16_t bitCount, uint16_t width, uint16_t height, uint16_t lastRowPixels,
+                           uint8_t reserved = 0) {
   TestDib dib;
   for (unsigned i = 0; i < 256; ++i) {
     const Bgr c = TestColour(static_cast<uint8_t>(i));
@@ -102,8 +100,8 @@ std::string CheckWritesExactly(size_t written, Encode encode, std::vector<uint8_
   for (size_t i = 0; i < first.size(); ++i) {
     const bool wasWritten = first[i] == second[i];
     if (wasWritten != (i < written)) {
-      return "byte " + std::to_string(i) + (wasWritten ? " written" : " not written") +
-             " in a frame of " + std::to_string(written) + " bytes";
+      return "byte " + std::to_string(i) + (wasWritten ? " written" : " not written") + " in a frame of " +
+             std::to_string(written) + " bytes";
     }
   }
   output = first;

@@ -17,16 +17,12 @@ namespace {
 
 using enum FormatVariant;
 
-using twin_cases::Fill;
 using twin_cases::ExpectSame;
+using twin_cases::Fill;
 using twin_cases::Guarded;
 
-size_t BitmapBytes(twin_cases::Size size) {
-  return size_t{BitmapStride16(size.width)} * size.height;
-}
-size_t UnpackedWords(twin_cases::Size size) {
-  return size_t{UnpackedRowWords(size.width)} * size.height;
-}
+size_t BitmapBytes(twin_cases::Size size) { return size_t{BitmapStride16(size.width)} * size.height; }
+size_t UnpackedWords(twin_cases::Size size) { return size_t{UnpackedRowWords(size.width)} * size.height; }
 
 // Every twin of one table against the plain routine, on every case.
 template <class Run>
@@ -49,8 +45,7 @@ TEST(DecoderTwins, DecodeCompressedFrameWritesThePlainBitmap) {
       PlainRoutines().decodeCompressedFrame(plain.data(), frame.data(), StandardYuvToRgbTable(), size.width,
                                             size.height);
       fast.decodeCompressedFrame(vector.data(), frame.data(), StandardYuvToRgbTable(), size.width, size.height);
-      ExpectSame(plain, vector,
-                 twin_cases::Name(size, fill) + (standardDeltas ? " standard deltas" : ""));
+      ExpectSame(plain, vector, twin_cases::Name(size, fill) + (standardDeltas ? " standard deltas" : ""));
     }
   });
 }
@@ -63,8 +58,7 @@ TEST(DecoderTwins, DecodeTruncatedAndPackedFramesWriteThePlainBitmap) {
           twin_cases::Bytes(FrameBytesOccupied(variant, size.width, size.height), fill, seed);
       const auto decode = [&](const CodecRoutines& routines, Guarded& bitmap, Guarded& words) {
         (variant == Truncated ? routines.decodeTruncatedFrame : routines.decodePackedFrame)(
-            bitmap.data(), frame.data(), words.words(), StandardYuvToRgbTable(), size.width,
-            size.height);
+            bitmap.data(), frame.data(), words.words(), StandardYuvToRgbTable(), size.width, size.height);
       };
       Guarded plain(BitmapBytes(size)), vector(BitmapBytes(size));
       Guarded plainWords(2 * UnpackedWords(size)), vectorWords(2 * UnpackedWords(size));
@@ -90,9 +84,9 @@ VAVIRAVE_AVX2 std::vector<uint16_t> ComputedEntries() {
       fields[2][k] = static_cast<int16_t>(index << 11);
     }
     const auto* lanes = reinterpret_cast<const __m256i*>(fields);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries.data() + i),
-                        yuv_to_rgb_avx2::Rgb555(_mm256_load_si256(lanes), _mm256_load_si256(lanes + 1),
-                                                _mm256_load_si256(lanes + 2)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(entries.data() + i),
+        yuv_to_rgb_avx2::Rgb555(_mm256_load_si256(lanes), _mm256_load_si256(lanes + 1), _mm256_load_si256(lanes + 2)));
   }
   return entries;
 }

@@ -22,8 +22,7 @@ constexpr size_t kGuardBytes = 32;
 // What a pixel of these samples must show: the entry of their 5-bit buckets.
 // u and v are two's complement.
 uint16_t ExpectedPixel(uint8_t y, uint8_t u, uint8_t v) {
-  return YuvToRgb555(static_cast<int16_t>(y & 0xF8), static_cast<int8_t>(u & 0xF8),
-                     static_cast<int8_t>(v & 0xF8));
+  return YuvToRgb555(static_cast<int16_t>(y & 0xF8), static_cast<int8_t>(u & 0xF8), static_cast<int8_t>(v & 0xF8));
 }
 
 // Offset-128 chroma, as the Compressed variant holds it.
@@ -31,8 +30,7 @@ uint16_t ExpectedOffsetPixel(uint8_t y, uint8_t u, uint8_t v) {
   return ExpectedPixel(y, static_cast<uint8_t>(u ^ 0x80), static_cast<uint8_t>(v ^ 0x80));
 }
 
-std::vector<uint8_t> CompressedFrame(const std::vector<uint8_t>& rows,
-                                     const int8_t (&lumaDeltas)[16] = deltaSteps,
+std::vector<uint8_t> CompressedFrame(const std::vector<uint8_t>& rows, const int8_t (&lumaDeltas)[16] = deltaSteps,
                                      const int8_t (&chromaDeltas)[16] = deltaSteps) {
   CompressedFrameHeader header{};
   std::memcpy(header.magic, kCompressedMagic, sizeof header.magic);
@@ -48,9 +46,7 @@ std::vector<uint8_t> CompressedFrame(const std::vector<uint8_t>& rows,
 class GuardedBitmap {
  public:
   GuardedBitmap(uint16_t width, uint16_t height)
-      : width_(width),
-        height_(height),
-        bytes_(2 * kGuardBytes + size_t{BitmapStride16(width)} * height, kSentinel) {}
+      : width_(width), height_(height), bytes_(2 * kGuardBytes + size_t{BitmapStride16(width)} * height, kSentinel) {}
 
   uint8_t* pixels() { return bytes_.data() + kGuardBytes; }
 
@@ -82,8 +78,7 @@ class GuardedBitmap {
 
 // Decodes as the decompressor does; the unpack buffer is checked for writes
 // past its rows, then handed on at its exact size so a read past it shows.
-GuardedBitmap Decode(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_t width,
-                     uint16_t height) {
+GuardedBitmap Decode(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_t width, uint16_t height) {
   GuardedBitmap bitmap(width, height);
   if (variant == Compressed) {
     DecodeCompressedFrame(bitmap.pixels(), frame.data(), StandardYuvToRgbTable(), width, height);
@@ -99,8 +94,7 @@ GuardedBitmap Decode(FormatVariant variant, const std::vector<uint8_t>& frame, u
   for (size_t i = words; i < guarded.size(); ++i) {
     EXPECT_EQ(guarded[i], kSentinelWord) << "unpacked word " << i << " lies past the rows";
   }
-  const std::vector<uint16_t> unpacked(guarded.begin(),
-                                       guarded.begin() + static_cast<ptrdiff_t>(words));
+  const std::vector<uint16_t> unpacked(guarded.begin(), guarded.begin() + static_cast<ptrdiff_t>(words));
   ConvertUnpackedFrame(bitmap.pixels(), unpacked.data(), StandardYuvToRgbTable(), width, height,
                        2 * UnpackedRowWords(width));
   return bitmap;
@@ -115,21 +109,18 @@ TEST(UnpackFrame, GroupsBecomeLumaAndChromaNibbleWords) {
   };
   const Case cases[] = {
       // Y 64, U 0x40, V 0.
-      {"Truncated grey-blue", Truncated, {0x08, 0x48, 0x08, 0x08},
-       {0x4040, 0x0040, 0x0040, 0x0040}},
+      {"Truncated grey-blue", Truncated, {0x08, 0x48, 0x08, 0x08}, {0x4040, 0x0040, 0x0040, 0x0040}},
       // Y 0x18 0x60 0xA8 0xF0, U 0xA4, V 0x58: nibbles 9, 9, 6 and 0 (U, V bits 1-0 not kept).
       {"Truncated distinct", Truncated, {0x4C, 0xA3, 0xDE, 0x35}, {0x9018, 0x9060, 0x60A8, 0x00F0}},
       // Bits 11-8 and pixel 3's nibble stay 0 whatever the codes hold.
       {"Truncated all set", Truncated, {0xFF, 0xFF, 0xFF, 0xFF}, {0xF0F8, 0xF0F8, 0xF0F8, 0x00F8}},
       // Y 0x1B 0x6D 0xA6 0xF3, U 0xA6, V 0x5A: nibbles 9, 9, 6, 10; bits 11-8
       // as the frame stores them beside those nibbles.
-      {"Packed distinct", Packed, {0xB9, 0x91, 0x6A, 0x6D, 0xF3, 0x6A},
-       {0x911B, 0x996D, 0x6AA6, 0xA6F3}},
+      {"Packed distinct", Packed, {0xB9, 0x91, 0x6A, 0x6D, 0xF3, 0x6A}, {0x911B, 0x996D, 0x6AA6, 0xA6F3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    uint16_t words[6] = {kSentinelWord, kSentinelWord, kSentinelWord,
-                         kSentinelWord, kSentinelWord, kSentinelWord};
+    uint16_t words[6] = {kSentinelWord, kSentinelWord, kSentinelWord, kSentinelWord, kSentinelWord, kSentinelWord};
     if (c.variant == Truncated) {
       UnpackTruncatedFrame(c.group.data(), words, 4, 1);
     } else {
@@ -151,23 +142,30 @@ TEST(DecodeFrame, RowsDecodeToTheTableEntriesOfTheirSamples) {
   };
   const uint16_t g = 0x24D7;  // Y 64, U 0x40, V 0
   const Case cases[] = {
-      {"Compressed grey", Compressed, 4, CompressedFrame({0x88, 0x80, 0xF0}),
-       {0x4631, 0x4631, 0x4631, 0x4631}},
+      {"Compressed grey", Compressed, 4, CompressedFrame({0x88, 0x80, 0xF0}), {0x4631, 0x4631, 0x4631, 0x4631}},
       // u and v step from 0 to 2, both in the bucket of -128 once made two's complement.
-      {"Compressed zero codes", Compressed, 8, CompressedFrame({0, 0, 0, 0, 0, 0}),
+      {"Compressed zero codes",
+       Compressed,
+       8,
+       CompressedFrame({0, 0, 0, 0, 0, 0}),
        {0x0421, 0x0421, 0x0421, 0x0421, 0x0441, 0x0441, 0x0441, 0x0441}},
       {"Truncated", Truncated, 4, {0x08, 0x48, 0x08, 0x08}, {g, g, g, g}},
-      {"Truncated distinct", Truncated, 4, {0x4C, 0xA3, 0xDE, 0x35},
-       {ExpectedPixel(0x18, 0xA4, 0x58), ExpectedPixel(0x60, 0xA4, 0x58),
-        ExpectedPixel(0xA8, 0xA4, 0x58), ExpectedPixel(0xF0, 0xA4, 0x58)}},
+      {"Truncated distinct",
+       Truncated,
+       4,
+       {0x4C, 0xA3, 0xDE, 0x35},
+       {ExpectedPixel(0x18, 0xA4, 0x58), ExpectedPixel(0x60, 0xA4, 0x58), ExpectedPixel(0xA8, 0xA4, 0x58),
+        ExpectedPixel(0xF0, 0xA4, 0x58)}},
       {"Packed U 0x40", Packed, 4, {0x00, 0x44, 0x04, 0x40, 0x40, 0x00}, {g, g, g, g}},
       // U bits 2-0 do not reach the picture.
       {"Packed U 0x47", Packed, 4, {0x00, 0x44, 0x44, 0x40, 0x40, 0x0C}, {g, g, g, g}},
-      {"Packed U 0x48", Packed, 4, {0x00, 0x44, 0x84, 0x40, 0x40, 0x00},
-       {0x24B9, 0x24B9, 0x24B9, 0x24B9}},
-      {"Packed distinct", Packed, 4, {0xB9, 0x91, 0x6A, 0x6D, 0xF3, 0x6A},
-       {ExpectedPixel(0x1B, 0xA6, 0x5A), ExpectedPixel(0x6D, 0xA6, 0x5A),
-        ExpectedPixel(0xA6, 0xA6, 0x5A), ExpectedPixel(0xF3, 0xA6, 0x5A)}},
+      {"Packed U 0x48", Packed, 4, {0x00, 0x44, 0x84, 0x40, 0x40, 0x00}, {0x24B9, 0x24B9, 0x24B9, 0x24B9}},
+      {"Packed distinct",
+       Packed,
+       4,
+       {0xB9, 0x91, 0x6A, 0x6D, 0xF3, 0x6A},
+       {ExpectedPixel(0x1B, 0xA6, 0x5A), ExpectedPixel(0x6D, 0xA6, 0x5A), ExpectedPixel(0xA6, 0xA6, 0x5A),
+        ExpectedPixel(0xF3, 0xA6, 0x5A)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,15 +180,13 @@ TEST(DecodeCompressedFrame, UsesTheDeltaTablesOfTheFrame) {
     luma[n] = static_cast<int8_t>(n * 17);
     chroma[n] = static_cast<int8_t>(n * 33);
   }
-  const std::vector<uint8_t> frame =
-      CompressedFrame({0xC3, 0x52, 0xF1, 0x7E, 0x94, 0x08}, luma, chroma);
+  const std::vector<uint8_t> frame = CompressedFrame({0xC3, 0x52, 0xF1, 0x7E, 0x94, 0x08}, luma, chroma);
   // Worked by hand: y 48 +34 +17 +255, then +238 (wrapping) +68 +136 +0;
   // u 192 then +231, v 80 then +41, all modulo 256.
-  const std::vector<uint16_t> expected = {
-      ExpectedOffsetPixel(48, 192, 80),  ExpectedOffsetPixel(82, 192, 80),
-      ExpectedOffsetPixel(99, 192, 80),  ExpectedOffsetPixel(98, 192, 80),
-      ExpectedOffsetPixel(80, 167, 121), ExpectedOffsetPixel(148, 167, 121),
-      ExpectedOffsetPixel(28, 167, 121), ExpectedOffsetPixel(28, 167, 121)};
+  const std::vector<uint16_t> expected = {ExpectedOffsetPixel(48, 192, 80),  ExpectedOffsetPixel(82, 192, 80),
+                                          ExpectedOffsetPixel(99, 192, 80),  ExpectedOffsetPixel(98, 192, 80),
+                                          ExpectedOffsetPixel(80, 167, 121), ExpectedOffsetPixel(148, 167, 121),
+                                          ExpectedOffsetPixel(28, 167, 121), ExpectedOffsetPixel(28, 167, 121)};
   Decode(Compressed, frame, 8, 1).Expect({expected});
 }
 
@@ -210,16 +206,16 @@ TestFrame MakeFrame(FormatVariant variant, uint16_t width, uint16_t height) {
   const std::vector<KnownGroup> truncatedGroups = {
       {{0x08, 0x48, 0x08, 0x08}, {g, g, g, g}},
       {{0x4C, 0xA3, 0xDE, 0x35},
-       {ExpectedPixel(0x18, 0xA4, 0x58), ExpectedPixel(0x60, 0xA4, 0x58),
-        ExpectedPixel(0xA8, 0xA4, 0x58), ExpectedPixel(0xF0, 0xA4, 0x58)}},
+       {ExpectedPixel(0x18, 0xA4, 0x58), ExpectedPixel(0x60, 0xA4, 0x58), ExpectedPixel(0xA8, 0xA4, 0x58),
+        ExpectedPixel(0xF0, 0xA4, 0x58)}},
       {{0xFF, 0xFF, 0xFF, 0xFF},
-       {ExpectedPixel(0xF8, 0xFC, 0xFC), ExpectedPixel(0xF8, 0xFC, 0xFC),
-        ExpectedPixel(0xF8, 0xFC, 0xFC), ExpectedPixel(0xF8, 0xFC, 0xFC)}},
+       {ExpectedPixel(0xF8, 0xFC, 0xFC), ExpectedPixel(0xF8, 0xFC, 0xFC), ExpectedPixel(0xF8, 0xFC, 0xFC),
+        ExpectedPixel(0xF8, 0xFC, 0xFC)}},
   };
   const std::vector<KnownGroup> packedGroups = {
       {{0xB9, 0x91, 0x6A, 0x6D, 0xF3, 0x6A},
-       {ExpectedPixel(0x1B, 0xA6, 0x5A), ExpectedPixel(0x6D, 0xA6, 0x5A),
-        ExpectedPixel(0xA6, 0xA6, 0x5A), ExpectedPixel(0xF3, 0xA6, 0x5A)}},
+       {ExpectedPixel(0x1B, 0xA6, 0x5A), ExpectedPixel(0x6D, 0xA6, 0x5A), ExpectedPixel(0xA6, 0xA6, 0x5A),
+        ExpectedPixel(0xF3, 0xA6, 0x5A)}},
       {{0x00, 0x44, 0x04, 0x40, 0x40, 0x00}, {g, g, g, g}},
       {{0x00, 0x44, 0x84, 0x40, 0x40, 0x00}, {0x24B9, 0x24B9, 0x24B9, 0x24B9}},
   };
@@ -232,8 +228,7 @@ TestFrame MakeFrame(FormatVariant variant, uint16_t width, uint16_t height) {
       // luma sample and each group's u and v step up by 2.
       const unsigned y = (3 + 5 * row) % 16, u = (7 + 3 * row) % 16, v = (11 + 9 * row) % 16;
       for (unsigned group = 0; group < groups; ++group) {
-        const uint8_t first[3] = {static_cast<uint8_t>(u << 4 | y), static_cast<uint8_t>(v << 4),
-                                  0};
+        const uint8_t first[3] = {static_cast<uint8_t>(u << 4 | y), static_cast<uint8_t>(v << 4), 0};
         const uint8_t later[3] = {0, 0, 0};
         const uint8_t* bytes = group == 0 ? first : later;
         frame.bytes.insert(frame.bytes.end(), bytes, bytes + 3);
@@ -267,8 +262,7 @@ TEST(DecodeFrame, EverySizeWritesItsRowsBottomUpAndNothingElse) {
         SCOPED_TRACE(testing::Message() << VariantName(variant) << " " << width << " x " << height);
         const TestFrame frame = MakeFrame(variant, width, height);
         ASSERT_EQ(frame.bytes.size(), FrameBytesOccupied(variant, width, height));
-        const std::vector<std::vector<uint16_t>> bottomUp(frame.storedRows.rbegin(),
-                                                          frame.storedRows.rend());
+        const std::vector<std::vector<uint16_t>> bottomUp(frame.storedRows.rbegin(), frame.storedRows.rend());
         Decode(variant, frame.bytes, width, height).Expect(bottomUp);
       }
     }

@@ -15,14 +15,13 @@ struct ColourCase {
 
 TEST(RgbToYuv, ConvertsTheReferenceColours) {
   const ColourCase cases[] = {
-      {255, 255, 255, {255, 128, 128}}, {0, 0, 0, {0, 128, 128}},
-      {255, 0, 0, {29, 255, 108}},      {0, 255, 0, {149, 45, 23}},
-      {0, 0, 255, {76, 86, 255}},       {0, 255, 255, {225, 2, 149}},
+      {255, 255, 255, {255, 128, 128}}, {0, 0, 0, {0, 128, 128}},         {255, 0, 0, {29, 255, 108}},
+      {0, 255, 0, {149, 45, 23}},       {0, 0, 255, {76, 86, 255}},       {0, 255, 255, {225, 2, 149}},
       {128, 128, 128, {128, 128, 128}}, {248, 248, 248, {248, 128, 128}},
   };
   for (const ColourCase& c : cases) {
-    SCOPED_TRACE("blue " + std::to_string(c.blue) + " green " + std::to_string(c.green) +
-                 " red " + std::to_string(c.red));
+    SCOPED_TRACE("blue " + std::to_string(c.blue) + " green " + std::to_string(c.green) + " red " +
+                 std::to_string(c.red));
     const YuvSample yuv = RgbToYuv(c.blue, c.green, c.red);
     EXPECT_EQ(yuv.y, c.expected.y);
     EXPECT_EQ(yuv.u, c.expected.u);
@@ -84,8 +83,7 @@ struct FetchCase {
 std::vector<uint8_t> TestPalette(uint8_t reserved) {
   std::vector<uint8_t> table(256 * 4, 0x5A);
   // index, blue, green, red
-  const uint8_t entries[][4] = {
-      {7, 0, 0, 255}, {200, 255, 0, 0}, {1, 0, 255, 0}, {255, 255, 255, 255}};
+  const uint8_t entries[][4] = {{7, 0, 0, 255}, {200, 255, 0, 0}, {1, 0, 255, 0}, {255, 255, 255, 255}};
   for (const auto& e : entries) {
     table[e[0] * 4u + 0] = e[1];
     table[e[0] * 4u + 1] = e[2];
@@ -97,18 +95,12 @@ std::vector<uint8_t> TestPalette(uint8_t reserved) {
 
 TEST(FetchGroup, ReadsEachDepth) {
   const FetchCase cases[] = {
-      {"24-bit red, then blue",
-       24,
-       {0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0},
-       {{76, 29, 29, 29}, 86, 255}},
+      {"24-bit red, then blue", 24, {0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0}, {{76, 29, 29, 29}, 86, 255}},
       {"24-bit green, white, black, grey",
        24,
        {0, 255, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128},
        {{149, 255, 0, 128}, 45, 23}},
-      {"16-bit 7FFF",
-       16,
-       {0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F},
-       {{248, 248, 248, 248}, 128, 128}},
+      {"16-bit 7FFF", 16, {0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F}, {{248, 248, 248, 248}, 128, 128}},
       {"16-bit FFFF ignores bit 15",
        16,
        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},

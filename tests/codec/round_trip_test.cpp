@@ -82,8 +82,7 @@ struct Decoded {
   }
 };
 
-Decoded Decode(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_t width,
-               uint16_t height) {
+Decoded Decode(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_t width, uint16_t height) {
   Decoded decoded{width, height, {}};
   decoded.bytes.assign(2 * kGuardBytes + decoded.Stride() * height, kSentinel);
   std::vector<uint16_t> words(UnpackBytes(width, height) / 2);
@@ -98,8 +97,8 @@ void ExpectOnlyWholeGroupsWritten(const Decoded& decoded) {
   const size_t rowsEnd = kGuardBytes + decoded.Stride() * decoded.height;
   const size_t writtenBytes = 2 * size_t{UnpackedRowWords(decoded.width)};
   for (size_t offset = 0; offset < decoded.bytes.size(); ++offset) {
-    const bool written = offset >= kGuardBytes && offset < rowsEnd &&
-                         (offset - kGuardBytes) % decoded.Stride() < writtenBytes;
+    const bool written =
+        offset >= kGuardBytes && offset < rowsEnd && (offset - kGuardBytes) % decoded.Stride() < writtenBytes;
     if (!written) {
       ASSERT_EQ(decoded.bytes[offset], kSentinel) << "byte " << offset;
     }
@@ -144,11 +143,9 @@ TEST(RoundTrip, PicturesComeBackNearTheInput) {
   const Size sizes[] = {{320, 240}, {318, 97}, {321, 64}, {643, 31}};
   for (const VariantFloor& v : kFloors) {
     for (const Size& size : sizes) {
-      SCOPED_TRACE(testing::Message()
-                   << VariantName(v.variant) << " " << size.width << " x " << size.height);
+      SCOPED_TRACE(testing::Message() << VariantName(v.variant) << " " << size.width << " x " << size.height);
       const Picture picture = MakePicture(size.width, size.height);
-      const Decoded decoded =
-          Decode(v.variant, Encode(v.variant, picture), size.width, size.height);
+      const Decoded decoded = Decode(v.variant, Encode(v.variant, picture), size.width, size.height);
       ExpectOnlyWholeGroupsWritten(decoded);
       EXPECT_GE(Psnr(picture, decoded), v.psnrFloor);
     }
@@ -161,8 +158,7 @@ TEST(RoundTrip, WidthsNotAMultipleOfFourDecodeTheirWholeGroupsOnly) {
   for (const VariantFloor& v : kFloors) {
     for (uint16_t width = 1; width <= 13; ++width) {
       for (const uint16_t height : {uint16_t{1}, uint16_t{2}, uint16_t{3}}) {
-        SCOPED_TRACE(testing::Message()
-                     << VariantName(v.variant) << " " << width << " x " << height);
+        SCOPED_TRACE(testing::Message() << VariantName(v.variant) << " " << width << " x " << height);
         const Picture picture = MakePicture(width, height);
         const Decoded decoded = Decode(v.variant, Encode(v.variant, picture), width, height);
         ExpectOnlyWholeGroupsWritten(decoded);
@@ -171,8 +167,7 @@ TEST(RoundTrip, WidthsNotAMultipleOfFourDecodeTheirWholeGroupsOnly) {
         const Decoded whole = Decode(v.variant, Encode(v.variant, cropped), groupWidth, height);
         for (unsigned row = 0; row < height; ++row) {
           for (unsigned x = 0; x < groupWidth; ++x) {
-            ASSERT_EQ(decoded.Pixel(x, row), whole.Pixel(x, row))
-                << "pixel " << x << " row " << row;
+            ASSERT_EQ(decoded.Pixel(x, row), whole.Pixel(x, row)) << "pixel " << x << " row " << row;
           }
         }
       }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codec/dib_pixels.h"
-#include "tests/codec/encoder_test_pictures.h"
 #include "codec/zyuv_formats.h"
+#include "tests/codec/encoder_test_pictures.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ TEST(MakeGroupRecord, MatchesThePlainLumaForEveryColour) {
   for (unsigned blue = 0; blue < 256; ++blue) {
     for (unsigned green = 0; green < 256; ++green) {
       for (unsigned red = 0; red < 256; ++red) {
-        const uint8_t pixel[3] = {static_cast<uint8_t>(blue), static_cast<uint8_t>(green),
-                                  static_cast<uint8_t>(red)};
+        const uint8_t pixel[3] = {static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red)};
         uint8_t staged[12];
         for (int k = 0; k < 4; ++k) std::memcpy(staged + 3 * k, pixel, 3);
         const unsigned plainLuma = ((77 * red + 150 * green + 29 * blue + 128) >> 8) & ~1u;
@@ -76,8 +75,8 @@ TEST(MakeGroupRecord, MatchesThePlainLumaForEveryColour) {
 }
 
 // Encodes a staged frame and checks that exactly its bytes were written.
-std::vector<uint8_t> Encode(std::vector<uint8_t> staging, uint16_t width, uint16_t height,
-                            uint16_t outputWidth, FormatVariant variant, size_t frameBytes) {
+std::vector<uint8_t> Encode(std::vector<uint8_t> staging, uint16_t width, uint16_t height, uint16_t outputWidth,
+                            FormatVariant variant, size_t frameBytes) {
   std::vector<uint8_t> output;
   const std::string fault = CheckWritesExactly(
       frameBytes,
@@ -113,12 +112,23 @@ TEST(EncodeTruncatedPacked, PacksTheReferenceFrames) {
       {"green", 4, green, {0x92, 0xB2, 0xB2, 0x72}, {0x49, 0xA9, 0xD9, 0x94, 0x94, 0x4A}},
       {"two rows, the top one first",
        8,
-       {{10, 200, 30}, {250, 10, 5}, {0, 0, 0}, {255, 255, 255},
-        {90, 60, 30}, {30, 60, 90}, {200, 100, 0}, {5, 250, 250},
-        {255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {128, 128, 128},
-        {17, 34, 51}, {240, 230, 220}, {1, 2, 3}, {100, 149, 237}},
-       {0x09, 0x03, 0x10, 0x12, 0x1C, 0xE4, 0x75, 0xA0,
-        0xE4, 0x0F, 0x5F, 0x60, 0xE8, 0xE6, 0xBB, 0x8A},
+       {{10, 200, 30},
+        {250, 10, 5},
+        {0, 0, 0},
+        {255, 255, 255},
+        {90, 60, 30},
+        {30, 60, 90},
+        {200, 100, 0},
+        {5, 250, 250},
+        {255, 0, 0},
+        {0, 0, 255},
+        {0, 255, 0},
+        {128, 128, 128},
+        {17, 34, 51},
+        {240, 230, 220},
+        {1, 2, 3},
+        {100, 149, 237}},
+       {0x09, 0x03, 0x10, 0x12, 0x1C, 0xE4, 0x75, 0xA0, 0xE4, 0x0F, 0x5F, 0x60, 0xE8, 0xE6, 0xBB, 0x8A},
        {0xC0, 0x01, 0x09, 0x4C, 0x80, 0x40, 0x4C, 0xC2, 0x70, 0xE4, 0xAA, 0x20,
         0xE2, 0x37, 0xE0, 0x24, 0xFE, 0x00, 0x6F, 0xF3, 0x15, 0x42, 0xDE, 0x0A}},
   };
@@ -154,8 +164,7 @@ TEST(Staging, ExpandsEveryDepthAndSize) {
       const std::vector<uint8_t> expected = StagedPicture(width, height);
       // 24-bit rows are read in place, unstaged.
       for (const uint16_t bitCount : {uint16_t{8}, uint16_t{16}}) {
-        SCOPED_TRACE(std::to_string(bitCount) + "-bit " + std::to_string(width) + " x " +
-                     std::to_string(height));
+        SCOPED_TRACE(std::to_string(bitCount) + "-bit " + std::to_string(width) + " x " + std::to_string(height));
         const TestDib dib = MakeTestDib(bitCount, width, height, width, 0xFF);
         std::vector<uint8_t> staging(expected.size(), kSentinel);
         const uint8_t* pixels = dib.pixels.data();
@@ -170,12 +179,10 @@ TEST(Staging, ExpandsEveryDepthAndSize) {
 
 TEST(Staging, Expands555Fields) {
   // 7FFF, FFFF (bit 15 ignored), 7C00, 03E0, 001F, 0421: every field on its own
-  const std::vector<uint8_t> pixels = {0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x7C,
-                                       0xE0, 0x03, 0x1F, 0x00, 0x21, 0x04};
+  const std::vector<uint8_t> pixels = {0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x21, 0x04};
   std::vector<uint8_t> staging(18, kSentinel);
   StageFrom16(pixels.data(), staging.data(), 6, 1);
-  const std::vector<uint8_t> expected = {248, 248, 248, 248, 248, 248, 0, 0, 248,
-                                         0,   248, 0,   248, 0,   0,   8, 8, 8};
+  const std::vector<uint8_t> expected = {248, 248, 248, 248, 248, 248, 0, 0, 248, 0, 248, 0, 248, 0, 0, 8, 8, 8};
   EXPECT_EQ(staging, expected);
 }
 
@@ -185,8 +192,8 @@ TEST(EncodeTruncatedPacked, WritesExactlyItsFrameForEverySize) {
   for (const FormatVariant variant : {Truncated, Packed}) {
     for (uint16_t height = 0; height <= 3; ++height) {
       for (uint16_t width = 0; width <= 13; ++width) {
-        SCOPED_TRACE(std::string(variant == Truncated ? "Truncated " : "Packed ") +
-                     std::to_string(width) + " x " + std::to_string(height));
+        SCOPED_TRACE(std::string(variant == Truncated ? "Truncated " : "Packed ") + std::to_string(width) + " x " +
+                     std::to_string(height));
         const auto coded = static_cast<uint16_t>(width / 4 * 4);
         const size_t bytes = FrameBytesOccupied(variant, width, height);
         EXPECT_EQ(Encode(StagedPicture(width, height), width, height, width, variant, bytes),
@@ -206,8 +213,7 @@ TEST(EncodeTruncatedPacked, TakesTheGroupCountFromTheSmallerWidth) {
   const uint16_t height = 3;
   for (const FormatVariant variant : {Truncated, Packed}) {
     for (const WidthCase& c : cases) {
-      SCOPED_TRACE("width " + std::to_string(c.width) + ", output width " +
-                   std::to_string(c.outputWidth));
+      SCOPED_TRACE("width " + std::to_string(c.width) + ", output width " + std::to_string(c.outputWidth));
       const uint16_t coded = c.codedWidth;
       const size_t bytes = FrameBytesOccupied(variant, coded, height);
       const std::vector<uint8_t> staged = StagedPicture(c.width, height);

@@ -25,10 +25,14 @@ struct ThreeDepths {
   std::vector<uint8_t> rows8, rows16, rows24;
 
   ThreeDepths(uint16_t w, uint16_t h)
-      : width(w), height(h), colourTable(256 * 4), rows8(DibStride(w, 1) * h, kSentinel),
-        rows16(DibStride(w, 2) * h, kSentinel), rows24(DibStride(w, 3) * h, kSentinel) {
+      : width(w),
+        height(h),
+        colourTable(256 * 4),
+        rows8(DibStride(w, 1) * h, kSentinel),
+        rows16(DibStride(w, 2) * h, kSentinel),
+        rows24(DibStride(w, 3) * h, kSentinel) {
     for (unsigned i = 0; i < 256; ++i) {
-      colourTable[4 * i] = static_cast<uint8_t>((i * 8) & 0xF8);           // blue
+      colourTable[4 * i] = static_cast<uint8_t>((i * 8) & 0xF8);            // blue
       colourTable[4 * i + 1] = static_cast<uint8_t>((i * 40 + 16) & 0xF8);  // green
       colourTable[4 * i + 2] = static_cast<uint8_t>((255 - i) & 0xF8);      // red
     }

@@ -1,7 +1,7 @@
 // DRV_CONFIGURE on a PC without the board: the Playback Setup dialog that
 // shows VGA playback and stores nothing.
-#include "tests/config/config_fixture.h"
 #include "driver/resources/vavirave_version.h"
+#include "tests/config/config_fixture.h"
 
 namespace {
 
@@ -11,8 +11,7 @@ TEST_F(ConfigTest, WithoutTheBoardPlaybackSetupShowsVgaAndCannotChangeIt) {
   WriteSystemIni("[VAVIRAVE.DRV]\nPlayback=1\n");
   Install();
   ScriptedUser user;
-  bool vgaChecked = false, vgaEnabled = false, overlayChecked = true, overlayEnabled = true,
-       hasAllFiles = true;
+  bool vgaChecked = false, vgaEnabled = false, overlayChecked = true, overlayEnabled = true, hasAllFiles = true;
   std::string version, caption;
   user.Then([&](hosted::DialogSession& d) {
     vgaChecked = d.Checked(101);
@@ -46,7 +45,12 @@ TEST_F(ConfigTest, EveryEndOfTheBoardAbsentDialogLeavesTheFileAsItWas) {
       {"OK", [](hosted::DialogSession& d) { d.Click(IDOK); }, 1},
       {"Cancel", [](hosted::DialogSession& d) { d.Click(IDCANCEL); }, 0},
       {"end of session", [](hosted::DialogSession& d) { d.EndSession(); }, 0},
-      {"OK after a click on VGA", [](hosted::DialogSession& d) { d.Click(101); d.Click(IDOK); }, 1},
+      {"OK after a click on VGA",
+       [](hosted::DialogSession& d) {
+         d.Click(101);
+         d.Click(IDOK);
+       },
+       1},
   };
   const std::string file =
       "[VAVIRAVE.DRV]\nCompression=1\nPlayback=2\n[drivers]\nVIDS.DRAW=VAVIRAVE.DRV\n"
@@ -77,8 +81,7 @@ TEST_F(ConfigTest, AFailedProbeTurnsOverlayPlaybackOffUntilItIsStored) {
   EXPECT_EQ(info.dwFlags, VIDCF_DRAW);
 
   ScriptedUser user;
-  user.Then([](hosted::DialogSession& d) { d.Click(IDOK); })
-      .Then([](hosted::DialogSession& d) { d.Click(IDOK); });
+  user.Then([](hosted::DialogSession& d) { d.Click(IDOK); }).Then([](hosted::DialogSession& d) { d.Click(IDOK); });
   SetUpPlayback();
   vfw::ICGetInfo(ic, &info, sizeof info);
   EXPECT_EQ(info.dwFlags, 0u);

@@ -1,11 +1,11 @@
 // DRV_CONFIGURE with the board fitted: the probe, the Playback Setup dialog
 // with the board's resources, the choice of playback and the draw-handler
 // keys that OK stores.
-#include "tests/config/config_fixture.h"
+#include "driver/resources/vavirave_version.h"
 #include "driver/state/driver_globals.h"
 #include "machine/machine.h"
 #include "platform/hosted/simulated_pc/machine_bridge.h"
-#include "driver/resources/vavirave_version.h"
+#include "tests/config/config_fixture.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ TEST_F(BoardPresentTest, QueriesThatFailShowTheZeroFilledValues) {
 TEST_F(BoardPresentTest, OkStoresThePlaybackAndRegistersTheDrawHandlerOnlyForAllFiles) {
   struct Case {
     const char* name;
-    int playback;  // in system.ini before
-    int click;     // 0: none
+    int playback;                     // in system.ini before
+    int click;                        // 0: none
     bool overlayChecked, vgaChecked;  // as the dialog opens
     const char* stored;
     const char* drawKey;

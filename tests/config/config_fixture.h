@@ -70,8 +70,7 @@ class ConfigTest : public ::testing::Test {
   }
 
   vfw::Compressor* OpenCodec() {
-    return vfw::ICOpen(manager_, mmioFOURCC('v', 'i', 'd', 'c'), mmioFOURCC('z', 'y', 'u', 'v'),
-                       ICMODE_COMPRESS);
+    return vfw::ICOpen(manager_, mmioFOURCC('v', 'i', 'd', 'c'), mmioFOURCC('z', 'y', 'u', 'v'), ICMODE_COMPRESS);
   }
   // DRV_CONFIGURE on a configuration-only open, as the system's driver set-up sends it.
   LRESULT SetUpPlayback(HWND parent = 0) {

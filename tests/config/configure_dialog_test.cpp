@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "codec/zyuv_formats.h"
-#include "tests/config/config_fixture.h"
 #include "driver/resources/vavirave_resources.h"
 #include "driver/resources/vavirave_version.h"
+#include "tests/config/config_fixture.h"
 
 namespace {
 

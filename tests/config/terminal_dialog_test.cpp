@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "tests/config/config_fixture.h"
+#include "driver/resources/vavirave_resources.h"
+#include "driver/resources/vavirave_version.h"
 #include "platform/hosted/dialog_model.h"
 #include "platform/hosted/dialog_picture.h"
 #include "platform/hosted/dialog_terminal.h"
-#include "driver/resources/vavirave_resources.h"
-#include "driver/resources/vavirave_version.h"
+#include "tests/config/config_fixture.h"
 
 namespace {
 
@@ -59,8 +59,10 @@ std::string WithoutFrames(const std::string& text) {
         blank = true;
         length = glyph.size();
       }
-    if (!blank) out += text[i];
-    else if (out.empty() || out.back() != ' ') out += ' ';
+    if (!blank)
+      out += text[i];
+    else if (out.empty() || out.back() != ' ')
+      out += ' ';
     i += length;
   }
   return out;
@@ -160,8 +162,7 @@ TEST_F(ConfigTest, KeysAtTheTerminalWorkTheConfigureDialog) {
   for (const Case& c : cases) {
     WriteSystemIni("[VAVIRAVE.DRV]\nCompression=1\n");
     FakeTerminal terminal(c.keys);
-    hosted::SetDialogUser(
-        [&](hosted::DialogSession& d) { WorkDialogAtTerminal(d, terminal.Channel()); });
+    hosted::SetDialogUser([&](hosted::DialogSession& d) { WorkDialogAtTerminal(d, terminal.Channel()); });
     vfw::Compressor* ic = OpenCodec();
     EXPECT_EQ(vfw::ICConfigure(ic, 0), c.result) << c.name;
     vfw::ICClose(ic);

@@ -34,8 +34,8 @@ struct CompressResult {
 CompressResult CompressOne(vfw::Compressor* ic, RgbFrame& frame, BITMAPINFOHEADER format) {
   const LRESULT size = vfw::ICCompressGetSize(ic, frame.Header(), &format);
   CompressResult out{format, std::vector<uint8_t>(size + 64, 0x88), 0, 0, 0};
-  out.result = vfw::ICCompress(ic, 0, &out.format, out.bytes.data(), frame.Header(), frame.pixels.data(),
-                               &out.ckid, &out.flags, 0, 0, 0, nullptr, nullptr);
+  out.result = vfw::ICCompress(ic, 0, &out.format, out.bytes.data(), frame.Header(), frame.pixels.data(), &out.ckid,
+                               &out.flags, 0, 0, 0, nullptr, nullptr);
   return out;
 }
 
@@ -107,12 +107,20 @@ TEST_F(DriverTest, QueryRefusesWhatTheEncodersCannotCode) {
   EXPECT_EQ(vfw::ICCompressQuery(ic, nullptr, nullptr), ICERR_BADFORMAT);
   EXPECT_EQ(withInput([](auto& h) { h.biBitCount = 32; }), ICERR_BADFORMAT);
   EXPECT_EQ(withInput([](auto& h) { h.biBitCount = 4; }), ICERR_BADFORMAT);
-  EXPECT_EQ(withInput([](auto& h) { h.biBitCount = 16; h.biCompression = BI_BITFIELDS; }), ICERR_BADFORMAT);
+  EXPECT_EQ(withInput([](auto& h) {
+              h.biBitCount = 16;
+              h.biCompression = BI_BITFIELDS;
+            }),
+            ICERR_BADFORMAT);
   EXPECT_EQ(withInput([](auto& h) { h.biWidth = 3; }), ICERR_BADFORMAT);
   EXPECT_EQ(withInput([](auto& h) { h.biHeight = 0; }), ICERR_BADFORMAT);
   EXPECT_EQ(withInput([](auto& h) { h.biHeight = -240; }), ICERR_BADFORMAT);
   EXPECT_EQ(withInput([](auto& h) { h.biSize = 12; }), ICERR_BADFORMAT);
-  EXPECT_EQ(withInput([](auto& h) { h.biWidth = 4; h.biHeight = 1; }), ICERR_OK);
+  EXPECT_EQ(withInput([](auto& h) {
+              h.biWidth = 4;
+              h.biHeight = 1;
+            }),
+            ICERR_OK);
   EXPECT_EQ(withOutput([](auto& h) { h.biCompression = BI_RGB; }), ICERR_BADFORMAT);
   EXPECT_EQ(withOutput([](auto& h) { h.biBitCount = 24; }), ICERR_BADFORMAT);
   EXPECT_EQ(withOutput([](auto& h) { h.biBitCount = 21; }), ICERR_OK);
@@ -344,8 +352,12 @@ TEST_F(DriverTest, AShortColourTableIsReadNoFurtherThanItsEntries) {
     std::vector<uint8_t> a(static_cast<size_t>(vfw::ICCompressGetSize(ic, full.Header(), &format)));
     std::vector<uint8_t> b(a.size());
     BITMAPINFOHEADER formatA = format, formatB = format;
-    ASSERT_EQ(vfw::ICCompress(ic, 0, &formatA, a.data(), full.Header(), full.pixels.data(), nullptr, nullptr, 0, 0, 0, nullptr, nullptr), ICERR_OK);
-    ASSERT_EQ(vfw::ICCompress(ic, 0, &formatB, b.data(), exact, full.pixels.data(), nullptr, nullptr, 0, 0, 0, nullptr, nullptr), ICERR_OK);
+    ASSERT_EQ(vfw::ICCompress(ic, 0, &formatA, a.data(), full.Header(), full.pixels.data(), nullptr, nullptr, 0, 0, 0,
+                              nullptr, nullptr),
+              ICERR_OK);
+    ASSERT_EQ(vfw::ICCompress(ic, 0, &formatB, b.data(), exact, full.pixels.data(), nullptr, nullptr, 0, 0, 0, nullptr,
+                              nullptr),
+              ICERR_OK);
     EXPECT_EQ(a, b) << "variant " << variant;
     vfw::ICClose(ic);
   }

@@ -34,8 +34,8 @@ std::vector<uint8_t> FrameBytes(FormatVariant variant, uint16_t width, uint16_t 
 
 // What the codec's plain routines decode from this frame into a bitmap
 // pre-filled with 0x88.
-std::vector<uint8_t> CoreBitmap(FormatVariant variant, const std::vector<uint8_t>& frame,
-                                uint16_t width, uint16_t height) {
+std::vector<uint8_t> CoreBitmap(FormatVariant variant, const std::vector<uint8_t>& frame, uint16_t width,
+                                uint16_t height) {
   std::vector<uint16_t> table(kYuvToRgbEntries);
   FillYuvToRgbTable(table.data());
   std::vector<uint8_t> bitmap(BitmapStride16(width) * height, 0x88);
@@ -94,7 +94,8 @@ TEST_F(DriverTest, DecompressGetFormatRoundsTheWidthUpForTheImageSize) {
 TEST_F(DriverTest, EveryVariantDecodesLikeTheCoreAtEveryWidth) {
   vfw::Compressor* ic = OpenCodec();
   for (FormatVariant variant : kAllVariants) {
-    for (uint16_t width : {uint16_t{4}, uint16_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{13}, uint16_t{320}}) {
+    for (uint16_t width :
+         {uint16_t{4}, uint16_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{13}, uint16_t{320}}) {
       const uint16_t height = 3;
       BITMAPINFOHEADER in = ZyuvFormat(width, height, BitCountOfVariant(variant));
       BITMAPINFOHEADER out = RgbFormat(width, height);
@@ -144,7 +145,8 @@ TEST_F(DriverTest, ANullOutputHeaderDecodesCompressedAndRefusesTheOthers) {
   } cases[] = {{Compressed, ICERR_OK}, {Truncated, ICERR_BADPARAM}, {Packed, ICERR_BADPARAM}};
   for (const auto& c : cases) {
     for (const bool begun : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << "variant " << int{VariantNumber(c.variant)} << (begun ? ", begun" : ", idle"));
+      SCOPED_TRACE(::testing::Message() << "variant " << int{VariantNumber(c.variant)}
+                                        << (begun ? ", begun" : ", idle"));
       vfw::Compressor* ic = OpenCodec();
       BITMAPINFOHEADER in = ZyuvFormat(13, 3, BitCountOfVariant(c.variant));
       EXPECT_EQ(vfw::ICDecompressQuery(ic, &in, nullptr), ICERR_OK);

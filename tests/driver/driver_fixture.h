@@ -28,9 +28,7 @@ class DriverTest : public ::testing::Test {
   // Writes system.ini before the driver is loaded (settings are read at DRV_LOAD).
   void WriteSystemIni(const std::string& text) { windowsDirectory_.Write("system.ini", text); }
   std::string ReadSystemIni() const { return windowsDirectory_.Read("system.ini"); }
-  void UseVariant(int variant) {
-    WriteSystemIni("[VAVIRAVE.DRV]\nCompression=" + std::to_string(variant) + "\n");
-  }
+  void UseVariant(int variant) { WriteSystemIni("[VAVIRAVE.DRV]\nCompression=" + std::to_string(variant) + "\n"); }
 
   vfw::Compressor* OpenCodec(DWORD type = mmioFOURCC('v', 'i', 'd', 'c')) {
     return vfw::ICOpen(manager_, type, mmioFOURCC('z', 'y', 'u', 'v'), ICMODE_COMPRESS);
@@ -55,8 +53,7 @@ struct RgbFrame {
     const uint32_t stride = ((static_cast<uint32_t>(width) * bitCount + 31) / 32) * 4;
     pixels.resize(static_cast<size_t>(stride) * static_cast<uint32_t>(height > 0 ? height : 1));
     for (int i = 0; i < 256; ++i)
-      format.colours[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
-                           static_cast<BYTE>((i * 7) & 0xFF), 0};
+      format.colours[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>((i * 7) & 0xFF), 0};
     for (size_t i = 0; i < pixels.size(); ++i)
       pixels[i] = static_cast<uint8_t>((i * 37 + (i / stride) * 11) ^ (i >> 5));
   }

@@ -113,12 +113,17 @@ TEST_F(DriverTest, ConfigureWithoutAScreenAnswersMinusOne) {
 
 TEST_F(DriverTest, UnsupportedMessagesAnswerMinusOne) {
   vfw::Compressor* ic = OpenCodec();
-  for (UINT message : {ICM_DRAW_GET_PALETTE, ICM_DRAW_UPDATE, ICM_DRAW_START, ICM_DRAW_STOP,
-                       ICM_DRAW_BITS, ICM_DECOMPRESS_SET_PALETTE, ICM_DRAW_GETTIME, ICM_DRAW_SETTIME,
-                       ICM_DRAW_FLUSH, ICM_DRAW_RENDERBUFFER, ICM_DRAW_START_PLAY, ICM_DRAW_STOP_PLAY,
-                       ICM_GETBUFFERSWANTED, ICM_GETDEFAULTKEYFRAMERATE, ICM_DRAW_CHANGEPALETTE,
-                       ICM_GETERRORTEXT, ICM_GETDEFAULTQUALITY, ICM_GETQUALITY, ICM_SETQUALITY,
-                       UINT{0x4001}, UINT{0x7FFF}, UINT{0xFFFF}})
+  for (UINT message : {ICM_DRAW_GET_PALETTE,   ICM_DRAW_UPDATE,
+                       ICM_DRAW_START,         ICM_DRAW_STOP,
+                       ICM_DRAW_BITS,          ICM_DECOMPRESS_SET_PALETTE,
+                       ICM_DRAW_GETTIME,       ICM_DRAW_SETTIME,
+                       ICM_DRAW_FLUSH,         ICM_DRAW_RENDERBUFFER,
+                       ICM_DRAW_START_PLAY,    ICM_DRAW_STOP_PLAY,
+                       ICM_GETBUFFERSWANTED,   ICM_GETDEFAULTKEYFRAMERATE,
+                       ICM_DRAW_CHANGEPALETTE, ICM_GETERRORTEXT,
+                       ICM_GETDEFAULTQUALITY,  ICM_GETQUALITY,
+                       ICM_SETQUALITY,         UINT{0x4001},
+                       UINT{0x7FFF},           UINT{0xFFFF}})
     EXPECT_EQ(vfw::ICSendMessage(ic, message, 0, 0), ICERR_UNSUPPORTED) << std::hex << message;
   EXPECT_EQ(vfw::ICDecompressGetPalette(ic, nullptr, nullptr), ICERR_UNSUPPORTED);
   vfw::ICClose(ic);

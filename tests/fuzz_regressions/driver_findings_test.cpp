@@ -9,8 +9,7 @@ namespace {
 
 constexpr uint8_t kSentinel = 0x88;
 
-BITMAPINFOHEADER Header(DWORD size, LONG width, LONG height, WORD bitCount, DWORD compression,
-                        DWORD clrUsed = 0) {
+BITMAPINFOHEADER Header(DWORD size, LONG width, LONG height, WORD bitCount, DWORD compression, DWORD clrUsed = 0) {
   return {size, width, height, 1, bitCount, compression, 0, 0, 0, clrUsed, 0};
 }
 
@@ -44,13 +43,16 @@ TEST_F(DriverTest, HeadersLongerThanTheFormatSizeCanStateAreRefused) {
     std::vector<uint8_t> input(c.header.biSize + 4 * size_t{c.compress ? 0 : (c.header.biClrUsed & 0xFFFF)});
     std::memcpy(input.data(), &c.header, sizeof c.header);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(input.data());
-    const LRESULT size = c.compress ? vfw::ICCompressGetFormatSize(ic, header) : vfw::ICDecompressGetFormatSize(ic, header);
+    const LRESULT size =
+        c.compress ? vfw::ICCompressGetFormatSize(ic, header) : vfw::ICDecompressGetFormatSize(ic, header);
     EXPECT_EQ(size, c.expected) << c.name;
     if (size <= 0) continue;
     std::vector<uint8_t> output(static_cast<size_t>(size));
     auto* proposed = reinterpret_cast<BITMAPINFOHEADER*>(output.data());
-    EXPECT_EQ(c.compress ? vfw::ICCompressGetFormat(ic, header, proposed) : vfw::ICDecompressGetFormat(ic, header, proposed),
-              ICERR_OK) << c.name;
+    EXPECT_EQ(
+        c.compress ? vfw::ICCompressGetFormat(ic, header, proposed) : vfw::ICDecompressGetFormat(ic, header, proposed),
+        ICERR_OK)
+        << c.name;
   }
   vfw::ICClose(ic);
 }
@@ -119,20 +121,22 @@ TEST_F(DriverTest, ASequenceKeepsTheVariantItBeganWith) {
   ASSERT_EQ(vfw::ICConfigure(ic, 0), 1);
 
   std::vector<uint8_t> out(size + 64, kSentinel);
-  ASSERT_EQ(vfw::ICCompress(ic, 0, &format, out.data(), frame.Header(), frame.pixels.data(), nullptr,
-                            nullptr, 0, 0, 0, nullptr, nullptr), ICERR_OK);
+  ASSERT_EQ(vfw::ICCompress(ic, 0, &format, out.data(), frame.Header(), frame.pixels.data(), nullptr, nullptr, 0, 0, 0,
+                            nullptr, nullptr),
+            ICERR_OK);
   EXPECT_EQ(format.biBitCount, kBitCountCompressed);
   EXPECT_EQ(format.biSizeImage, size);
-  EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(size), out.end()),
-            std::vector<uint8_t>(64, kSentinel)) << "written past the buffer asked for";
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(size), out.end()), std::vector<uint8_t>(64, kSentinel))
+      << "written past the buffer asked for";
   ASSERT_EQ(vfw::ICCompressEnd(ic), ICERR_OK);
 
   // The next sequence takes the new variant.
   ASSERT_EQ(vfw::ICCompressGetFormat(ic, frame.Header(), &format), ICERR_OK);
   EXPECT_EQ(format.biBitCount, kBitCountPacked);
   std::vector<uint8_t> packed(static_cast<size_t>(vfw::ICCompressGetSize(ic, frame.Header(), &format)));
-  ASSERT_EQ(vfw::ICCompress(ic, 0, &format, packed.data(), frame.Header(), frame.pixels.data(), nullptr,
-                            nullptr, 0, 0, 0, nullptr, nullptr), ICERR_OK);
+  ASSERT_EQ(vfw::ICCompress(ic, 0, &format, packed.data(), frame.Header(), frame.pixels.data(), nullptr, nullptr, 0, 0,
+                            0, nullptr, nullptr),
+            ICERR_OK);
   EXPECT_EQ(format.biBitCount, kBitCountPacked);
   vfw::ICClose(ic);
 }

@@ -9,9 +9,7 @@
 namespace {
 
 TEST(PictureFindings, APngTooShortForThePictureItAnnouncesIsRefused) {
-  const struct {
-    uint32_t width, height;
-  } refused[] = {{65535, 65535}, {65535, 1000}, {1, 65535}};
+  const struct { uint32_t width, height; } refused[] = {{65535, 65535}, {65535, 1000}, {1, 65535}};
   for (const auto& r : refused) {
     const std::vector<uint8_t> file = PngAnnouncing(r.width, r.height);
     EXPECT_THROW(ParsePng(file), FormatError) << r.width << "x" << r.height << " in " << file.size() << " bytes";

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "tests/gstreamer/gst_test.h"
 #include "gstreamer/typefind/avi_typefind.h"
+#include "tests/gstreamer/gst_test.h"
 
 namespace {
 
@@ -63,14 +63,12 @@ TEST_F(GstBadInputTest, TruncatedAndDamagedFilesEnd) {
   const std::vector<uint8_t> good = GoodFile();
   const size_t movi = FindId(good, kMoviList);
   const size_t strf = FindId(good, kStrfId);
-  for (size_t length : {strf + 28, strf + 200, movi - 20, movi + 4, movi + 30, good.size() / 2,
-                        good.size() - 20}) {
+  for (size_t length : {strf + 28, strf + 200, movi - 20, movi + 4, movi + 30, good.size() / 2, good.size() - 20}) {
     ExpectAnEnd({good.begin(), good.begin() + static_cast<ptrdiff_t>(length)}, "cut at " + std::to_string(length));
   }
   // Garbage over the RIFF and chunk headers after the stream's format (what
   // comes before it decides whether the file is ours at all).
-  for (size_t at : {strf + 48, strf + 60, movi - 8, movi + 4, movi + 12, good.size() / 2,
-                    good.size() - 40}) {
+  for (size_t at : {strf + 48, strf + 60, movi - 8, movi + 4, movi + 12, good.size() / 2, good.size() - 40}) {
     std::vector<uint8_t> damaged = good;
     for (size_t i = at; i < std::min(at + 8, damaged.size()); ++i) damaged[i] = 0xFF;
     ExpectAnEnd(damaged, "garbage at " + std::to_string(at));
@@ -86,8 +84,8 @@ TEST_F(GstBadInputTest, LyingHeadersEnd) {
     uint32_t value;
   };
   const Lie lies[] = {
-      {"width", 4, 4000},       {"height", 8, 3000},  {"negative height", 8, 0xFFFFFFF8u},
-      {"zero width", 4, 0},     {"bit count 24", 14, 24}, {"header size", 0, 4000},
+      {"width", 4, 4000},   {"height", 8, 3000},      {"negative height", 8, 0xFFFFFFF8u},
+      {"zero width", 4, 0}, {"bit count 24", 14, 24}, {"header size", 0, 4000},
   };
   for (const Lie& lie : lies) {
     std::vector<uint8_t> bytes = good;
@@ -143,9 +141,9 @@ TEST_F(GstBadInputTest, ADamagedFileIsRecoveredAsTheToolRecoversIt) {
   EXPECT_NE(tool.err, "");
   const AviFile recovered = ReadAvi(decoded);
   ASSERT_EQ(recovered.frames.size(), 8u);
-  const PipelineRun run = RunPipeline(
-      "filesrc location=" + damaged +
-      " ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=sink sync=false");
+  const PipelineRun run =
+      RunPipeline("filesrc location=" + damaged +
+                  " ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=sink sync=false");
   EXPECT_TRUE(run.errors.empty()) << run.errors.front();
   EXPECT_EQ(run.warnings.size(), 1u);
   ASSERT_EQ(run.frames.size(), recovered.frames.size());

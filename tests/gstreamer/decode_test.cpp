@@ -32,12 +32,20 @@ TEST_F(GstDecodeTest, DecodebinGivesTheToolsFramesForEveryVariantAndZuda) {
   constexpr uint16_t kHeight = 24;
   using enum FormatVariant;
   const DecodeCase cases[] = {
-      {Truncated, false, "BGR", 64},    {Packed, false, "BGR", 64},    {Compressed, false, "BGR", 64},
-      {Truncated, true, "BGR", 64},     {Packed, true, "BGR", 64},     {Compressed, true, "BGR", 64},
-      {Compressed, false, "RGB15", 64}, {Packed, false, "RGB", 64},    {Truncated, false, "BGR", 66},
+      {Truncated, false, "BGR", 64},
+      {Packed, false, "BGR", 64},
+      {Compressed, false, "BGR", 64},
+      {Truncated, true, "BGR", 64},
+      {Packed, true, "BGR", 64},
+      {Compressed, true, "BGR", 64},
+      {Compressed, false, "RGB15", 64},
+      {Packed, false, "RGB", 64},
+      {Truncated, false, "BGR", 66},
       {Compressed, true, "RGB15", 70},
       // Wide enough that the decoder's bands of rows are two, the last short.
-      {Compressed, false, "RGB", 1030}, {Truncated, false, "RGB15", 1030}, {Packed, false, "BGR", 1030},
+      {Compressed, false, "RGB", 1030},
+      {Truncated, false, "RGB15", 1030},
+      {Packed, false, "BGR", 1030},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(Describe(c));

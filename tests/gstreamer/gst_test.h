@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/avi/avi_test_files.h"
-#include "session/variant_names.h"
 #include "gstreamer/plugin/zyuv_plugin.h"
+#include "session/variant_names.h"
+#include "tests/avi/avi_test_files.h"
 #include "tests/tools/tool_test.h"
 
 // What a pipeline gave before it ended.
@@ -251,9 +251,9 @@ class GstTest : public ToolTest {
     const std::string uncompressed = File(name + "-" + std::to_string(++filesMade_) + "-in.avi");
     WriteRgbAvi(uncompressed, TestClip(width, height, frames));
     const std::string path = File(name + "-" + std::to_string(filesMade_) + ".avi");
-    EXPECT_EQ(RunWith({"encode", uncompressed, "-o", path, "--variant", std::string(VariantName(variant)), "--quiet"})
-                  .status,
-              0);
+    EXPECT_EQ(
+        RunWith({"encode", uncompressed, "-o", path, "--variant", std::string(VariantName(variant)), "--quiet"}).status,
+        0);
     if (zuda) Relabel(path, kFourccZyuv, kFourccZuda);
     return path;
   }

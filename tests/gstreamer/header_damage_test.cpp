@@ -54,8 +54,7 @@ void LinkToFakesink(GstElement* element, GstPad* pad, gpointer data) {
 // filesrc ! [queue !] `element`, each pad it makes counted into a fakesink.
 StreamCounts Count(const std::string& path, const std::string& element, bool piped = false) {
   StreamCounts counts;
-  const std::string description =
-      "filesrc location=" + path + (piped ? " ! queue" : "") + " ! " + element + " name=d";
+  const std::string description = "filesrc location=" + path + (piped ? " ! queue" : "") + " ! " + element + " name=d";
   GError* error = nullptr;
   GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
   g_clear_error(&error);
@@ -104,8 +103,10 @@ class GstHeaderDamageTest : public GstTest {
     std::vector<uint8_t> chunk;
     for (const AviFrameChunk& c : contents.chunks) {
       ReadFrameBytes(source, c, chunk);
-      if (c.stream == 0) writer.WriteFrame(chunk, c.chunkId, c.keyframe);
-      else writer.WriteChunk(chunk, c.chunkId, c.keyframe);
+      if (c.stream == 0)
+        writer.WriteFrame(chunk, c.chunkId, c.keyframe);
+      else
+        writer.WriteChunk(chunk, c.chunkId, c.keyframe);
     }
     writer.Finish();
     EXPECT_GE(LayoutOf(ReadFileBytes(out)).parts.size(), 3u) << out;
@@ -221,7 +222,8 @@ TEST_F(GstHeaderDamageTest, WhatCannotBeReadIsAnErrorWithTheReasonAndTheSoundSti
       SCOPED_TRACE(description);
       const PipelineRun run = RunPipeline(description);
       EXPECT_FALSE(run.timedOut);
-      for (const std::string& error : run.errors) EXPECT_EQ(error.find("missing a plug-in"), std::string::npos) << error;
+      for (const std::string& error : run.errors)
+        EXPECT_EQ(error.find("missing a plug-in"), std::string::npos) << error;
       // playbin's sinks are its own: only its messages are looked at.
       if (description == player) continue;
       if (c.sound) {

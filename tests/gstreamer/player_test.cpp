@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/gstreamer/gst_test.h"
 #include "media/image/picture_files.h"
+#include "tests/gstreamer/gst_test.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.
 #include <X11/Xlib.h>

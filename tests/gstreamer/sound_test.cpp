@@ -4,8 +4,8 @@
 #include <gst/pbutils/pbutils.h>
 #include <gtest/gtest.h>
 
-#include "tests/gstreamer/gst_test.h"
 #include "gstreamer/demux/sound_caps.h"
+#include "tests/gstreamer/gst_test.h"
 
 namespace {
 

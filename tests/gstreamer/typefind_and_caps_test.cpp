@@ -2,9 +2,9 @@
 // demuxer gives the decoder, read back as the decoder reads them.
 #include <gtest/gtest.h>
 
-#include "tests/gstreamer/gst_test.h"
-#include "gstreamer/typefind/avi_typefind.h"
 #include "gstreamer/caps/zyuv_caps.h"
+#include "gstreamer/typefind/avi_typefind.h"
+#include "tests/gstreamer/gst_test.h"
 
 namespace {
 

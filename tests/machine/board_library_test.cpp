@@ -104,16 +104,15 @@ TEST(BoardLibrary, ClosedOrForeignHandlesAreRefusedAndReported) {
       << "closing one connection leaves the other usable";
   EXPECT_EQ(BoardDriverCall(m, 0x1234, kBoardClose, nullptr), kBoardBadHandle);
   EXPECT_EQ(m.faults.faults, (std::vector<MachineFault>{{FaultKind::BoardCallBadHandle, second},
-                                                         {FaultKind::BoardCallBadHandle, 0x1234}}));
+                                                        {FaultKind::BoardCallBadHandle, 0x1234}}));
   EXPECT_EQ(CountLive(m).boardHandles, 1u);
 }
 
 TEST(BoardLibrary, MissingBlocksAndUnknownFunctionsAreRefusedAndReported) {
   Machine m;
   const uint32_t handle = OpenBoard(m);
-  const uint16_t needBlocks[] = {kBoardOverlayGeometry, kBoardMemoryAddress, kBoardAfterDisplayOn,
-                                 kBoardFullScreen,      kBoardColourKey,     kBoardOverlayDisplay,
-                                 kBoardInterruptNumber, kBoardResources};
+  const uint16_t needBlocks[] = {kBoardOverlayGeometry, kBoardMemoryAddress,  kBoardAfterDisplayOn,  kBoardFullScreen,
+                                 kBoardColourKey,       kBoardOverlayDisplay, kBoardInterruptNumber, kBoardResources};
   for (uint16_t function : needBlocks) {
     m.faults.faults.clear();
     EXPECT_EQ(BoardDriverCall(m, handle, function, nullptr), kBoardBadBlock) << "function " << function;
@@ -125,7 +124,7 @@ TEST(BoardLibrary, MissingBlocksAndUnknownFunctionsAreRefusedAndReported) {
   uint16_t word = 0;
   EXPECT_EQ(BoardDriverCall(m, handle, 99, &word), kBoardUnknownFunction);
   EXPECT_EQ(m.faults.faults, (std::vector<MachineFault>{{FaultKind::BoardCallNullBlock, kBoardOpen},
-                                                         {FaultKind::BoardCallUnknownFunction, 99}}));
+                                                        {FaultKind::BoardCallUnknownFunction, 99}}));
 }
 
 TEST(BoardLibrary, OverlayProgrammingThenMoveOnlyKeepsTheOtherRectangles) {

@@ -35,12 +35,11 @@ TEST(BoardColour, ConversionUsesTheCodecConstantsAtEightBits) {
       {128, 0, 0, {128, 128, 128}},
       {255, 0, 0, {255, 255, 255}},
       {128, -128, -128, {0, 218, 0}},
-      {32, -16, 8, {43, 32, 3}},    // -16 * 456 / 256 = -28.5 rounds away from zero
+      {32, -16, 8, {43, 32, 3}},  // -16 * 456 / 256 = -28.5 rounds away from zero
       {128, 120, -128, {0, 168, 255}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BoardYuvColour(c.y, c.u, c.v), c.expected)
-        << "Y " << int(c.y) << " U " << int(c.u) << " V " << int(c.v);
+    EXPECT_EQ(BoardYuvColour(c.y, c.u, c.v), c.expected) << "Y " << int(c.y) << " U " << int(c.u) << " V " << int(c.v);
   }
   EXPECT_EQ(BoardRgbColour(0x0F31), (Rgb8{255, 51, 17}));
   EXPECT_EQ(BoardRgbColour(0xF000), (Rgb8{0, 0, 0})) << "bits 15-12 are not colour";
@@ -94,8 +93,8 @@ TEST(BoardPicture, RgbStreamShowsTwelveBitColours) {
   ASSERT_TRUE(f.Program(kFormatRgb, false, 4, 2));
   Stream(f.m, f.window, {0x0F00, 0x00F0, 0x000F, 0x0FFF, 0x0F31, 0x0F81, 0x0000, 0x0888});
   const Image picture = BoardPicture(f.m.board);
-  const Rgb8 expected[8] = {{255, 0, 0},    {0, 255, 0},    {0, 0, 255}, {255, 255, 255},
-                            {255, 51, 17},  {255, 136, 17}, {0, 0, 0},   {136, 136, 136}};
+  const Rgb8 expected[8] = {{255, 0, 0},   {0, 255, 0},    {0, 0, 255}, {255, 255, 255},
+                            {255, 51, 17}, {255, 136, 17}, {0, 0, 0},   {136, 136, 136}};
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(picture.At(i % 4, i / 4), expected[i]) << "pixel " << i;
 }
 

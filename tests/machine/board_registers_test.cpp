@@ -22,11 +22,10 @@ TEST(BoardRegisters, EightBitAndSixteenBitPortWritesReachTheIndexedRegister) {
   EXPECT_EQ(m.board.registers[0], 0) << "no other register changed";
 
   EXPECT_EQ(Describe(m.trace.events),
-            (std::vector<std::string>{
-                "out8 0x02AD 0x3A", "out8 0x02AE 0x3F", "reg 58 = 0x3F", "out16 0x02AD 0x2015", "reg 21 = 0x20",
-                "out8 0x02AD 0x3A", "in8 0x02AE -> 0x3F", "reg 58 -> 0x3F", "out8 0x02AD 0x15",
-                "in8 0x02AE -> 0x20", "reg 21 -> 0x20", "in8 0x02AD -> 0x15", "in16 0x02AD -> 0x2015",
-                "reg 21 -> 0x20"}));
+            (std::vector<std::string>{"out8 0x02AD 0x3A", "out8 0x02AE 0x3F", "reg 58 = 0x3F", "out16 0x02AD 0x2015",
+                                      "reg 21 = 0x20", "out8 0x02AD 0x3A", "in8 0x02AE -> 0x3F", "reg 58 -> 0x3F",
+                                      "out8 0x02AD 0x15", "in8 0x02AE -> 0x20", "reg 21 -> 0x20", "in8 0x02AD -> 0x15",
+                                      "in16 0x02AD -> 0x2015", "reg 21 -> 0x20"}));
 }
 
 TEST(BoardRegisters, EveryRegisterKeepsWhatWasWrittenExceptTheTwoStatusBits) {
@@ -57,8 +56,10 @@ Handshake RunHandshake(Machine& m) {
   Handshake h;
   ChangeRegister(m, 56, 0xFF, 0x40);
   ChangeRegister(m, 56, 0xFF, 0x80);
-  for (; h.busyReads < kStatusPolls && (ReadRegister(m, 56) & 0x80); ++h.busyReads) {}
-  for (; h.readyWaits < kStatusPolls && !(ReadRegister(m, 57) & 0x80); ++h.readyWaits) {}
+  for (; h.busyReads < kStatusPolls && (ReadRegister(m, 56) & 0x80); ++h.busyReads) {
+  }
+  for (; h.readyWaits < kStatusPolls && !(ReadRegister(m, 57) & 0x80); ++h.readyWaits) {
+  }
   h.done = h.busyReads < kStatusPolls && h.readyWaits < kStatusPolls;
   return h;
 }

@@ -111,10 +111,18 @@ TEST(Windows, AChangeRepaintsOnlyTheAreaItTouches) {
   } cases[] = {
       {"shown", [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW); }},
       {"hidden", [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW), ShowWindow(m, w, SW_HIDE); }},
-      {"moved", [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW), MoveWindow(m, w, {60, 70, 50, 40}); }},
+      {"moved",
+       [](Machine& m, uint16_t w) {
+         ShowWindow(m, w, SW_SHOW), MoveWindow(m, w, {60, 70, 50, 40});
+       }},
       {"moved off the screen edge",
-       [](Machine& m, uint16_t w) { ShowWindow(m, w, SW_SHOW), MoveWindow(m, w, {-20, -30, 50, 40}); }},
-      {"moved while hidden", [](Machine& m, uint16_t w) { MoveWindow(m, w, {60, 70, 50, 40}); }},
+       [](Machine& m, uint16_t w) {
+         ShowWindow(m, w, SW_SHOW), MoveWindow(m, w, {-20, -30, 50, 40});
+       }},
+      {"moved while hidden",
+       [](Machine& m, uint16_t w) {
+         MoveWindow(m, w, {60, 70, 50, 40});
+       }},
   };
   for (const Case& c : cases) {
     Machine m;
@@ -178,14 +186,13 @@ TEST(Gdi, LeaksAndMisuseAreVisible) {
   EXPECT_EQ(CountLive(m), (LiveCounts{0, 1, 0, 0})) << "the brush was never deleted";
   EXPECT_TRUE(DeleteObject(m, brush));
   EXPECT_FALSE(DeleteObject(m, brush));
-  EXPECT_EQ(m.faults.faults,
-            (std::vector<MachineFault>{{FaultKind::DeleteSelectedObject, brush},
-                                       {FaultKind::DeviceContextUnknown, hdc},
-                                       {FaultKind::ReleaseWithObjectSelected, brush},
-                                       {FaultKind::DeviceContextUnknown, hdc},
-                                       {FaultKind::DeviceContextUnknown, 0x4444},
-                                       {FaultKind::WindowUnknown, 0x5555},
-                                       {FaultKind::ObjectUnknown, brush}}));
+  EXPECT_EQ(m.faults.faults, (std::vector<MachineFault>{{FaultKind::DeleteSelectedObject, brush},
+                                                        {FaultKind::DeviceContextUnknown, hdc},
+                                                        {FaultKind::ReleaseWithObjectSelected, brush},
+                                                        {FaultKind::DeviceContextUnknown, hdc},
+                                                        {FaultKind::DeviceContextUnknown, 0x4444},
+                                                        {FaultKind::WindowUnknown, 0x5555},
+                                                        {FaultKind::ObjectUnknown, brush}}));
 
   FailAfter(m.failures, Service::GetDC, 0);
   FailAfter(m.failures, Service::CreateSolidBrush, 0);

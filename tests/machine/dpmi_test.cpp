@@ -37,8 +37,8 @@ TEST(FrameBufferWindow, MappedAboveOneMegabyteTakesWordsUpToItsLimit) {
   EXPECT_EQ(WriteWindowWords(m, selector, 0x10000, words, 3), 0u);
   EXPECT_EQ(m.board.wordsReceived, 2u) << "refused stores never reach the board";
   EXPECT_EQ(m.faults.faults, (std::vector<MachineFault>{{FaultKind::WindowWriteBeyondLimit, 0x3FFF},
-                                                         {FaultKind::WindowWriteBeyondLimit, 0x4000},
-                                                         {FaultKind::WindowWriteBeyondLimit, 0x10000}}));
+                                                        {FaultKind::WindowWriteBeyondLimit, 0x4000},
+                                                        {FaultKind::WindowWriteBeyondLimit, 0x10000}}));
 
   EXPECT_EQ(FreeSelector(m, selector), 0);
   EXPECT_EQ(CountLive(m).selectors, 0u);
@@ -46,7 +46,7 @@ TEST(FrameBufferWindow, MappedAboveOneMegabyteTakesWordsUpToItsLimit) {
   EXPECT_FALSE(WriteWindowWord(m, selector, 0, 1)) << "a freed selector is gone";
   EXPECT_EQ(FreeSelector(m, selector), selector);
   EXPECT_EQ(m.faults.faults, (std::vector<MachineFault>{{FaultKind::WindowWriteBadSelector, selector},
-                                                         {FaultKind::SelectorUnknown, selector}}));
+                                                        {FaultKind::SelectorUnknown, selector}}));
 }
 
 TEST(FrameBufferWindow, RealModeSegmentIsSharedAndNeverFreed) {
@@ -63,7 +63,7 @@ TEST(FrameBufferWindow, RealModeSegmentIsSharedAndNeverFreed) {
   EXPECT_FALSE(WriteWindowWord(m, selector, 0x4000, 7));
   EXPECT_EQ(FreeSelector(m, selector), selector);
   EXPECT_EQ(m.faults.faults, (std::vector<MachineFault>{{FaultKind::WindowWriteUnbacked, 0xD4000},
-                                                         {FaultKind::FreeRealModeSelector, selector}}));
+                                                        {FaultKind::FreeRealModeSelector, selector}}));
   EXPECT_EQ(CountLive(m).selectors, 0u) << "a segment's selector is not a leak";
   EXPECT_TRUE(WriteWindowWord(m, selector, 0, 7)) << "the refused free left it usable";
 }
@@ -129,8 +129,7 @@ TEST(FrameBufferWindow, EachServiceCanBeMadeToFailOnce) {
     const uint16_t based = SetSelectorBase(m, selector, linear.value);
     const DpmiResult limited = DpmiSetSegmentLimit(m, selector, 0x3FFF);
     EXPECT_EQ(!linear.ok, c.service == Service::DpmiMapPhysicalAddress) << c.name;
-    EXPECT_EQ(linear.error, c.service == Service::DpmiMapPhysicalAddress ? kDpmiLinearMemoryUnavailable : 0)
-        << c.name;
+    EXPECT_EQ(linear.error, c.service == Service::DpmiMapPhysicalAddress ? kDpmiLinearMemoryUnavailable : 0) << c.name;
     EXPECT_EQ(selector == 0, c.service == Service::AllocSelector) << c.name;
     EXPECT_EQ(based == 0, c.service == Service::SetSelectorBase || selector == 0) << c.name;
     EXPECT_EQ(!limited.ok, c.service == Service::DpmiSetSegmentLimit || selector == 0) << c.name;
@@ -156,9 +155,12 @@ TEST(FrameBufferWindow, WindowWritesCanBeRecordedWithTheirOffsets) {
   for (uint16_t offset = 0; offset < 8; offset += 2) WriteWindowWord(m, selector, offset, offset);
   const uint16_t row[2] = {0x0A80, 0xA082};
   WriteWindowWords(m, selector, 0, row, 2);
-  EXPECT_EQ(m.trace.windowWrites,
-            (std::vector<WindowWrite>{{selector, 0, 0}, {selector, 2, 2}, {selector, 4, 4}, {selector, 6, 6},
-                                      {selector, 0, 0x0A80}, {selector, 0, 0xA082}}));
+  EXPECT_EQ(m.trace.windowWrites, (std::vector<WindowWrite>{{selector, 0, 0},
+                                                            {selector, 2, 2},
+                                                            {selector, 4, 4},
+                                                            {selector, 6, 6},
+                                                            {selector, 0, 0x0A80},
+                                                            {selector, 0, 0xA082}}));
 }
 
 TEST(Interrupts, MaskingIsTracedAroundTheRowWrites) {
@@ -172,9 +174,8 @@ TEST(Interrupts, MaskingIsTracedAroundTheRowWrites) {
   EXPECT_TRUE(m.cpu.interruptsEnabled);
   EXPECT_EQ(m.cpu.interruptsDisabledCount, 1u);
   EXPECT_EQ(m.cpu.interruptsEnabledCount, 1u);
-  EXPECT_EQ(Describe(m.trace.events),
-            (std::vector<std::string>{"cli", "out16 0x02AD 0x2015", "reg 21 = 0x20", "out16 0x02AD 0x0015",
-                                      "reg 21 = 0x00", "sti"}));
+  EXPECT_EQ(Describe(m.trace.events), (std::vector<std::string>{"cli", "out16 0x02AD 0x2015", "reg 21 = 0x20",
+                                                                "out16 0x02AD 0x0015", "reg 21 = 0x00", "sti"}));
 }
 
 }  // namespace

@@ -52,12 +52,12 @@ TEST(MachineDescription, OptionValues) {
     bool accepted;
   };
   const Case cases[] = {
-      {"memory", "14M", true},        {"memory", "0x100000", true},   {"memory", "0xD0008", false},
-      {"memory", "0xFC000", true},    {"memory", "0xFD000", false},   {"memory", "0xFFFFE000", false},
-      {"port", "0xFFFF", false},      {"port", "685", true},          {"interrupt", "16", false},
-      {"display", "16", false},       {"display", "4", true},         {"screen", "640x", false},
-      {"screen", "0x480", false},     {"screen", "4097x10", false},   {"board", "yes", false},
-      {"colour", "8", false},         {"port", "0x", false},          {"port", " 0x2AD ", true},
+      {"memory", "14M", true},     {"memory", "0x100000", true}, {"memory", "0xD0008", false},
+      {"memory", "0xFC000", true}, {"memory", "0xFD000", false}, {"memory", "0xFFFFE000", false},
+      {"port", "0xFFFF", false},   {"port", "685", true},        {"interrupt", "16", false},
+      {"display", "16", false},    {"display", "4", true},       {"screen", "640x", false},
+      {"screen", "0x480", false},  {"screen", "4097x10", false}, {"board", "yes", false},
+      {"colour", "8", false},      {"port", "0x", false},        {"port", " 0x2AD ", true},
   };
   for (const Case& c : cases) {
     MachineDescription description;

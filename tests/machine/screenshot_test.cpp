@@ -93,10 +93,10 @@ TEST(Screenshot, VideoShowsExactlyInsideTheKeyedPartOfTheOverlayInEveryMode) {
     bool colourInfoSetsBit15;
   };
   const Case cases[] = {
-      {"4-bit", DisplayMode::Palette4, 13, false},         {"8-bit", DisplayMode::Palette8, 253, false},
-      {"555", DisplayMode::Rgb555, 0x7C1F, false},         {"555 bit 15", DisplayMode::Rgb555, 0xFC1F, true},
-      {"565", DisplayMode::Rgb565, 0xFFFFF81F, false},     {"664", DisplayMode::Rgb664, 0xFC0F, false},
-      {"24-bit", DisplayMode::Rgb24, 0xFF00FF, false},     {"32-bit", DisplayMode::Rgb32, 0xFF00FF, false},
+      {"4-bit", DisplayMode::Palette4, 13, false},     {"8-bit", DisplayMode::Palette8, 253, false},
+      {"555", DisplayMode::Rgb555, 0x7C1F, false},     {"555 bit 15", DisplayMode::Rgb555, 0xFC1F, true},
+      {"565", DisplayMode::Rgb565, 0xFFFFF81F, false}, {"664", DisplayMode::Rgb664, 0xFC0F, false},
+      {"24-bit", DisplayMode::Rgb24, 0xFF00FF, false}, {"32-bit", DisplayMode::Rgb32, 0xFF00FF, false},
   };
   for (const Case& c : cases) {
     OverlayScene scene(c.mode, c.key, c.colourInfoSetsBit15);
@@ -137,9 +137,7 @@ TEST(Screenshot, OverlayNeedsTheDisplaySwitchAndTheOverlayRegister) {
     ChangeRegister(scene.m, 88, 0xFC, c.mode88);
     const Image shot = Screenshot(scene.m);
     const bool shown = c.shown;
-    const auto inVideo = [shown](int32_t x, int32_t y) {
-      return shown && x >= 110 && x < 270 && y >= 70 && y < 150;
-    };
+    const auto inVideo = [shown](int32_t x, int32_t y) { return shown && x >= 110 && x < 270 && y >= 70 && y < 150; };
     EXPECT_EQ(FirstDifference(scene, shot, inVideo), "") << c.name;
   }
 }
@@ -148,10 +146,8 @@ TEST(Screenshot, FullScreenVideoNeedsNoKeyAndMovesWithTheScreenRectangle) {
   OverlayScene scene(DisplayMode::Palette8);
   CallWord(scene.m, scene.handle, kBoardFullScreen, 0);
   const Image full = Screenshot(scene.m);
-  EXPECT_EQ(FirstDifference(scene, full, [](int32_t x, int32_t y) {
-              return x >= 110 && x < 270 && y >= 70 && y < 150;
-            }),
-            "");
+  EXPECT_EQ(
+      FirstDifference(scene, full, [](int32_t x, int32_t y) { return x >= 110 && x < 270 && y >= 70 && y < 150; }), "");
   // Back to the keyed window, moved to the screen's corner, half-off screen.
   CallWord(scene.m, scene.handle, kBoardFullScreen, 1);
   OverlayGeometry move{8, {}, {}, {}, {-80, -40, 160, 80}};

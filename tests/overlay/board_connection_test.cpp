@@ -20,8 +20,7 @@ TEST_F(BoardConnectionTest, TheFirstBeginOpensTheBoardAndLaterOnesUseTheConnecti
   Fit();
   vfw::Compressor* ic = OpenDraw(kFirstId);
   ASSERT_EQ(Begin(ic, frame_), ICERR_OK);
-  EXPECT_EQ(Steps(),
-            (Lines{"board 1", "board 36 (0)", "board 74", "reg 21 = 0x20", "board 7", "owner 0x3E8"}));
+  EXPECT_EQ(Steps(), (Lines{"board 1", "board 36 (0)", "board 74", "reg 21 = 0x20", "board 7", "owner 0x3E8"}));
   EXPECT_EQ(pc_->trace.events.at(3).number, 0x2AD) << "the first register access uses the reported port";
 
   const size_t mark = Mark();
@@ -54,8 +53,7 @@ TEST_F(BoardConnectionTest, TheWindowIsMappedAboveOneMegabyteAndASegmentBelow) {
     EXPECT_EQ(pc_->board.wordsReceived, kFrameWords);
     Close(ic);
     EXPECT_EQ(machine::LiveSelectors(*pc_), 0u);
-    EXPECT_EQ(pc_->faults.faults, std::vector<machine::MachineFault>{})
-        << "the segment's selector is not freed";
+    EXPECT_EQ(pc_->faults.faults, std::vector<machine::MachineFault>{}) << "the segment's selector is not freed";
   }
 }
 
@@ -105,8 +103,7 @@ TEST_F(BoardConnectionTest, AWindowThatCannotBeMappedLeavesTheOverlayWithoutFram
     EXPECT_EQ(machine::LiveSelectors(*pc_), 0u) << "a half-made selector is not kept";
     const size_t mark = Mark();
     ASSERT_EQ(DrawFrame(ic, frame_), ICERR_OK);
-    EXPECT_EQ(BoardCalls(mark), (std::vector<uint16_t>{2, 30, 36, 14}))
-        << "the window and key are programmed";
+    EXPECT_EQ(BoardCalls(mark), (std::vector<uint16_t>{2, 30, 36, 14})) << "the window and key are programmed";
     EXPECT_EQ(pc_->board.wordsReceived, 0u);
     EXPECT_EQ(pc_->faults.faults, std::vector<machine::MachineFault>{}) << "no store through a bad selector";
     Close(ic);

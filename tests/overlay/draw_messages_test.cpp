@@ -141,8 +141,7 @@ TEST_F(DrawMessagesTest, TheFirstFrameShowsTheWindowAndPaintsTheKeyOnce) {
   EXPECT_EQ(Mark(), mark) << "skipped frames do not touch the board";
   EXPECT_FALSE(pc_->windows.windows.at(window_).visible);
 
-  ASSERT_EQ(DrawFrame(ic, frame_, ICDRAW_UPDATE), ICERR_OK)
-      << "the first frame drawn, still handled as first";
+  ASSERT_EQ(DrawFrame(ic, frame_, ICDRAW_UPDATE), ICERR_OK) << "the first frame drawn, still handled as first";
   EXPECT_TRUE(pc_->windows.windows.at(window_).visible);
   EXPECT_EQ(BoardCalls(mark), (std::vector<uint16_t>{2, 30, 36, 14}));
   EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), KeyPixel());
@@ -155,8 +154,7 @@ TEST_F(DrawMessagesTest, TheFirstFrameShowsTheWindowAndPaintsTheKeyOnce) {
   const size_t later = Mark();
   ASSERT_EQ(DrawFrame(ic, frame_), ICERR_OK);
   EXPECT_EQ(BoardCalls(later), std::vector<uint16_t>{});
-  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), ClientPixel())
-      << "the key is painted at the first frame only";
+  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), ClientPixel()) << "the key is painted at the first frame only";
   EXPECT_EQ(pc_->board.wordsReceived, 2u * 64u * 16u);
 }
 
@@ -176,8 +174,7 @@ TEST_F(DrawMessagesTest, FramesThatCannotBeDrawnAreRefused) {
   EXPECT_EQ(vfw::ICDraw(ic, 0, frame_.Header(), frame_.data.data(), 0, 0), ICERR_BADFORMAT);
   EXPECT_EQ(Mark(), mark) << "nothing reached the board";
   frame_.Header()->biSizeImage = 0;
-  EXPECT_EQ(vfw::ICDraw(ic, 0, frame_.Header(), frame_.data.data(), 0, 0), ICERR_OK)
-      << "sizes unknown: trusted";
+  EXPECT_EQ(vfw::ICDraw(ic, 0, frame_.Header(), frame_.data.data(), 0, 0), ICERR_OK) << "sizes unknown: trusted";
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_ERROR);
   EXPECT_EQ(vfw::ICDrawRealize(ic, 0, 0), ICERR_OK);
@@ -191,8 +188,13 @@ TEST_F(DrawMessagesTest, FramesOfNegativeSizeAreRefusedWhereverTheyAppear) {
   const struct {
     DWORD compression;
     WORD bitCount;
-  } formats[] = {{BI_RGB, 8},  {BI_RGB, 16},           {BI_RGB, 24},        {BI_RGB, 32},
-                 {kZyuv, 16}, {kZyuv, kBitCountTruncated}, {kZyuv, kBitCountPacked}};
+  } formats[] = {{BI_RGB, 8},
+                 {BI_RGB, 16},
+                 {BI_RGB, 24},
+                 {BI_RGB, 32},
+                 {kZyuv, 16},
+                 {kZyuv, kBitCountTruncated},
+                 {kZyuv, kBitCountPacked}};
   const struct {
     LONG width;
     LONG height;
@@ -200,8 +202,7 @@ TEST_F(DrawMessagesTest, FramesOfNegativeSizeAreRefusedWhereverTheyAppear) {
   Fit();
   for (const auto& f : formats) {
     for (const auto& size : sizes) {
-      SCOPED_TRACE(::testing::Message() << "bit count " << f.bitCount << ", " << size.width << " x "
-                                        << size.height);
+      SCOPED_TRACE(::testing::Message() << "bit count " << f.bitCount << ", " << size.width << " x " << size.height);
       vfw::Compressor* ic = OpenDraw();
       // The frame holds only the rows its size names, and no size is given
       // that the driver could check it against.

@@ -117,8 +117,7 @@ class EndToEndTest : public OverlayTest {
  protected:
   // Plays one frame through the overlay on every display; the keyed area
   // must agree with the reference as closely as `least` says.
-  void PlayOnEveryDisplay(Frame& frame, const Reference& reference, Agreement least,
-                          const std::string& name) {
+  void PlayOnEveryDisplay(Frame& frame, const Reference& reference, Agreement least, const std::string& name) {
     Agreement agreement;
     for (const machine::DisplayMode mode : kDisplays) {
       SCOPED_TRACE(::testing::Message() << name << " on display mode " << static_cast<int>(mode));
@@ -142,8 +141,8 @@ class EndToEndTest : public OverlayTest {
       EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
       Close(ic);
     }
-    std::printf("[ overlay  ] %-10s against the VGA path: PSNR %.1f dB, largest difference %d\n",
-                name.c_str(), agreement.psnr, agreement.largestDifference);
+    std::printf("[ overlay  ] %-10s against the VGA path: PSNR %.1f dB, largest difference %d\n", name.c_str(),
+                agreement.psnr, agreement.largestDifference);
   }
 };
 
@@ -162,8 +161,8 @@ TEST_F(EndToEndTest, ZyuvClipsOfEachVariantShowWhatTheVgaPathShows) {
     clip.data.assign(static_cast<size_t>(vfw::ICCompressGetSize(codec, picture.Header(), clip.Header())), 0);
     DWORD ckid = 0;
     DWORD flags = 0;
-    ASSERT_EQ(vfw::ICCompress(codec, 0, clip.Header(), clip.data.data(), picture.Header(),
-                              picture.data.data(), &ckid, &flags, 0, 0, 0, nullptr, nullptr),
+    ASSERT_EQ(vfw::ICCompress(codec, 0, clip.Header(), clip.data.data(), picture.Header(), picture.data.data(), &ckid,
+                              &flags, 0, 0, 0, nullptr, nullptr),
               ICERR_OK);
     clip.data.resize(clip.Header()->biSizeImage);
 

@@ -44,8 +44,7 @@ struct Frame {
     const auto h = static_cast<uint16_t>(height & 0xFFFF);
     FormatVariant variant;
     const bool zyuv = compression != BI_RGB && VariantOfBitCount(bitCount, variant);
-    const size_t bytes =
-        zyuv ? FrameBytesOccupied(variant, w, h) : ((size_t{w} * bitCount + 31) / 32) * 4 * h;
+    const size_t bytes = zyuv ? FrameBytesOccupied(variant, w, h) : ((size_t{w} * bitCount + 31) / 32) * 4 * h;
     data.resize(bytes);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 ^ i >> 3);
     for (int i = 0; i < 256; ++i)
@@ -63,9 +62,7 @@ inline std::string Step(const machine::TraceEvent& e) {
     case machine::TraceKind::RegisterWrite:
       std::snprintf(line, sizeof line, "reg %u = 0x%02X", unsigned{e.number}, e.value);
       return line;
-    case machine::TraceKind::SetDrawInstance:
-      std::snprintf(line, sizeof line, "owner 0x%X", e.value);
-      return line;
+    case machine::TraceKind::SetDrawInstance: std::snprintf(line, sizeof line, "owner 0x%X", e.value); return line;
     case machine::TraceKind::BoardCall: break;
     default: return "";
   }
@@ -79,20 +76,18 @@ inline std::string Step(const machine::TraceEvent& e) {
         const machine::Rect& a = g.frameRectA;
         const machine::Rect& src = g.sourceRect;
         std::snprintf(line, sizeof line, "geometry %u frame %d,%d%s source %d,%d,%d,%d screen %d,%d,%d,%d",
-                      unsigned{g.fieldMask}, a.width, a.height, g.frameRectB == a ? "" : " (B differs)",
-                      src.x, src.y, src.width, src.height, s.x, s.y, s.width, s.height);
+                      unsigned{g.fieldMask}, a.width, a.height, g.frameRectB == a ? "" : " (B differs)", src.x, src.y,
+                      src.width, src.height, s.x, s.y, s.width, s.height);
       }
       return line;
     }
     case kBoardColourKey:
-      std::snprintf(line, sizeof line, "key 0x%08X",
-                    KeyOf(machine::BlockOf<ColourKeyBlock>(e)));
+      std::snprintf(line, sizeof line, "key 0x%08X", KeyOf(machine::BlockOf<ColourKeyBlock>(e)));
       return line;
     case kBoardAfterDisplayOn:
     case kBoardFullScreen:
     case kBoardOverlayDisplay:
-      std::snprintf(line, sizeof line, "board %u (%u)", unsigned{e.number},
-                    unsigned{machine::BlockOf<uint16_t>(e)});
+      std::snprintf(line, sizeof line, "board %u (%u)", unsigned{e.number}, unsigned{machine::BlockOf<uint16_t>(e)});
       return line;
     default: std::snprintf(line, sizeof line, "board %u", unsigned{e.number}); return line;
   }
@@ -160,12 +155,10 @@ class OverlayTest : public ::testing::Test {
     const auto w = static_cast<int16_t>(frame.Header()->biWidth);
     const auto h = static_cast<int16_t>(frame.Header()->biHeight);
     if (d.width == 0) d = {10, 20, w, h};
-    return vfw::ICDrawBegin(ic, flags, 0, window_, 0, d.x, d.y, d.width, d.height, frame.Header(), 0, 0, w, h,
-                            1, 30);
+    return vfw::ICDrawBegin(ic, flags, 0, window_, 0, d.x, d.y, d.width, d.height, frame.Header(), 0, 0, w, h, 1, 30);
   }
   LRESULT DrawFrame(vfw::Compressor* ic, Frame& frame, DWORD flags = 0) {
-    return vfw::ICDraw(ic, flags, frame.Header(), frame.data.data(), static_cast<DWORD>(frame.data.size()),
-                       0);
+    return vfw::ICDraw(ic, flags, frame.Header(), frame.data.data(), static_cast<DWORD>(frame.data.size()), 0);
   }
 
   // The trace from `from` on, as the lines of Step, leaving out the rest.
@@ -181,8 +174,7 @@ class OverlayTest : public ::testing::Test {
   std::vector<uint16_t> BoardCalls(size_t from = 0) const {
     std::vector<uint16_t> codes;
     for (size_t i = from; i < pc_->trace.events.size(); ++i) {
-      if (pc_->trace.events[i].kind == machine::TraceKind::BoardCall)
-        codes.push_back(pc_->trace.events[i].number);
+      if (pc_->trace.events[i].kind == machine::TraceKind::BoardCall) codes.push_back(pc_->trace.events[i].number);
     }
     return codes;
   }

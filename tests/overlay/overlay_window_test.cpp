@@ -33,9 +33,8 @@ Lines Concat(Lines a, const Lines& b) {
 }
 
 // The board put back to rest when the last sequence ends and nobody owns the overlay.
-const Lines kIdleAndClose = {"reg 88 = 0x00", "reg 48 = 0x80",  "reg 57 = 0x80",  "reg 150 = 0x19",
-                             "reg 48 = 0x00", "reg 151 = 0x00", "reg 151 = 0x80", "reg 151 = 0x00",
-                             "reg 56 = 0x40", "board 3"};
+const Lines kIdleAndClose = {"reg 88 = 0x00",  "reg 48 = 0x80",  "reg 57 = 0x80",  "reg 150 = 0x19", "reg 48 = 0x00",
+                             "reg 151 = 0x00", "reg 151 = 0x80", "reg 151 = 0x00", "reg 56 = 0x40",  "board 3"};
 
 size_t ReadsOf(const machine::Machine& pc, size_t from, uint8_t index) {
   size_t reads = 0;
@@ -93,8 +92,7 @@ TEST_F(OverlayWindowTest, HidingSwitchesTheOverlayOffAndShowingProgramsItAgain) 
   EXPECT_EQ(Steps(mark), FirstProgramming("110,70,320,240", "reg 57 = 0x80"));
   EXPECT_TRUE(pc_->board.overlay.displayOn);
   EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), 253u) << "the key is painted again";
-  EXPECT_EQ(machine::PixelAt(pc_->display, 109, 70),
-            machine::PhysicalColour(pc_->display, machine::kClientColour));
+  EXPECT_EQ(machine::PixelAt(pc_->display, 109, 70), machine::PhysicalColour(pc_->display, machine::kClientColour));
 }
 
 TEST_F(OverlayWindowTest, FullScreenCoversTheScreenWithoutAKey) {
@@ -102,17 +100,14 @@ TEST_F(OverlayWindowTest, FullScreenCoversTheScreenWithoutAKey) {
   ASSERT_EQ(Begin(ic, frame_, ICDRAW_FULLSCREEN), ICERR_OK);
   size_t mark = Mark();
   ASSERT_EQ(DrawFrame(ic, frame_), ICERR_OK);
-  EXPECT_EQ(Steps(mark),
-            Concat(Concat({"reg 21 = 0x20"}, FirstProgramming("0,0,640,480")), {"board 26 (0)"}));
-  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70),
-            machine::PhysicalColour(pc_->display, machine::kClientColour))
+  EXPECT_EQ(Steps(mark), Concat(Concat({"reg 21 = 0x20"}, FirstProgramming("0,0,640,480")), {"board 26 (0)"}));
+  EXPECT_EQ(machine::PixelAt(pc_->display, 110, 70), machine::PhysicalColour(pc_->display, machine::kClientColour))
       << "no key is painted";
   EXPECT_TRUE(pc_->board.overlay.fullScreen);
 
   mark = Mark();
   EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
-  EXPECT_EQ(Steps(mark),
-            Concat({"board 26 (1)", "geometry 8 screen 110,70,320,240", "owner 0x0"}, kIdleAndClose));
+  EXPECT_EQ(Steps(mark), Concat({"board 26 (1)", "geometry 8 screen 110,70,320,240", "owner 0x0"}, kIdleAndClose));
   EXPECT_FALSE(pc_->board.overlay.fullScreen);
 }
 
@@ -137,8 +132,7 @@ TEST_F(OverlayWindowTest, TheEndRestsTheBoardOnlyWhenNobodyOwnsTheOverlay) {
     EXPECT_EQ(vfw::ICDrawEnd(ic), ICERR_OK);
     EXPECT_EQ(Steps(mark), c.steps);
     EXPECT_EQ(pc_->arbiter.drawInstance, c.otherOwner);
-    EXPECT_EQ(machine::CountLive(*pc_), machine::LiveCounts{})
-        << "selector, brush and handle are all given back";
+    EXPECT_EQ(machine::CountLive(*pc_), machine::LiveCounts{}) << "selector, brush and handle are all given back";
     Close(ic);
   }
 }
@@ -164,8 +158,8 @@ TEST_F(OverlayWindowTest, TheInputFormatSetsRegisters57And150) {
       {BI_RGB, 32, 0xFF, 0x7D, 0x46},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << "bit count " << c.bitCount << ", registers before 0x" << std::hex << unsigned{c.before});
+    SCOPED_TRACE(::testing::Message() << "bit count " << c.bitCount << ", registers before 0x" << std::hex
+                                      << unsigned{c.before});
     Fit();
     pc_->board.registers[57] = c.before & 0x7F;  // bit 7 is the board's status
     pc_->board.registers[150] = c.before;
@@ -180,8 +174,7 @@ TEST_F(OverlayWindowTest, TheInputFormatSetsRegisters57And150) {
 }
 
 TEST_F(OverlayWindowTest, AHungBoardLeavesTheWindowUnprogrammedAndTheNextCallTriesAgain) {
-  const machine::BoardHang hangs[] = {machine::BoardHang::CommandNeverCompletes,
-                                      machine::BoardHang::NeverReady};
+  const machine::BoardHang hangs[] = {machine::BoardHang::CommandNeverCompletes, machine::BoardHang::NeverReady};
   for (const machine::BoardHang hang : hangs) {
     SCOPED_TRACE(static_cast<int>(hang));
     Fit();

@@ -103,8 +103,7 @@ TEST(UploadWordTwins, CompressedRunsCarryTheSameSamples) {
       // Every other run starts a row; the rest go on from the one before.
       const bool rowStart = r % 2 == 0;
       if (rowStart) plainSamples = fastSamples = RowStartSamples(run);
-      CompressedGroupWords(plain.words() + r * runWords, run, size.width, table.data(), deltas, plainSamples,
-                           rowStart);
+      CompressedGroupWords(plain.words() + r * runWords, run, size.width, table.data(), deltas, plainSamples, rowStart);
       CompressedGroupWordsAvx2(fast.words() + r * runWords, run, size.width, table.data(), deltas, fastSamples,
                                rowStart);
       ASSERT_EQ(std::memcmp(&plainSamples, &fastSamples, sizeof plainSamples), 0) << name << ", run " << r;
@@ -180,8 +179,10 @@ TEST_F(UploadTwinsTest, WholeFramesReachTheBoardAndTheMachineAlike) {
   if (fast == nullptr) GTEST_SKIP() << "no vector twins on this processor";
   // The 8 and 16-bit uploads have no twins.
   const FrameCase cases[] = {
-      {"Compressed", kUploadCompressed, kZyuv, kBitCountCompressed}, {"Truncated", kUploadTruncated, kZyuv, kBitCountTruncated},
-      {"Packed", kUploadPacked, kZyuv, kBitCountPacked},         {"24 bits", kUploadRgb24, BI_RGB, 24},
+      {"Compressed", kUploadCompressed, kZyuv, kBitCountCompressed},
+      {"Truncated", kUploadTruncated, kZyuv, kBitCountTruncated},
+      {"Packed", kUploadPacked, kZyuv, kBitCountPacked},
+      {"24 bits", kUploadRgb24, BI_RGB, 24},
       {"32 bits", kUploadRgb32, BI_RGB, 32},
   };
   std::vector<uint16_t> table(32768);

@@ -245,7 +245,7 @@ TEST_F(UploadsTest, NothingIsWrittenWithoutAPictureAWindowOrTheTableItNeeds) {
     Upload(kUploadRgb24, frame.Header(), frame.data.data(), 16, nullptr, window_);
   }
   // A negative size: its low 16 bits would name rows far outside the frame.
-  const uint16_t every[] = {kUploadRgb8, kUploadRgb16, kUploadRgb24, kUploadRgb32,
+  const uint16_t every[] = {kUploadRgb8,       kUploadRgb16,     kUploadRgb24, kUploadRgb32,
                             kUploadCompressed, kUploadTruncated, kUploadPacked};
   for (const auto& [width, height] : {std::pair<LONG, LONG>{16, -4}, {-16, 4}}) {
     frame.Header()->biWidth = width;
@@ -276,9 +276,8 @@ TEST_F(UploadsTest, TheTableHoldsWhatTheSequencesFormatNeeds) {
     for (size_t i = 0; i < 256; ++i) {
       const RGBQUAD q = palette.format.colours[i];
       const uint16_t expected =
-          i < c.written
-              ? static_cast<uint16_t>((q.rgbRed >> 4) << 8 | (q.rgbGreen >> 4) << 4 | q.rgbBlue >> 4)
-              : kTableSentinel;
+          i < c.written ? static_cast<uint16_t>((q.rgbRed >> 4) << 8 | (q.rgbGreen >> 4) << 4 | q.rgbBlue >> 4)
+                        : kTableSentinel;
       ASSERT_EQ(table_[i], expected) << "entry " << i;
     }
     EXPECT_EQ(table_[256], kTableSentinel);

@@ -57,8 +57,7 @@ BOOL TestProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   log.messages.push_back({message, wParam, lParam});
   if (message == WM_INITDIALOG && log.onInit) log.onInit(dialog);
   if (message == WM_COMMAND && wParam == IDOK) EndDialog(dialog, kOkResult);
-  if (message == WM_COMMAND && wParam == IDCANCEL && !log.ignoreCancel)
-    EndDialog(dialog, kCancelResult);
+  if (message == WM_COMMAND && wParam == IDCANCEL && !log.ignoreCancel) EndDialog(dialog, kCancelResult);
   return 1;
 }
 
@@ -97,7 +96,9 @@ class DialogModelTest : public ::testing::Test {
 TEST_F(DialogModelTest, InitialisationGetsTheValueAndProposesTheFirstTabStop) {
   HWND proposed = 1;
   log.onInit = [&](HWND dialog) { proposed = GetDlgItem(dialog, IDOK); };
-  EXPECT_EQ(Show(kModelDialog, [](hosted::DialogSession& d) { d.Click(IDOK); }, 0x12345), kOkResult);
+  EXPECT_EQ(Show(
+                kModelDialog, [](hosted::DialogSession& d) { d.Click(IDOK); }, 0x12345),
+            kOkResult);
   ASSERT_FALSE(log.messages.empty());
   EXPECT_EQ(log.messages[0].message, WM_INITDIALOG);
   EXPECT_EQ(log.messages[0].lParam, 0x12345);
@@ -228,15 +229,12 @@ TEST_F(DialogModelTest, TheWaysADialogEnds) {
     std::vector<WPARAM> commands;
   };
   const Case cases[] = {
-      {"Enter presses the default button", false, [](hosted::DialogSession& d) { d.PressEnter(); },
-       kOkResult, {IDOK}},
-      {"Escape cancels", false, [](hosted::DialogSession& d) { d.PressEscape(); }, kCancelResult,
-       {IDCANCEL}},
-      {"a user who leaves closes the window", false, [](hosted::DialogSession&) {}, kCancelResult,
-       {IDCANCEL}},
-      {"a dialog that will not close ends with -1", true, [](hosted::DialogSession&) {}, -1,
-       {IDCANCEL}},
-      {"nothing more reaches a dialog that has ended", false,
+      {"Enter presses the default button", false, [](hosted::DialogSession& d) { d.PressEnter(); }, kOkResult, {IDOK}},
+      {"Escape cancels", false, [](hosted::DialogSession& d) { d.PressEscape(); }, kCancelResult, {IDCANCEL}},
+      {"a user who leaves closes the window", false, [](hosted::DialogSession&) {}, kCancelResult, {IDCANCEL}},
+      {"a dialog that will not close ends with -1", true, [](hosted::DialogSession&) {}, -1, {IDCANCEL}},
+      {"nothing more reaches a dialog that has ended",
+       false,
        [](hosted::DialogSession& d) {
          d.Click(IDOK);
          EXPECT_FALSE(d.IsOpen());
@@ -245,7 +243,8 @@ TEST_F(DialogModelTest, TheWaysADialogEnds) {
          d.PressEscape();
          d.EndSession();
        },
-       kOkResult, {IDOK}},
+       kOkResult,
+       {IDOK}},
   };
   for (const Case& c : cases) {
     log = ProcedureLog{};
@@ -277,12 +276,10 @@ TEST_F(DialogModelTest, DialogsThatCannotBeCreatedAnswerMinusOne) {
   EXPECT_EQ(Show(99, ok), -1) << "no such template";
   EXPECT_EQ(Show(20, ok), -1) << "a control the model does not have";
   hosted::SetDialogUser(nullptr);
-  EXPECT_EQ(DialogBoxParam(module_->Instance(), MAKEINTRESOURCE(kModelDialog), 0, TestProcedure, 0),
-            -1)
+  EXPECT_EQ(DialogBoxParam(module_->Instance(), MAKEINTRESOURCE(kModelDialog), 0, TestProcedure, 0), -1)
       << "nobody to ask";
   hosted::SetDialogUser(ok);
-  EXPECT_EQ(DialogBoxParam(0x7FF0, MAKEINTRESOURCE(kModelDialog), 0, TestProcedure, 0), -1)
-      << "no such module";
+  EXPECT_EQ(DialogBoxParam(0x7FF0, MAKEINTRESOURCE(kModelDialog), 0, TestProcedure, 0), -1) << "no such module";
   EXPECT_TRUE(log.messages.empty());
 }
 
@@ -299,8 +296,7 @@ TEST_F(DialogModelTest, NestedDialogsHaveTheirOwnHandlesWhichDieWithThem) {
       SetDlgItemText(inner, 50, "inner");
       nested.Click(IDOK);
     });
-    innerResult = DialogBoxParam(module_->Instance(), MAKEINTRESOURCE(kModelDialog), outer,
-                                 TestProcedure, 0);
+    innerResult = DialogBoxParam(module_->Instance(), MAKEINTRESOURCE(kModelDialog), outer, TestProcedure, 0);
     outerText = d.Text(50);
     EXPECT_EQ(GetDlgItem(inner, IDOK), 0);
     d.Click(IDCANCEL);

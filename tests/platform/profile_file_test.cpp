@@ -83,8 +83,8 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheLinesTheyTouch) {
       "VIDS.DRAW=VAVIRAVE.DRV\r\n"
       "timer=timer.drv";
   const WriteCase cases[] = {
-      {"a value is replaced, its key's spelling and spacing kept", system, "vavirave.drv",
-       "COMPRESSION", "0", With(system, "Compression = 2\r\n", "Compression = 0\r\n")},
+      {"a value is replaced, its key's spelling and spacing kept", system, "vavirave.drv", "COMPRESSION", "0",
+       With(system, "Compression = 2\r\n", "Compression = 0\r\n")},
       {"a new key follows the section's last key", system, "VAVIRAVE.DRV", "Extra", "5",
        With(system, "Playback=1\r\n", "Playback=1\r\nExtra=5\r\n")},
       {"a new section goes at the end, the unended last line ended", system, "new", "k", "v",
@@ -94,18 +94,14 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheLinesTheyTouch) {
       {"a null key deletes the section", system, "vavirave.drv", nullptr, nullptr,
        "; system settings\r\n[boot]\r\nshell=progman.exe\r\n\r\n[drivers]\r\n"
        "VIDS.DRAW=VAVIRAVE.DRV\r\ntimer=timer.drv"},
-      {"deleting what is not there changes nothing", system, "drivers", "VIDS.FULL", nullptr,
-       system},
-      {"writing the value already there changes nothing", system, "VAVIRAVE.DRV", "Playback", "1",
-       system},
+      {"deleting what is not there changes nothing", system, "drivers", "VIDS.FULL", nullptr, system},
+      {"writing the value already there changes nothing", system, "VAVIRAVE.DRV", "Playback", "1", system},
       {"new lines take the file's own line ending", "[a]\nx=1\n", "a", "y", "2", "[a]\nx=1\ny=2\n"},
-      {"a repeated section is changed where it first appears", "[s]\nk=1\n[s]\nk=2\n", "S", "k",
-       "3", "[s]\nk=3\n[s]\nk=2\n"},
-      {"an empty section gets its key after the header", "[s]\n[t]\n", "s", "k", "1",
-       "[s]\nk=1\n[t]\n"},
+      {"a repeated section is changed where it first appears", "[s]\nk=1\n[s]\nk=2\n", "S", "k", "3",
+       "[s]\nk=3\n[s]\nk=2\n"},
+      {"an empty section gets its key after the header", "[s]\n[t]\n", "s", "k", "1", "[s]\nk=1\n[t]\n"},
       {"odd bytes survive: zero bytes, lone CRs, long lines, text outside sections",
-       Bytes("lead\0in\n[s]\rtext after the header\nk=1\n") + std::string(100000, 'x') + "\n", "s",
-       "k", "2",
+       Bytes("lead\0in\n[s]\rtext after the header\nk=1\n") + std::string(100000, 'x') + "\n", "s", "k", "2",
        Bytes("lead\0in\n[s]\rtext after the header\nk=2\n") + std::string(100000, 'x') + "\n"},
       {"a new file has the system's line endings", "", "VAVIRAVE.DRV", "Playback", "0",
        "[VAVIRAVE.DRV]\r\nPlayback=0\r\n"},
@@ -140,11 +136,9 @@ TEST_F(ProfileFileTest, ReadsIntegersAsTheSystemDoes) {
   // The low 8 bits of 258 are the driver's business; the system returns all 16.
   Put("system.ini", "[boot]\nshell=progman.exe\n[vavirave.drv]\nplayback=258\n");
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Playback", 1, "SYSTEM.INI"), 258);
-  EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", 2, "system.ini"), 2)
-      << "missing key";
+  EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", 2, "system.ini"), 2) << "missing key";
   EXPECT_EQ(GetPrivateProfileInt("drivers", "Playback", 1, "system.ini"), 1) << "missing section";
-  EXPECT_EQ(GetPrivateProfileInt("boot", "Playback", 7, "system.ini"), 7)
-      << "key of another section";
+  EXPECT_EQ(GetPrivateProfileInt("boot", "Playback", 7, "system.ini"), 7) << "key of another section";
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Playback", 1, "absent.ini"), 1) << "missing file";
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Compression", -1, "system.ini"), 65535)
       << "the default is returned as UINT";
@@ -159,9 +153,7 @@ TEST_F(ProfileFileTest, ValuesWrittenAreReadBackWhateverTheCaseOfTheNames) {
   EXPECT_EQ(Get("system.ini"), "[VAVIRAVE.DRV]\r\nCompression=0\r\nPLAYBACK=2\r\n");
 
   char text[32];
-  EXPECT_EQ(
-      GetPrivateProfileString("vavirave.drv", "playback", "none", text, sizeof text, "system.ini"),
-      1);
+  EXPECT_EQ(GetPrivateProfileString("vavirave.drv", "playback", "none", text, sizeof text, "system.ini"), 1);
   EXPECT_STREQ(text, "2");
   ASSERT_TRUE(WritePrivateProfileString("VAVIRAVE.DRV", "Playback", nullptr, "system.ini"));
   EXPECT_EQ(GetPrivateProfileInt("VAVIRAVE.DRV", "Playback", 1, "system.ini"), 1) << "deleted key";
@@ -193,9 +185,7 @@ TEST_F(ProfileFileTest, StringsAndNameListsAreCutToTheBuffer) {
     SCOPED_TRACE(c.name);
     char buffer[24];
     std::memset(buffer, 0x88, sizeof buffer);
-    EXPECT_EQ(
-        GetPrivateProfileString(c.section, c.key, c.defaultValue, buffer, c.size, "system.ini"),
-        c.result);
+    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.defaultValue, buffer, c.size, "system.ini"), c.result);
     EXPECT_EQ(std::string(buffer, c.expected.size()), c.expected);
     for (size_t i = c.expected.size(); i < sizeof buffer; ++i)
       ASSERT_EQ(static_cast<unsigned char>(buffer[i]), 0x88) << "byte " << i;
@@ -209,16 +199,13 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
 
   hosted::FailProfileWriteAt(2);
   EXPECT_TRUE(WritePrivateProfileString("other", "k", "v", "elsewhere.ini")) << "first write";
-  EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"))
-      << "armed failure";
+  EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini")) << "armed failure";
   EXPECT_EQ(Get("system.ini"), original);
-  EXPECT_TRUE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"))
-      << "the failure is spent";
+  EXPECT_TRUE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini")) << "the failure is spent";
   Put("system.ini", original);
 
   // Entries that would change the meaning of other lines are refused.
-  EXPECT_FALSE(
-      WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1\r\n[boot]", "system.ini"));
+  EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1\r\n[boot]", "system.ini"));
   EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "a=b", "1", "system.ini"));
   EXPECT_FALSE(WritePrivateProfileString("x]y", "k", "1", "system.ini"));
   EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "1", "system.ini"));
@@ -234,8 +221,9 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
   EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Playback", "1", "system.ini"));
   EXPECT_EQ(Get("system.ini"), full);
   EXPECT_EQ(hosted::TakeProfileWriteFailure(),
-            PathOf("system.ini") + " would hold 1048587 bytes, more than the 1048576 a settings file may; nothing "
-                                   "was changed");
+            PathOf("system.ini") +
+                " would hold 1048587 bytes, more than the 1048576 a settings file may; nothing "
+                "was changed");
   EXPECT_TRUE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"));
   std::string changed = full;
   changed[head.find('2')] = '1';
@@ -256,13 +244,11 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheFileAsItWas) {
 
   if (::geteuid() != 0) {  // permissions do not stop the superuser
     ::chmod(windowsDirectory_.Path().c_str(), 0555);
-    EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"))
-        << "unwritable directory";
+    EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini")) << "unwritable directory";
     ::chmod(windowsDirectory_.Path().c_str(), 0755);
     EXPECT_EQ(Get("system.ini"), original);
     ::chmod(PathOf("system.ini").c_str(), 0);
-    EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini"))
-        << "unreadable file";
+    EXPECT_FALSE(WritePrivateProfileString("VAVIRAVE.DRV", "Compression", "1", "system.ini")) << "unreadable file";
     ::chmod(PathOf("system.ini").c_str(), 0644);
     EXPECT_EQ(Get("system.ini"), original);
   }
@@ -343,8 +329,7 @@ TEST_F(ProfileFileTest, ConcurrentWritersAndReadersLoseNothing) {
     threads.emplace_back([t] {
       for (int k = 0; k < kKeysEach; ++k) {
         const std::string key = "key" + std::to_string(t) + "_" + std::to_string(k);
-        WritePrivateProfileString("shared", key.c_str(), std::to_string(t * 100 + k).c_str(),
-                                  "system.ini");
+        WritePrivateProfileString("shared", key.c_str(), std::to_string(t * 100 + k).c_str(), "system.ini");
         GetPrivateProfileInt("shared", key.c_str(), -1, "system.ini");
       }
     });
@@ -370,7 +355,8 @@ TEST_F(ProfileFileTest, ASystemIniThatIsNoUsableFileGivesTheDefaultsAndIsNeverRe
     std::function<void(const std::string& path)> make;
     const char* problem;  // empty: the file is used
   } cases[] = {
-      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is a FIFO, not a regular file"},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       "is a FIFO, not a regular file"},
       {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
        "is a device, not a regular file"},
       {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },

@@ -65,9 +65,8 @@ FONT 9, "MS Shell Dlg", 400, 1, 0
 }
 )rc";
 
-void ExpectControl(const DialogControl& control, const char* text, uint16_t id,
-                   const char* className, uint32_t style, int16_t x, int16_t y, int16_t cx,
-                   int16_t cy) {
+void ExpectControl(const DialogControl& control, const char* text, uint16_t id, const char* className, uint32_t style,
+                   int16_t x, int16_t y, int16_t cx, int16_t cy) {
   SCOPED_TRACE(std::string("control \"") + text + "\"");
   EXPECT_EQ(control.text, text);
   EXPECT_EQ(control.id, id);
@@ -156,8 +155,7 @@ TEST(ResourceScript, RefusesMalformedScriptsWithTheLineAndTheReason) {
       {"1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\n", 3, "unterminated string"},
       {"/* never closed\n\n", 1, "unterminated /* comment"},
       {"1 VERSIONINFO\nFILEOS VOS_NOWHERE\nBEGIN\nEND\n", 2, "unknown name 'VOS_NOWHERE'"},
-      {"1 VERSIONINFO\nFILEVERSION 3 0\nBEGIN\nEND\n", 2,
-       "expected a VERSIONINFO statement or BEGIN, found 0"},
+      {"1 VERSIONINFO\nFILEVERSION 3 0\nBEGIN\nEND\n", 2, "expected a VERSIONINFO statement or BEGIN, found 0"},
       {"1 VERSIONINFO\nFILEVERSION 70000\nBEGIN\nEND\n", 2, "does not fit 16 bits"},
       {"1 VERSIONINFO\nBEGIN\n", 3, "the script ends inside the VERSIONINFO"},
       {"1 VERSIONINFO\nFILEOS 0x\n", 2, "0x without hexadecimal digits"},
@@ -175,10 +173,8 @@ TEST(ResourceScript, RefusesMalformedScriptsWithTheLineAndTheReason) {
       {"1 DIALOG 0, 0, 10\nBEGIN\nEND\n", 2, "expected ',' after the width, found 'BEGIN'"},
       {"1 DIALOG 0, 0, 40000, 10\n", 1, "the width outside -32768 to 32767"},
       {"1 DIALOG 0, 0, 1, 1\nMENU 5\n", 2, "unknown dialog statement 'MENU'"},
-      {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  SLIDER \"x\", 1, 0, 0, 1, 1\nEND\n", 3,
-       "unknown control statement 'SLIDER'"},
-      {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  LTEXT \"x\", 70000, 0, 0, 1, 1\nEND\n", 3,
-       "the control id does not fit"},
+      {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  SLIDER \"x\", 1, 0, 0, 1, 1\nEND\n", 3, "unknown control statement 'SLIDER'"},
+      {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  LTEXT \"x\", 70000, 0, 0, 1, 1\nEND\n", 3, "the control id does not fit"},
       {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  CONTROL \"x\", 1, SLIDER, 0, 0, 0, 1, 1\nEND\n", 3,
        "unknown control class 'SLIDER'"},
       {"1 DIALOG 0, 0, 1, 1\nBEGIN\nEND\n1 DIALOG 0, 0, 1, 1\nBEGIN\nEND\n", 4, "a second dialog"},
@@ -218,8 +214,7 @@ TEST(ResourceScript, SurvivesCutAndDamagedScripts) {
   const std::string script = kScript;
   int errors = 0;
   for (size_t length = 0; length < script.size(); ++length) {
-    const ResourceScriptResult parsed =
-        ParseResourceScript(std::string_view(script).substr(0, length));
+    const ResourceScriptResult parsed = ParseResourceScript(std::string_view(script).substr(0, length));
     if (!parsed.script) {
       ++errors;
       EXPECT_GT(parsed.errorLine, 0) << "cut at " << length;

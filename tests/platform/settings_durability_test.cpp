@@ -92,8 +92,8 @@ TEST_F(SettingsDurabilityTest, ProcessesSavingAtOnceLoseNoneOfEachOthersKeys) {
       bool saved = true;
       for (int k = 0; k < kKeysEach; ++k) {
         const std::string key = "key" + std::to_string(p) + "_" + std::to_string(k);
-        saved = WritePrivateProfileString("shared", key.c_str(), std::to_string(p * 100 + k).c_str(),
-                                          "system.ini") && saved;
+        saved = WritePrivateProfileString("shared", key.c_str(), std::to_string(p * 100 + k).c_str(), "system.ini") &&
+                saved;
       }
       ::_exit(saved ? 0 : 1);
     }

@@ -59,8 +59,7 @@ TEST(TextFunctions, FormattingStopsAt1024BytesWithTheZero) {
   EXPECT_EQ(wsprintf(buffer, "%s%d", longText.c_str(), 5), 1023);
   EXPECT_EQ(buffer[1022], 'a');
   EXPECT_EQ(buffer[1023], '\0');
-  for (size_t i = 1024; i < sizeof buffer; ++i)
-    ASSERT_EQ(static_cast<unsigned char>(buffer[i]), 0x88);
+  for (size_t i = 1024; i < sizeof buffer; ++i) ASSERT_EQ(static_cast<unsigned char>(buffer[i]), 0x88);
   std::memset(buffer, 0x88, sizeof buffer);
   EXPECT_EQ(wsprintf(buffer, "%999999999999999999999d", 1), 1023) << "a huge width is cut";
   EXPECT_EQ(buffer[1023], '\0');
@@ -78,8 +77,7 @@ TEST(TextFunctions, LstrcpyCopiesAndMulDivRoundsHalvesAwayFromZero) {
   const struct {
     int number, numerator, denominator, expected;
   } cases[] = {
-      {5, 1, 2, 3},      {-5, 1, 2, -3},      {7, 3, 2, 11},
-      {100, 100, 0, -1}, {INT_MAX, 2, 1, -1}, {65536, 65536, 65536, 65536},
+      {5, 1, 2, 3}, {-5, 1, 2, -3}, {7, 3, 2, 11}, {100, 100, 0, -1}, {INT_MAX, 2, 1, -1}, {65536, 65536, 65536, 65536},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/resources/vavirave_resources.h"
+#include "driver/resources/vavirave_version.h"
 #include "platform/hosted/hosted_system.h"
 #include "platform/hosted/module_resources.h"
 #include "platform/hosted/version_info_layout.h"
-#include "driver/resources/vavirave_resources.h"
-#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ END
 )rc";
 
 uint32_t DoubleWordAt(const std::vector<uint8_t>& bytes, size_t offset) {
-  return uint32_t{bytes.at(offset)} | uint32_t{bytes.at(offset + 1)} << 8 |
-         uint32_t{bytes.at(offset + 2)} << 16 | uint32_t{bytes.at(offset + 3)} << 24;
+  return uint32_t{bytes.at(offset)} | uint32_t{bytes.at(offset + 1)} << 8 | uint32_t{bytes.at(offset + 2)} << 16 |
+         uint32_t{bytes.at(offset + 3)} << 24;
 }
 uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
   return static_cast<uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
@@ -51,8 +51,7 @@ size_t Aligned(size_t offset) { return (offset + 3) & ~size_t{3}; }
 // The value of the block at `path` below the root, found as a caller of the
 // version library finds it: by walking the blocks' lengths and keys, each
 // checked to lie inside its parent.
-std::optional<std::vector<uint8_t>> QueryValue(const std::vector<uint8_t>& info,
-                                               const std::vector<std::string>& path) {
+std::optional<std::vector<uint8_t>> QueryValue(const std::vector<uint8_t>& info, const std::vector<std::string>& path) {
   size_t start = 0;
   size_t end = info.size();
   for (size_t depth = 0;; ++depth) {
@@ -88,9 +87,7 @@ std::optional<std::vector<uint8_t>> QueryValue(const std::vector<uint8_t>& info,
   }
 }
 
-std::vector<uint8_t> TextValue(const char* text) {
-  return std::vector<uint8_t>(text, text + std::strlen(text) + 1);
-}
+std::vector<uint8_t> TextValue(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text) + 1); }
 
 TEST(VersionInfo, TheFixedPartSitsWhereTheDriverReadsIt) {
   const std::vector<uint8_t> info = VersionInfoFromScript(kVersionScript);
@@ -175,8 +172,7 @@ TEST(VersionInfo, TheModulesResourceScriptHasTheDriversVersion) {
     SCOPED_TRACE(s.key);
     EXPECT_EQ(QueryValue(info, {"StringFileInfo", "040904E4", s.key}), TextValue(s.text));
   }
-  EXPECT_EQ(QueryValue(info, {"VarFileInfo", "Translation"}),
-            (std::vector<uint8_t>{0x09, 0x04, 0xE4, 0x04}));
+  EXPECT_EQ(QueryValue(info, {"VarFileInfo", "Translation"}), (std::vector<uint8_t>{0x09, 0x04, 0xE4, 0x04}));
 }
 
 // A module image that does nothing but carry a resource script.

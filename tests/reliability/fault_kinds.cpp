@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/common/local_heap.h"
 #include "driver/overlay/overlay_window.h"
 #include "driver/resources/vavirave_version.h"
+#include "platform/common/local_heap.h"
 
 namespace reliability {
 namespace {
@@ -68,8 +68,7 @@ bool ScreenLacksTheCall(const StepOutcome& clean, const StepOutcome& faulted) {
 // overlay is given up (playbackMode 0, which the later Configure OK also
 // stores); draws are refused with ICERR_BADFORMAT.
 bool BoardUnusable(const StepOutcome& clean, const StepOutcome& faulted) {
-  if (Is(faulted, "playback setup"))
-    return faulted.result == clean.result && faulted.detail.starts_with("dialog 100 ");
+  if (Is(faulted, "playback setup")) return faulted.result == clean.result && faulted.detail.starts_with("dialog 100 ");
   if (Is(faulted, "draw")) return faulted.result == ICERR_BADFORMAT;
   return Is(faulted, "settings file");
 }
@@ -88,21 +87,17 @@ Documented ResourceShownAsZero(int field, const char* zero) {
 }
 
 Documented Either(Documented a, Documented b) {
-  return [a, b](const StepOutcome& clean, const StepOutcome& faulted) {
-    return a(clean, faulted) || b(clean, faulted);
-  };
+  return
+      [a, b](const StepOutcome& clean, const StepOutcome& faulted) { return a(clean, faulted) || b(clean, faulted); };
 }
 
 // Failed writes are not reported; the file keeps what it had, the values in
 // memory stay as set (the compression steps show the variant chosen).
-bool SettingsFileBehind(const StepOutcome&, const StepOutcome& faulted) {
-  return Is(faulted, "settings file");
-}
+bool SettingsFileBehind(const StepOutcome&, const StepOutcome& faulted) { return Is(faulted, "settings file"); }
 
 // A counter of calls with a failure armed at the n-th, for the hosted
 // platform's own counters.
-FaultKind Counted(std::string name, Documented first, Documented next, uint64_t (*count)(),
-                  void (*failAt)(uint64_t)) {
+FaultKind Counted(std::string name, Documented first, Documented next, uint64_t (*count)(), void (*failAt)(uint64_t)) {
   auto start = std::make_shared<uint64_t>(0);
   return {std::move(name),
           std::move(first),
@@ -141,8 +136,7 @@ FaultKind Switched(std::string name, Documented first, machine::LiveCounts maySt
           }};
 }
 
-FaultKind Service(std::string name, machine::Service service, Documented first,
-                  machine::LiveCounts mayStayHeld = {}) {
+FaultKind Service(std::string name, machine::Service service, Documented first, machine::LiveCounts mayStayHeld = {}) {
   return Switched(
       std::move(name), std::move(first), mayStayHeld, [service](machine::Machine & m) -> auto& {
         return m.failures.services[static_cast<size_t>(service)];
@@ -158,23 +152,20 @@ FaultKind Board(std::string name, uint16_t function, Documented first, machine::
 }  // namespace
 
 std::vector<FaultKind> MemoryFaults() {
-  return {
-      Counted("global allocation", GlobalBlockMissing, VersionUnread, hosted::GlobalAllocationCount,
-              hosted::FailGlobalAllocationAt),
-      Counted("local allocation", InstanceRefused, kNothing, LocalAllocationCount, FailLocalAllocationAt)};
+  return {Counted("global allocation", GlobalBlockMissing, VersionUnread, hosted::GlobalAllocationCount,
+                  hosted::FailGlobalAllocationAt),
+          Counted("local allocation", InstanceRefused, kNothing, LocalAllocationCount, FailLocalAllocationAt)};
 }
 
 std::vector<FaultKind> MappedWindowFaults() {
   using machine::Service;
-  return {
-      reliability::Service("DPMI 0x0800 map physical address", Service::DpmiMapPhysicalAddress,
-                           FramesNotUploaded),
-      reliability::Service("AllocSelector", Service::AllocSelector, FramesNotUploaded),
-      reliability::Service("SetSelectorBase", Service::SetSelectorBase, FramesNotUploaded),
-      reliability::Service("DPMI 0x0008 set segment limit", Service::DpmiSetSegmentLimit, FramesNotUploaded),
-      // The system keeps a selector it refuses to free; the driver has
-      // nothing left to free it with.
-      reliability::Service("FreeSelector", Service::FreeSelector, kNothing, {.selectors = 1})};
+  return {reliability::Service("DPMI 0x0800 map physical address", Service::DpmiMapPhysicalAddress, FramesNotUploaded),
+          reliability::Service("AllocSelector", Service::AllocSelector, FramesNotUploaded),
+          reliability::Service("SetSelectorBase", Service::SetSelectorBase, FramesNotUploaded),
+          reliability::Service("DPMI 0x0008 set segment limit", Service::DpmiSetSegmentLimit, FramesNotUploaded),
+          // The system keeps a selector it refuses to free; the driver has
+          // nothing left to free it with.
+          reliability::Service("FreeSelector", Service::FreeSelector, kNothing, {.selectors = 1})};
 }
 
 std::vector<FaultKind> SegmentWindowFaults() {
@@ -204,8 +195,7 @@ std::vector<FaultKind> BoardFaults() {
           Board("board 30 colour key", kBoardColourKey, kNothing),
           Board("board 36 overlay display", kBoardOverlayDisplay, ScreenLacksTheCall),
           Board("board 51 interrupt number", kBoardInterruptNumber, ResourceShownAsZero(1, "0")),
-          Board("board 74 resources", kBoardResources,
-                Either(ResourceShownAsZero(0, "0x0"), BoardUnusable))};
+          Board("board 74 resources", kBoardResources, Either(ResourceShownAsZero(0, "0x0"), BoardUnusable))};
 }
 
 // The platform counts profile writes down to the armed one without telling
@@ -233,8 +223,7 @@ std::vector<FaultKind> SettingsFaults() {
            [=](machine::Machine&) {
              // A run repeats the counted one up to its failing write, so an
              // armed write within the count is reached; only counting probes.
-             const uint64_t calls =
-                 *armedAt == kProbeWrites ? kProbeWrites - 1 - ProbeWritesUntilFailure() : *armedAt;
+             const uint64_t calls = *armedAt == kProbeWrites ? kProbeWrites - 1 - ProbeWritesUntilFailure() : *armedAt;
              hosted::FailProfileWriteAt(0);
              return calls;
            }}};

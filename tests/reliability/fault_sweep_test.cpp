@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "tests/reliability/fault_kinds.h"
 #include "driver/resources/vavirave_version.h"
+#include "tests/reliability/fault_kinds.h"
 
 namespace reliability {
 namespace {
@@ -48,14 +48,14 @@ struct Tally {
 
 Tally Sweep(WholeRun& run, const Session& clean, const FaultKind& kind) {
   Tally tally;
-  const Session counted = run.RunSession({[&](machine::Machine& m) { kind.arm(m, 0); },
-                                          [&](machine::Machine& m) { tally.calls = kind.callsSoFar(m); }});
+  const Session counted = run.RunSession(
+      {[&](machine::Machine& m) { kind.arm(m, 0); }, [&](machine::Machine& m) { tally.calls = kind.callsSoFar(m); }});
   EXPECT_EQ(Undocumented(clean.first, counted.first, [](auto&, auto&) { return false; }), "")
       << kind.name << ": counting";
   for (uint64_t n = 1; n <= tally.calls; ++n) {
     uint64_t calls = 0;
-    const Session s = run.RunSession({[&](machine::Machine& m) { kind.arm(m, n); },
-                                      [&](machine::Machine& m) { calls = kind.callsSoFar(m); }});
+    const Session s = run.RunSession(
+        {[&](machine::Machine& m) { kind.arm(m, n); }, [&](machine::Machine& m) { calls = kind.callsSoFar(m); }});
     std::string problems;
     if (calls < n) problems += "\n  the fault did not strike";
     problems += Undocumented(clean.first, s.first, kind.firstRun);
@@ -79,8 +79,7 @@ void SweepAll(const std::vector<FaultKind>& kinds, const machine::MachineDescrip
     const Tally tally = Sweep(run, clean, kind);
     EXPECT_GT(tally.calls, 0u) << kind.name << " never called";
     std::printf("[ sweep    ] %-36s %3llu injected, %3llu survived\n", kind.name.c_str(),
-                static_cast<unsigned long long>(tally.calls),
-                static_cast<unsigned long long>(tally.survived));
+                static_cast<unsigned long long>(tally.calls), static_cast<unsigned long long>(tally.survived));
   }
 }
 

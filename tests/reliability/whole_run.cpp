@@ -4,8 +4,8 @@
 
 #include "codec/zyuv_formats.h"
 #include "driver/module/module_image.h"
-#include "platform/common/local_heap.h"
 #include "machine/screenshot.h"
+#include "platform/common/local_heap.h"
 #include "platform/hosted/simulated_pc/machine_bridge.h"
 
 namespace reliability {
@@ -26,8 +26,7 @@ constexpr RECT kShownWindow{8, 8, 128, 88};
 constexpr RECT kHiddenWindow{0, 0, 0, 0};
 // The file every session starts from; the comment stands for the other
 // lines that each save must keep.
-constexpr char kStartingSettings[] =
-    "; other drivers' lines stay\n[VAVIRAVE.DRV]\nCompression=1\nPlayback=0\n";
+constexpr char kStartingSettings[] = "; other drivers' lines stay\n[VAVIRAVE.DRV]\nCompression=1\nPlayback=0\n";
 
 constexpr int kVersionControl = 200;
 constexpr int kConfigureDialog = 200;
@@ -79,8 +78,7 @@ struct Chain {
 std::string Outputs(const std::vector<uint8_t>& buffer, size_t outputBytes) {
   bool untouched = true;
   for (size_t start = outputBytes; start < buffer.size(); start += outputBytes + kSentinelTail)
-    for (size_t i = start; i < start + kSentinelTail && i < buffer.size(); ++i)
-      untouched &= buffer[i] == kSentinel;
+    for (size_t i = start; i < start + kSentinelTail && i < buffer.size(); ++i) untouched &= buffer[i] == kSentinel;
   return Hash(buffer) + (untouched ? ", tails untouched" : ", tails written");
 }
 
@@ -94,8 +92,7 @@ WholeRun::WholeRun(const machine::MachineDescription& board) : board_(board) {
   // a memory file system, where there is one, keeps the sweeps fast.
   const std::filesystem::path memory = "/dev/shm";
   EXPECT_TRUE(windowsDirectory_.Make(
-      "vavirave-reliability",
-      std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path()));
+      "vavirave-reliability", std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path()));
   EXPECT_TRUE(manager_.Install(kVaviraveModule));
   rgbFormat_ = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   rgbPixels_.resize(static_cast<size_t>(kWidth * kHeight * 3));
@@ -139,8 +136,8 @@ void WholeRun::PrepareFrames() {
     ASSERT_EQ(vfw::ICCompressGetFormat(ic, &rgbFormat_, &format), ICERR_OK);
     zyuvFrames_[variant].resize(format.biSizeImage);
     DWORD ckid = 0, flags = 0;
-    EXPECT_EQ(vfw::ICCompress(ic, 0, &format, zyuvFrames_[variant].data(), &rgbFormat_, rgbPixels_.data(),
-                              &ckid, &flags, 0, 0, 0, nullptr, nullptr),
+    EXPECT_EQ(vfw::ICCompress(ic, 0, &format, zyuvFrames_[variant].data(), &rgbFormat_, rgbPixels_.data(), &ckid,
+                              &flags, 0, 0, 0, nullptr, nullptr),
               ICERR_OK);
     vfw::ICClose(ic);
   }
@@ -265,8 +262,8 @@ void WholeRun::CodecSteps(int variant, RunRecord& record) {
 }
 
 // Begin, frames, the window hidden and shown again, a last frame, End.
-void WholeRun::DrawSequence(const std::string& name, BITMAPINFOHEADER* format, std::vector<uint8_t>& data,
-                            DWORD flags, bool setUpMeanwhile, RunRecord& record) {
+void WholeRun::DrawSequence(const std::string& name, BITMAPINFOHEADER* format, std::vector<uint8_t>& data, DWORD flags,
+                            bool setUpMeanwhile, RunRecord& record) {
   vfw::Compressor* ic = Open(kVids);
   if (ic == nullptr) {
     record.push_back({name, kOpenRefused, "", {}});
@@ -278,8 +275,7 @@ void WholeRun::DrawSequence(const std::string& name, BITMAPINFOHEADER* format, s
   const auto h = static_cast<int16_t>(format->biHeight);
   auto frame = [&] { return vfw::ICDraw(ic, 0, format, data.data(), static_cast<DWORD>(data.size()), 0); };
   Chain draw;
-  draw.Then(
-      [&] { return vfw::ICDrawBegin(ic, flags, 0, window_, 0, 10, 20, w, h, format, 0, 0, w, h, 1, 30); });
+  draw.Then([&] { return vfw::ICDrawBegin(ic, flags, 0, window_, 0, 10, 20, w, h, format, 0, 0, w, h, 1, 30); });
   draw.Then(frame);
   StepOutcome setUp;
   if (setUpMeanwhile) setUp = PlaybackSetup("playback setup while drawing");
@@ -290,8 +286,7 @@ void WholeRun::DrawSequence(const std::string& name, BITMAPINFOHEADER* format, s
   const std::string screen = ScreenHash(*pc_);
   draw.Then([&] { return vfw::ICDrawEnd(ic); });
   vfw::ICClose(ic);
-  record.push_back(
-      {name, draw.result, "words " + std::to_string(pc_->board.wordsReceived - wordsBefore), screen});
+  record.push_back({name, draw.result, "words " + std::to_string(pc_->board.wordsReceived - wordsBefore), screen});
   if (setUpMeanwhile) record.push_back(setUp);
 }
 

@@ -73,8 +73,8 @@ class WholeRun {
   void CodecSteps(int variant, RunRecord& record);
   // With `setUpMeanwhile`, the Playback Setup dialog is worked between
   // frames, as a user may while a video plays.
-  void DrawSequence(const std::string& name, BITMAPINFOHEADER* format, std::vector<uint8_t>& data,
-                    DWORD flags, bool setUpMeanwhile, RunRecord& record);
+  void DrawSequence(const std::string& name, BITMAPINFOHEADER* format, std::vector<uint8_t>& data, DWORD flags,
+                    bool setUpMeanwhile, RunRecord& record);
   StepOutcome AboutBox();
   vfw::Compressor* Open(DWORD type);
   Holdings Held();

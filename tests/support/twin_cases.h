@@ -47,8 +47,7 @@ inline std::vector<uint8_t> Bytes(size_t count, Fill fill, uint32_t seed) {
 
 inline std::string Name(Size size, Fill fill) {
   const char* fills[] = {"random", "all 0", "all 255"};
-  return std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
-         fills[static_cast<int>(fill)];
+  return std::to_string(size.width) + "x" + std::to_string(size.height) + " " + fills[static_cast<int>(fill)];
 }
 
 // A buffer of `bytes` between two guards, all of it the sentinel.
@@ -67,8 +66,7 @@ class Guarded {
 // start, or -1 when the two buffers are equal.
 inline long FirstDifference(const Guarded& plain, const Guarded& fast) {
   for (size_t i = 0; i < plain.all().size(); ++i) {
-    if (plain.all()[i] != fast.all()[i])
-      return static_cast<long>(i) - static_cast<long>(kGuardBytes);
+    if (plain.all()[i] != fast.all()[i]) return static_cast<long>(i) - static_cast<long>(kGuardBytes);
   }
   return plain.all().size() == fast.all().size() ? -1 : 0;
 }

@@ -2,12 +2,12 @@
 // through the driver, compared with the codec core's own frames.
 #include <gtest/gtest.h>
 
-#include "session/variant_names.h"
 #include "media/common/little_endian.h"
-#include "tests/tools/core_reference.h"
 #include "media/image/bmp_file.h"
 #include "media/image/png_file.h"
 #include "media/image/rgb24.h"
+#include "session/variant_names.h"
+#include "tests/tools/core_reference.h"
 #include "tests/tools/test_bitmaps.h"
 #include "tests/tools/tool_test.h"
 
@@ -352,8 +352,10 @@ TEST_F(AviCommandsTest, TheVariantComesFromSystemIniAndVariantNeverWritesIt) {
 
   const ToolRun once = RunWith({"encode", File("clip.avi"), "-o", File("once.avi"), "--variant", "compressed"});
   ASSERT_EQ(once.status, 0) << once.err;
-  EXPECT_EQ(once.err, "vavirave: the driver compresses compressed for this run only, from a private "
-                      "system.ini; " + File("windows/system.ini") + " stays as it is\n");
+  EXPECT_EQ(once.err,
+            "vavirave: the driver compresses compressed for this run only, from a private "
+            "system.ini; " +
+                File("windows/system.ini") + " stays as it is\n");
   EXPECT_EQ(ReadAvi(File("once.avi")).contents.videoFormat.header.biBitCount, BitCountOfVariant(Compressed));
   const std::vector<uint8_t> after = ReadFileBytes(File("windows/system.ini"));
   EXPECT_EQ(std::string(after.begin(), after.end()), settings);
@@ -372,8 +374,10 @@ TEST_F(AviCommandsTest, TheVariantComesFromSystemIniAndVariantNeverWritesIt) {
   // Without a system.ini there is nothing to keep: the default (compressed) needs no copy either.
   std::filesystem::remove(File("windows/system.ini"));
   const ToolRun absent = RunWith({"encode", File("clip.avi"), "-o", File("absent.avi"), "--variant", "packed"});
-  EXPECT_EQ(absent.err, "vavirave: the driver compresses packed for this run only, from a private "
-                        "system.ini; " + File("windows/system.ini") + " is not made\n");
+  EXPECT_EQ(absent.err,
+            "vavirave: the driver compresses packed for this run only, from a private "
+            "system.ini; " +
+                File("windows/system.ini") + " is not made\n");
   EXPECT_FALSE(std::filesystem::exists(File("windows/system.ini")));
   const ToolRun byDefault = RunWith({"encode", File("clip.avi"), "-o", File("default.avi"), "--variant", "compressed"});
   EXPECT_EQ(byDefault.err, "");
@@ -388,9 +392,10 @@ TEST_F(AviCommandsTest, InfoDescribesTheFileAndWhatTheDriverMakesOfIt) {
   Encode(Packed, "packed.avi");
   const ToolRun text = RunWith({"info", File("packed.avi")});
   ASSERT_EQ(text.status, 0) << text.err;
-  for (const char* part : {"video    'zyuv' 64x20, biBitCount 21: the packed variant", "frames   7, 7 key frames, 15 frames/s",
-                           "index    idx1, offsets from 'movi'", "driver   accepts the format (ICDecompressQuery)",
-                           "damage   none", "AVI 1.0 (1 RIFF part)"}) {
+  for (const char* part :
+       {"video    'zyuv' 64x20, biBitCount 21: the packed variant", "frames   7, 7 key frames, 15 frames/s",
+        "index    idx1, offsets from 'movi'", "driver   accepts the format (ICDecompressQuery)", "damage   none",
+        "AVI 1.0 (1 RIFF part)"}) {
     EXPECT_NE(text.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << text.out;
   }
   const ToolRun json = RunWith({"info", File("packed.avi"), "--json"});

@@ -31,7 +31,6 @@ inline Bitmap CoreDecode(std::span<const uint8_t> frame, FormatVariant variant, 
   Bitmap bitmap = MakeBitmap(width, height, 16);
   std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), fill);
   std::vector<uint16_t> words(UnpackBytes(width, height) / 2);
-  DecodeFrame(variant, frame.data(), width, height, table.data(), words.data(), bitmap.pixels.data(),
-              PlainRoutines());
+  DecodeFrame(variant, frame.data(), width, height, table.data(), words.data(), bitmap.pixels.data(), PlainRoutines());
   return bitmap;
 }

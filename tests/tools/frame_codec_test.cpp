@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "session/variant_names.h"
 #include "cli/settings/variant_setting.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
 #include "media/image/rgb24.h"
+#include "session/variant_names.h"
 #include "tests/tools/core_reference.h"
 #include "tests/tools/test_bitmaps.h"
 
@@ -182,7 +182,8 @@ TEST(FrameCodec, RefusesWhatTheDriverWouldMisreadOrPassOffAsAPicture) {
     const auto frame = CoreEncode(Uniform(8, 2, 24, 1, 2, 3), variant);
     Bitmap decoded;
     const std::vector<uint8_t> shorter(frame.begin(), frame.end() - 1);
-    EXPECT_THROW(session.Decompress(ZyuvFrameFormat(variant, 8, 2), shorter, decoded), FormatError) << VariantName(variant);
+    EXPECT_THROW(session.Decompress(ZyuvFrameFormat(variant, 8, 2), shorter, decoded), FormatError)
+        << VariantName(variant);
     EXPECT_THROW(session.Decompress(ZyuvFrameFormat(variant, 8, 2), {}, decoded), FormatError) << VariantName(variant);
     EXPECT_NO_THROW(session.Decompress(ZyuvFrameFormat(variant, 8, 2), frame, decoded)) << VariantName(variant);
   }

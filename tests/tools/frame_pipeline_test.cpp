@@ -39,8 +39,8 @@ TEST(FramePipeline, EveryFrameIsWorkedOnceAndHandedOnInOrder) {
         [&](CodecSession& session, size_t frame, size_t slot) {
           ++worked[frame];
           slotOfFrame[frame] = slot;
-          const auto owner = std::find_if(sessions.begin(), sessions.end(),
-                                          [&](const auto& s) { return s.get() == &session; });
+          const auto owner =
+              std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) { return s.get() == &session; });
           ASSERT_NE(owner, sessions.end()) << "frame " << frame;
           ASSERT_LT(slot, slots) << "frame " << frame;
           std::atomic<int>& busy = sessionBusy[static_cast<size_t>(owner - sessions.begin())];
@@ -103,15 +103,15 @@ TEST(FramePipeline, ShapesKeepTheFramesInFlightWithinTheMemoryBudget) {
     uint64_t workerBytes, slotBytes;
     Shape expected;
   } cases[] = {
-      {15, 1, 4 * kMiB, 14 * kMiB, {1, 1}},        // one picture: in turn
+      {15, 1, 4 * kMiB, 14 * kMiB, {1, 1}},  // one picture: in turn
       {15, 0, 4 * kMiB, 14 * kMiB, {1, 1}},
-      {1, 240, 4 * kMiB, 14 * kMiB, {1, 4}},       // the writer beside one worker, with slack
-      {4, 240, 4 * kMiB, 14 * kMiB, {4, 5}},       // 1080p: four workers, one slot spare
-      {15, 240, 4 * kMiB, 14 * kMiB, {4, 5}},      // the same budget with more threads
-      {15, 240, kMiB / 2, 2 * kMiB, {15, 30}},     // 640x480: every thread, two slots each
-      {15, 3, kMiB / 2, 2 * kMiB, {3, 6}},         // no more workers than frames
-      {15, 240, 16 * kMiB, 40 * kMiB, {1, 2}},     // one worker, and one frame besides it
-      {15, 240, 16 * kMiB, 56 * kMiB, {1, 1}},     // 8192x1000: two frames pass the budget, so one at a time
+      {1, 240, 4 * kMiB, 14 * kMiB, {1, 4}},    // the writer beside one worker, with slack
+      {4, 240, 4 * kMiB, 14 * kMiB, {4, 5}},    // 1080p: four workers, one slot spare
+      {15, 240, 4 * kMiB, 14 * kMiB, {4, 5}},   // the same budget with more threads
+      {15, 240, kMiB / 2, 2 * kMiB, {15, 30}},  // 640x480: every thread, two slots each
+      {15, 3, kMiB / 2, 2 * kMiB, {3, 6}},      // no more workers than frames
+      {15, 240, 16 * kMiB, 40 * kMiB, {1, 2}},  // one worker, and one frame besides it
+      {15, 240, 16 * kMiB, 56 * kMiB, {1, 1}},  // 8192x1000: two frames pass the budget, so one at a time
       {15, 240, 0, 0, {15, 30}},
   };
   for (const auto& c : cases) {

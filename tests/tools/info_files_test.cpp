@@ -78,9 +78,11 @@ TEST_F(InfoFilesTest, AFileWithADamagedHeaderShowsWhatWasReadAndTheError) {
 // shown with U+FFFD for each stray byte and given whole in hex beside it,
 // for a readable file and an unreadable one alike; a UTF-8 name is kept.
 TEST_F(InfoFilesTest, NamesThatAreNotUtf8StayValidJsonAndAreGivenInHex) {
-  const std::string latin1 = File("caf\xe9.avi");       // "café" in Latin-1
-  const std::string cut = File("\xc0\xaf" "cut.avi");  // an overlong "/"
-  const std::string utf8 = File("caf\xc3\xa9.avi");    // "café" in UTF-8
+  const std::string latin1 = File("caf\xe9.avi");  // "café" in Latin-1
+  const std::string cut = File(
+      "\xc0\xaf"
+      "cut.avi");                                    // an overlong "/"
+  const std::string utf8 = File("caf\xc3\xa9.avi");  // "café" in UTF-8
   std::filesystem::copy_file(File("a.avi"), latin1);
   std::filesystem::copy_file(File("cut.avi"), cut);
   std::filesystem::copy_file(File("a.avi"), utf8);

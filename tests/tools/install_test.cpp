@@ -50,8 +50,9 @@ TEST(InstallTest, TheInstalledToolRunsAndItsManualPageRenders) {
   const std::string tool = "VAVIRAVE_WINDIR=" + ShellWord(folder.File("")) + " " + ShellWord(prefix + "/bin/vavirave");
   const ShellRun version = Shell(tool + " --version");
   ASSERT_EQ(version.status, 0);
-  EXPECT_EQ(version.out,
-            Shell("VAVIRAVE_WINDIR=" + ShellWord(folder.File("")) + " " + ShellWord(ToolProgram().string()) + " -V").out);
+  EXPECT_EQ(
+      version.out,
+      Shell("VAVIRAVE_WINDIR=" + ShellWord(folder.File("")) + " " + ShellWord(ToolProgram().string()) + " -V").out);
   const ShellRun help = Shell(tool + " help decode");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: vavirave decode", 0), 0u) << help.out;

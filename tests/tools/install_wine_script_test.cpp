@@ -18,8 +18,8 @@ class InstallWineScriptTest : public testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(File("bin"));
     for (const char* program : {"wine", "wineserver"}) {
-      std::ofstream(File(std::string("bin/") + program)) << "#!/bin/sh\necho " << program << " \"$@\" >> "
-                                                         << ShellWord(File("calls")) << "\n";
+      std::ofstream(File(std::string("bin/") + program))
+          << "#!/bin/sh\necho " << program << " \"$@\" >> " << ShellWord(File("calls")) << "\n";
       std::filesystem::permissions(File(std::string("bin/") + program), std::filesystem::perms::owner_all);
     }
     // The package as `make win32` lays it out, without its DLLs yet.
@@ -94,8 +94,7 @@ TEST_F(InstallWineScriptTest, TheDllsBesideTheScriptAreInstalledAndRegisteredInB
   EXPECT_EQ(ReadText(File("prefix/drive_c/windows/syswow64/vavirave.dll")), "vavirave32.dll");
   const std::string calls = ReadText(File("calls"));
   for (const char* view : {"/reg:64", "/reg:32"}) {
-    EXPECT_NE(calls.find("/v vidc.zyuv /t REG_SZ /d vavirave.dll /f " + std::string(view)), std::string::npos)
-        << calls;
+    EXPECT_NE(calls.find("/v vidc.zyuv /t REG_SZ /d vavirave.dll /f " + std::string(view)), std::string::npos) << calls;
   }
   const ShellRun removed = Script("--remove");
   ASSERT_EQ(removed.status, 0) << removed.out;

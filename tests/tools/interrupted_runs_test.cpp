@@ -94,8 +94,8 @@ TEST_F(InterruptedRunsTest, ASignalAfterTheFirstFramesLeavesNothingAndSaysSo) {
   ::getrlimit(RLIMIT_CORE, &core);
   core.rlim_cur = 0;
   ::setrlimit(RLIMIT_CORE, &core);
-  const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
-                         SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,  SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   const std::vector<std::string> commands[] = {Encode(400), Decode(400)};
   for (const std::vector<std::string>& args : commands) {
     for (const int signal : signals) {
@@ -104,8 +104,7 @@ TEST_F(InterruptedRunsTest, ASignalAfterTheFirstFramesLeavesNothingAndSaysSo) {
       ToolProcess tool(args, File("windows"), errors);
       ASSERT_TRUE(tool.Started()) << what;
       // Past the first write of frames (the writer holds up to 1 MB).
-      ASSERT_TRUE(WaitFor([&] { return PartialBytes(File("work")) > (2u << 20); })) << what << ": "
-                                                                                     << ReadText(errors);
+      ASSERT_TRUE(WaitFor([&] { return PartialBytes(File("work")) > (2u << 20); })) << what << ": " << ReadText(errors);
       tool.Signal(signal);
       EXPECT_EQ(tool.Wait(), 1000 + signal) << what << ": " << ReadText(errors);
       EXPECT_EQ(ReadText(errors), "vavirave: interrupted: " + File("work/out.avi") + " not written\n") << what;

@@ -73,9 +73,11 @@ TEST_F(OutputNamesTest, FrameNumbersAreWrittenAsPrintfWritesThemAndOtherNumbersA
     const std::string pattern = std::string("g") + number + ".png";
     const ToolRun run = RunWith({"decode", File("clip.avi"), "-o", File(pattern)});
     EXPECT_EQ(run.status, 2) << pattern;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "vavirave: '" + File(pattern) +
-                           "': the frame number is written %d, %Nd (padded with spaces) or %0Nd (with zeros) with N "
-                           "up to 255, not " + number + "\n")
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+              "vavirave: '" + File(pattern) +
+                  "': the frame number is written %d, %Nd (padded with spaces) or %0Nd (with zeros) with N "
+                  "up to 255, not " +
+                  number + "\n")
         << pattern;
     const ToolRun input = RunWith({"encode", File(pattern), "-o", File("refused.avi")});
     EXPECT_EQ(input.status, 2) << pattern << " as an input: " << input.err;

@@ -91,7 +91,8 @@ std::vector<FormCase> FormCases(Rgb background) {
     return reference.pixels[y * DibRowBytes(kWidth, 24) + 3 * x + static_cast<uint32_t>(channel)];
   };
   std::vector<FormCase> cases;
-  const auto add = [&](Form form, uint16_t outBits, const std::function<void(uint32_t, uint32_t, uint8_t*, uint8_t*)>& pixel,
+  const auto add = [&](Form form, uint16_t outBits,
+                       const std::function<void(uint32_t, uint32_t, uint8_t*, uint8_t*)>& pixel,
                        std::vector<uint8_t> palette = {}) {
     FormCase c{form, std::vector<uint8_t>(DibRowBytes(kWidth, form.bitCount) * kHeight, 0), palette,
                MakeBitmap(kWidth, kHeight, outBits)};
@@ -143,14 +144,16 @@ std::vector<FormCase> FormCases(Rgb background) {
       });
   std::vector<uint8_t> palette16(16 * 4), palette2 = {10, 20, 30, 0, 200, 150, 100, 0};
   for (size_t i = 0; i < palette16.size(); ++i) palette16[i] = static_cast<uint8_t>(i * 13 + 5);
-  add({"4-bit", 4, 0, 40, {}}, 8,
+  add(
+      {"4-bit", 4, 0, 40, {}}, 8,
       [&](uint32_t x, uint32_t y, uint8_t* in, uint8_t* out) {
         const auto index = static_cast<uint8_t>((x * 3 + y * 5) % 16);
         in[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
         out[x] = index;
       },
       palette16);
-  add({"1-bit", 1, 0, 40, {}}, 8,
+  add(
+      {"1-bit", 1, 0, 40, {}}, 8,
       [&](uint32_t x, uint32_t y, uint8_t* in, uint8_t* out) {
         const auto index = static_cast<uint8_t>((x + y * 3) % 3 == 0);
         in[x / 8] |= static_cast<uint8_t>(index << (7 - x % 8));

@@ -10,10 +10,10 @@
 #include "media/common/counted.h"
 #include "media/image/rgb24.h"
 #include "media/video/raw_frames.h"
+#include "media/video/y4m_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/tool_program.h"
 #include "tests/tools/tool_test.h"
-#include "media/video/y4m_reader.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST_F(PipesTest, DecodeToAPipeIsTheFileAndEncodeFromAPipeTakesItBack) {
   // decode -o - | encode -: the frames, size and rate come through, and the
   // pictures stay close (each pass through the driver loses a little; 4:4:4
   // keeps the colour exact).
-  const ShellRun round = Tool("decode -q --chroma 444 " + Word("clip.avi") + " -o - | " + ShellWord(ToolProgram().string()) +
-                              " encode - -o " + Word("again.avi") + " 2>&1");
+  const ShellRun round = Tool("decode -q --chroma 444 " + Word("clip.avi") + " -o - | " +
+                              ShellWord(ToolProgram().string()) + " encode - -o " + Word("again.avi") + " 2>&1");
   ASSERT_EQ(round.status, 0) << round.out;
   EXPECT_EQ(round.out, File("again.avi") + ": 4 frames of 64x48, compressed, 6.12 bits per pixel\n");
   const AviFile again = ReadAvi(File("again.avi"));
@@ -96,9 +96,8 @@ TEST_F(PipesTest, AReaderThatStopsEarlyEndsTheRunWithTheReason) {
   std::filesystem::create_directory(File("work"));
   const std::vector<std::string> before = folder_.Names();
   const ShellRun run = Shell("cd " + Word("work") + " && { VAVIRAVE_WINDIR=" + Word("windows") + " " +
-                             ShellWord(ToolProgram().string()) + " decode -q " + Word("long.avi") +
-                             " -o - 2>" + Word("errors") + "; echo $? >" + Word("status") +
-                             "; } | head -c 100 >/dev/null");
+                             ShellWord(ToolProgram().string()) + " decode -q " + Word("long.avi") + " -o - 2>" +
+                             Word("errors") + "; echo $? >" + Word("status") + "; } | head -c 100 >/dev/null");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Bytes("status"), "1\n");
   EXPECT_EQ(Bytes("errors"), "vavirave: standard output: cannot write (the reading end closed?)\n");
@@ -163,10 +162,10 @@ TEST_F(PipesTest, VpxToolsReadOurY4mStreamExactly) {
     for (const bool piped : {false, true}) {
       const std::string ivf = y4m + (piped ? ".piped.ivf" : ".ivf");
       const std::string planes = ivf + ".yuv";
-      const std::string command =
-          piped ? ShellWord(ToolProgram().string()) + " decode -q " + Word("clip.avi") + " --chroma " + chroma +
-                      " -o - | " + encoder + " -o " + Word(ivf) + " - 2>&1"
-                : encoder + " -o " + Word(ivf) + " " + Word(y4m) + " 2>&1";
+      const std::string command = piped ? ShellWord(ToolProgram().string()) + " decode -q " + Word("clip.avi") +
+                                              " --chroma " + chroma + " -o - | " + encoder + " -o " + Word(ivf) +
+                                              " - 2>&1"
+                                        : encoder + " -o " + Word(ivf) + " " + Word(y4m) + " 2>&1";
       const ShellRun encoded = Shell("VAVIRAVE_WINDIR=" + Word("windows") + " " + command);
       ASSERT_EQ(encoded.status, 0) << chroma << (piped ? " piped: " : ": ") << encoded.out;
       const ShellRun decoded = Shell("vpxdec --rawvideo -o " + Word(planes) + " " + Word(ivf) + " 2>&1");
@@ -191,10 +190,10 @@ TEST_F(PipesTest, WeReadWhatGstreamersY4mencWrites) {
     // A width GStreamer stores without row padding (its y4menc writes padded
     // rows as they are, which no reader expects).
     const std::string caps = std::string("video/x-raw,format=") + format + ",width=320,height=240,framerate=30000/1001";
-    const ShellRun made = Shell("gst-launch-1.0 -q videotestsrc num-buffers=3 pattern=smpte ! " + caps +
-                                " ! tee name=t t. ! queue ! y4menc ! filesink location=" + Word("gst.y4m") +
-                                " t. ! queue ! videoconvert ! video/x-raw,format=RGB ! filesink location=" +
-                                Word("gst.rgb") + " 2>&1");
+    const ShellRun made =
+        Shell("gst-launch-1.0 -q videotestsrc num-buffers=3 pattern=smpte ! " + caps +
+              " ! tee name=t t. ! queue ! y4menc ! filesink location=" + Word("gst.y4m") +
+              " t. ! queue ! videoconvert ! video/x-raw,format=RGB ! filesink location=" + Word("gst.rgb") + " 2>&1");
     ASSERT_EQ(made.status, 0) << made.out;
     size_t frames = 0;
     const std::string ours = Y4mFileAsRgb(File("gst.y4m"), frames);
@@ -223,12 +222,15 @@ TEST_F(PipesTest, VpxencEncodesOurDefaultY4mFromAPipeAndGstreamerPlaysIt) {
   ASSERT_EQ(Tool("decode -q " + Word("clip.avi") + " -o " + Word("clip.rgb")).status, 0);
   // One pass: a pipe cannot be read twice. Lossless, so that only the
   // sampling and the colour conversions stand between the pictures.
-  const ShellRun encode = Tool("decode -q " + Word("clip.avi") + " -o - | vpxenc --codec=vp9 --passes=1 --lossless=1 "
-                               "--good --cpu-used=8 -q -o " + Word("clip.webm") + " - 2>&1");
+  const ShellRun encode = Tool("decode -q " + Word("clip.avi") +
+                               " -o - | vpxenc --codec=vp9 --passes=1 --lossless=1 "
+                               "--good --cpu-used=8 -q -o " +
+                               Word("clip.webm") + " - 2>&1");
   ASSERT_EQ(encode.status, 0) << encode.out;
   const ShellRun play = Shell("gst-launch-1.0 -q filesrc location=" + Word("clip.webm") +
                               " ! matroskademux ! vp9dec ! videoconvert ! video/x-raw,format=RGB,width=64,height=48 "
-                              "! filesink location=" + Word("back.rgb") + " 2>&1");
+                              "! filesink location=" +
+                              Word("back.rgb") + " 2>&1");
   ASSERT_EQ(play.status, 0) << play.out;
   const Difference d = Compare(Bytes("back.rgb"), Bytes("clip.rgb"));
   EXPECT_EQ(Bytes("back.rgb").size(), 4u * 64 * 48 * 3);

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "cli/quality/picture_quality.h"
-#include "session/variant_names.h"
 #include "media/image/picture_files.h"
 #include "media/image/rgb24.h"
+#include "session/variant_names.h"
 #include "tests/tools/tool_test.h"
 
 namespace {

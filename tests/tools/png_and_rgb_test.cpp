@@ -7,8 +7,8 @@
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
 #include "media/image/png_file.h"
-#include "media/image/rgb555_widening.h"
 #include "media/image/rgb24.h"
+#include "media/image/rgb555_widening.h"
 #include "tests/tools/test_bitmaps.h"
 
 namespace {
@@ -29,7 +29,7 @@ TEST(ToRgb24, ExpandsPalettesAndFiveBitChannels) {
   EXPECT_EQ(ToRgb24(palettised).pixels, (std::vector<uint8_t>{10, 20, 30, 0, 0, 0, 1, 2, 3, 0, 0, 0}));
 
   Bitmap fiveBit = MakeBitmap(2, 1, 16);
-  StoreLe16(fiveBit.pixels.data(), 0x7C00);      // red 31
+  StoreLe16(fiveBit.pixels.data(), 0x7C00);                    // red 31
   StoreLe16(fiveBit.pixels.data() + 2, 0x8000 | 16 << 5 | 1);  // bit 15 ignored
   EXPECT_EQ(ToRgb24(fiveBit).pixels, (std::vector<uint8_t>{0, 0, 255, 8, 132, 0, 0, 0}));
 }

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "media/common/little_endian.h"
-#include "tests/tools/core_reference.h"
 #include "media/image/rgb24.h"
+#include "tests/tools/core_reference.h"
 #include "tests/tools/tool_test.h"
 
 namespace {
@@ -29,8 +29,8 @@ TEST_F(RecoveryTest, LostFramesRepeatTheFrameBeforeAndTheErrorCountsThem) {
   const size_t frame3 = good.contents.frames[3].offset - 8;
   const size_t clipFrame3 = ReadAvi(File("clip.avi")).contents.frames[3].offset - 8;
   const auto withoutIndex = [](std::vector<uint8_t>& b) {
-    const size_t idx1 = static_cast<size_t>(
-        std::search(b.begin(), b.end(), std::begin("idx1"), std::end("idx1") - 1) - b.begin());
+    const size_t idx1 =
+        static_cast<size_t>(std::search(b.begin(), b.end(), std::begin("idx1"), std::end("idx1") - 1) - b.begin());
     StoreLe32(b.data() + idx1, MakeFourCC('J', 'U', 'N', 'K'));
   };
   struct Case {
@@ -42,24 +42,41 @@ TEST_F(RecoveryTest, LostFramesRepeatTheFrameBeforeAndTheErrorCountsThem) {
     std::string said;           // in the error line
   };
   const Case cases[] = {
-      {"header zeroed, idx1", "decode", &goodBytes, [&](auto& b) { std::fill_n(b.begin() + frame3, 8, 0); },
-       {0, 1, 2, 2, 4, 5, 6}, "; 1 of 7 frames lost, the first at frame 3 (offset " + std::to_string(frame3 + 8) + ")"},
-      {"header zeroed, no index", "decode", &goodBytes,
+      {"header zeroed, idx1",
+       "decode",
+       &goodBytes,
+       [&](auto& b) { std::fill_n(b.begin() + frame3, 8, 0); },
+       {0, 1, 2, 2, 4, 5, 6},
+       "; 1 of 7 frames lost, the first at frame 3 (offset " + std::to_string(frame3 + 8) + ")"},
+      {"header zeroed, no index",
+       "decode",
+       &goodBytes,
        [&](auto& b) {
          std::fill_n(b.begin() + frame3, 8, 0);
          withoutIndex(b);
        },
-       {0, 1, 2, 2, 4, 5, 6}, "; 1 of 7 frames lost, the first at frame 3"},
-      {"id destroyed, idx1", "decode", &goodBytes, [&](auto& b) { StoreLe32(b.data() + frame3, 0x01020304); },
-       {0, 1, 2, 3, 4, 5, 6}, "unreadable chunk id inside 'movi'; 7 frames written to "},
-      {"size huge, no index", "decode", &goodBytes,
+       {0, 1, 2, 2, 4, 5, 6},
+       "; 1 of 7 frames lost, the first at frame 3"},
+      {"id destroyed, idx1",
+       "decode",
+       &goodBytes,
+       [&](auto& b) { StoreLe32(b.data() + frame3, 0x01020304); },
+       {0, 1, 2, 3, 4, 5, 6},
+       "unreadable chunk id inside 'movi'; 7 frames written to "},
+      {"size huge, no index",
+       "decode",
+       &goodBytes,
        [&](auto& b) {
          StoreLe32(b.data() + frame3 + 4, 0x7FFFFFFF);
          withoutIndex(b);
        },
-       {0, 1, 2, 3, 4, 5, 6}, "runs past the end of its list; 7 frames written to "},
-      {"uncompressed input, header zeroed", "encode", &clipBytes,
-       [&](auto& b) { std::fill_n(b.begin() + clipFrame3, 8, 0); }, {0, 1, 2, 2, 4, 5, 6},
+       {0, 1, 2, 3, 4, 5, 6},
+       "runs past the end of its list; 7 frames written to "},
+      {"uncompressed input, header zeroed",
+       "encode",
+       &clipBytes,
+       [&](auto& b) { std::fill_n(b.begin() + clipFrame3, 8, 0); },
+       {0, 1, 2, 2, 4, 5, 6},
        "; 1 of 7 frames lost, the first at frame 3"},
   };
   for (const Case& c : cases) {
@@ -75,9 +92,10 @@ TEST_F(RecoveryTest, LostFramesRepeatTheFrameBeforeAndTheErrorCountsThem) {
     const AviFile out = ReadAvi(File("out.avi"));
     ASSERT_EQ(out.frames.size(), c.shown.size()) << c.name;
     for (size_t i = 0; i < c.shown.size(); ++i) {
-      const std::vector<uint8_t> expected = std::string(c.command) == "decode"
-                                                ? ToRgb24(CoreDecode(good.frames[c.shown[i]], FormatVariant::Packed, kWidth, kHeight)).pixels
-                                                : good.frames[c.shown[i]];
+      const std::vector<uint8_t> expected =
+          std::string(c.command) == "decode"
+              ? ToRgb24(CoreDecode(good.frames[c.shown[i]], FormatVariant::Packed, kWidth, kHeight)).pixels
+              : good.frames[c.shown[i]];
       EXPECT_EQ(out.frames[i], expected) << c.name << " frame " << i;
     }
   }
@@ -119,8 +137,8 @@ TEST_F(RecoveryTest, FrameChunksTheIndexAndHeaderDoNotListAreDamageAndLeftOutUnl
   const size_t idx1 = static_cast<size_t>(
       std::search(unindexed.begin(), unindexed.end(), std::begin("idx1"), std::end("idx1") - 1) - unindexed.begin());
   StoreLe32(unindexed.data() + idx1, MakeFourCC('J', 'U', 'N', 'K'));
-  const uint64_t firstUnlisted = good.contents.frames.back().offset + good.contents.frames.back().size +
-                                 (good.contents.frames.back().size & 1);
+  const uint64_t firstUnlisted =
+      good.contents.frames.back().offset + good.contents.frames.back().size + (good.contents.frames.back().size & 1);
   const struct Case {
     const char* name;
     std::vector<uint8_t> file;
@@ -146,8 +164,7 @@ TEST_F(RecoveryTest, FrameChunksTheIndexAndHeaderDoNotListAreDamageAndLeftOutUnl
       EXPECT_EQ(described.status, 1) << described.err;
       EXPECT_EQ(described.err, "vavirave: " + File("in.avi") + ": damaged: " + problem + "\n");
       EXPECT_NE(described.out.find("frames   " + std::to_string(frames) + ", "), std::string::npos) << described.out;
-      EXPECT_NE(described.out.find("damage   1 found\n         " + problem + "\n"), std::string::npos)
-          << described.out;
+      EXPECT_NE(described.out.find("damage   1 found\n         " + problem + "\n"), std::string::npos) << described.out;
       const ToolRun decoded = RunWith(decode);
       EXPECT_EQ(decoded.status, 1);
       EXPECT_EQ(decoded.err, "vavirave: " + File("in.avi") + ": " + problem +

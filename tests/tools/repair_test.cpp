@@ -307,6 +307,18 @@ TEST_F(RepairTest, UnlistedFramesAreALossUnlessTaken) {
   EXPECT_EQ(RunWith({"info", File("taken.avi")}).status, 0);
 }
 
+// A file cut before its first frame: repair refuses it with the reason
+// and writes nothing, as the page's save does.
+TEST_F(RepairTest, AFileWithNoFrameRecoveredIsRefused) {
+  std::vector<uint8_t> cut = good_;
+  cut.resize(ChunkHeader(0, 0));
+  WriteFileAtomically(File("no-frames.avi"), cut);
+  const ToolRun run = RunWith({"repair", File("no-frames.avi"), "-o", File("fixed.avi")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(File("no-frames.avi") + ": no frame recovered; "), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(File("fixed.avi")));
+}
+
 // Several inputs into a folder: each file its line (the report, or the
 // error), a summary, exit status 1, and every good file's output whole.
 TEST_F(RepairTest, ABatchGoesOnPastBadFilesAndSumsUp) {

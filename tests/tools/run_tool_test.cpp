@@ -1,10 +1,10 @@
 // The commands end to end, through the same entry main uses.
 #include <gtest/gtest.h>
 
-#include "session/variant_names.h"
 #include "media/common/little_endian.h"
 #include "media/image/bmp_file.h"
 #include "media/image/png_file.h"
+#include "session/variant_names.h"
 #include "tests/tools/test_bitmaps.h"
 #include "tests/tools/tool_test.h"
 
@@ -30,8 +30,8 @@ TEST_F(RunToolTest, EncodeThenDecodeWritesTheFrameAndTheBitmap) {
     ASSERT_EQ(encode.status, 0) << variant << ": " << encode.err;
     EXPECT_EQ(ReadFileBytes(File("frame")).size(), FrameBytesOccupied(*VariantFromName(variant), 10, 6)) << variant;
 
-    const ToolRun decode = RunWith({"frame", "decode", "--variant=" + std::string(variant), "--width", "10",
-                                    "--height", "6", "--force", File("frame"), File("decoded.bmp")});
+    const ToolRun decode = RunWith({"frame", "decode", "--variant=" + std::string(variant), "--width", "10", "--height",
+                                    "6", "--force", File("frame"), File("decoded.bmp")});
     ASSERT_EQ(decode.status, 0) << variant << ": " << decode.err;
     const Bitmap decoded = ParseBmp(ReadFileBytes(File("decoded.bmp")));
     EXPECT_EQ(decoded.width, 10);
@@ -58,35 +58,45 @@ TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
     int status;
     std::string message;
   } cases[] = {
-      {{"frame", "encode", "--variant", "packed", File("missing.bmp"), out}, 1,
+      {{"frame", "encode", "--variant", "packed", File("missing.bmp"), out},
+       1,
        File("missing.bmp") + ": cannot open: No such file"},
-      {{"frame", "encode", "--variant", "packed", File("text.bmp"), out}, 1,
+      {{"frame", "encode", "--variant", "packed", File("text.bmp"), out},
+       1,
        File("text.bmp") + ": not a BMP or PNG file"},
-      {{"frame", "encode", "--variant", "packed", File("deep.bmp"), out}, 1,
+      {{"frame", "encode", "--variant", "packed", File("deep.bmp"), out},
+       1,
        File("deep.bmp") + ": unsupported depth of 12 bits"},
-      {{"frame", "encode", "--variant", "packed", File("narrow.bmp"), out}, 1,
+      {{"frame", "encode", "--variant", "packed", File("narrow.bmp"), out},
+       1,
        File("narrow.bmp") + ": picture is 3 pixels wide"},
-      {{"frame", "encode", "--variant", "packed", File("picture.bmp"), File("no-such-folder/out")}, 1,
+      {{"frame", "encode", "--variant", "packed", File("picture.bmp"), File("no-such-folder/out")},
+       1,
        File("no-such-folder/out") + ": cannot create"},
-      {{"frame", "decode", "--variant", "packed", "--width", "4", "--height", "2", File("short.frame"), out}, 1,
+      {{"frame", "decode", "--variant", "packed", "--width", "4", "--height", "2", File("short.frame"), out},
+       1,
        File("short.frame") + ": frame of 11 bytes is shorter than the 12 bytes of a 4x2 packed frame"},
       {{"frame", "decode", "--variant", "packed", "--width", "8", "--height", "2", File("picture.bmp"),
         File("no-such-folder/out.bmp")},
-       1, File("no-such-folder/out.bmp") + ": cannot create"},
+       1,
+       File("no-such-folder/out.bmp") + ": cannot create"},
       {{"frame", "encode", "--variant", "tiny", File("picture.bmp"), out}, 2, "--variant takes truncated"},
       {{"frame", "encode", File("picture.bmp"), out}, 2, "missing --variant"},
       {{"frame", "encode", "--variant", "packed", File("picture.bmp")}, 2, "missing operand"},
       {{"frame", "encode", "--variant", "packed", File("picture.bmp"), out, "more"}, 2, "unexpected operand 'more'"},
       {{"frame", "encode", "--variant"}, 2, "--variant needs a value"},
       {{"frame", "encode", "--colour", "red"}, 2, "unknown option --colour"},
-      {{"frame", "decode", "--variant", "packed", "--width", "3", "--height", "2", File("short.frame"), out}, 2,
+      {{"frame", "decode", "--variant", "packed", "--width", "3", "--height", "2", File("short.frame"), out},
+       2,
        "--width takes a whole number from 4 to 65535, not '3'"},
-      {{"frame", "decode", "--variant", "packed", "--width", "8", "--height", "2x", File("short.frame"), out}, 2,
+      {{"frame", "decode", "--variant", "packed", "--width", "8", "--height", "2x", File("short.frame"), out},
+       2,
        "--height takes a whole number"},
       {{"frame", "decode", "--variant", "packed", "--height", "2", File("short.frame"), out}, 2, "missing --width"},
       {{"encode", File("picture.bmp"), "-o", out + ".avi", "--fps", "0"}, 2, "--fps takes frames per second"},
       {{"encode", File("picture.bmp"), "-o", out + ".avi", "--fps", "29.9999"}, 2, "--fps takes frames per second"},
-      {{"encode", File("picture.bmp"), "-o", out + ".avi", "--threads", "0"}, 2,
+      {{"encode", File("picture.bmp"), "-o", out + ".avi", "--threads", "0"},
+       2,
        "--threads takes a whole number from 1 to 256"},
       {{"encode", File("picture.bmp"), "-o", out + ".avi", "--variant", "tiny"}, 2, "--variant takes truncated"},
       {{"encode", File("picture.bmp"), "-o", out + ".avi", "--quiet=yes"}, 2, "--quiet takes no value"},
@@ -121,14 +131,19 @@ TEST_F(RunToolTest, BadInputAndBadUsageAreReportedAndLeaveNoOutput) {
 TEST_F(RunToolTest, HelpListsTheCommandsAndEachCommandExplainsItself) {
   const ToolRun help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* usage : {"encode IN... -o OUT.avi|DIR/ [--variant truncated|packed|compressed] [--fps N]",
-                            "decode IN.avi... -o OUT [--format y4m|bgr24|rgb24]", "info IN.avi", "repair IN.avi... -o OUT.avi|DIR/",
-                            "frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
+  for (const char* usage :
+       {"encode IN... -o OUT.avi|DIR/ [--variant truncated|packed|compressed] [--fps N]",
+        "decode IN.avi... -o OUT [--format y4m|bgr24|rgb24]", "info IN.avi", "repair IN.avi... -o OUT.avi|DIR/",
+        "frame encode --variant", "frame decode --variant", "demo [--output DIR]"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"frame", "encode", "--help"}, {"frame", "decode", "-h"}, {"demo", "--help"},
-        {"encode", "--help"}, {"decode", "-h"}, {"info", "--help"}, {"repair", "--help"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"frame", "encode", "--help"},
+                                        {"frame", "decode", "-h"},
+                                        {"demo", "--help"},
+                                        {"encode", "--help"},
+                                        {"decode", "-h"},
+                                        {"info", "--help"},
+                                        {"repair", "--help"}}) {
     const ToolRun run = RunWith(args);
     EXPECT_EQ(run.status, 0) << args[0];
     EXPECT_EQ(run.out.rfind("Usage: vavirave " + args[0], 0), 0u) << run.out;

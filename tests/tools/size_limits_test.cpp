@@ -147,18 +147,21 @@ TEST_F(SizeLimitsTest, InfoGivesTheReasonTheDriverCannotDecodeAndNeverPromises) 
     const ToolRun decode = RunWith({"decode", File("in.avi"), "-o", File("out.avi"), "--force", "--quiet"});
     if (c.reason == nullptr) {
       EXPECT_NE(info.out.find("driver   accepts the format (ICDecompressQuery) and decodes it"), std::string::npos)
-          << size << "\n" << info.out;
+          << size << "\n"
+          << info.out;
       EXPECT_NE(json.out.find("\"driver\": {\"accepts\": true, \"decodes\": true}"), std::string::npos) << json.out;
       continue;
     }
     EXPECT_NE(info.out.find("driver   accepts the format (ICDecompressQuery) but cannot decode it: " +
                             std::string(c.reason) + "\n"),
               std::string::npos)
-        << size << "\n" << info.out;
+        << size << "\n"
+        << info.out;
     EXPECT_NE(json.out.find("\"driver\": {\"accepts\": true, \"decodes\": false, \"reason\": \"" +
                             std::string(c.reason) + "\"}"),
               std::string::npos)
-        << size << "\n" << json.out;
+        << size << "\n"
+        << json.out;
     EXPECT_EQ(decode.status, 1) << size;
     EXPECT_EQ(decode.err, "vavirave: " + File("in.avi") + ": " + c.reason + "\n") << size;
   }
@@ -189,22 +192,28 @@ TEST_F(SizeLimitsTest, DeclaredSizesAreCheckedBeforeMemoryIsTakenForThem) {
     std::string input;  // standard input
     std::string error;
   } cases[] = {
-      {{"encode", File("huge-rgb.avi")}, "/dev/null",
+      {{"encode", File("huge-rgb.avi")},
+       "/dev/null",
        File("huge-rgb.avi") + ": a 65535x65535 24-bit frame takes 12884705280 bytes, more than the whole file holds (" +
            std::to_string(rgbFileBytes) + ")"},
-      {{"encode", File("huge.png")}, "/dev/null",
+      {{"encode", File("huge.png")},
+       "/dev/null",
        File("huge.png") + ": the driver does not compress 32768x32768 24-bit pictures (ICERR_BADFORMAT)"},
-      {{"frame", "encode", "--variant", "packed", File("huge.png"), File("out.frame")}, "/dev/null",
+      {{"frame", "encode", "--variant", "packed", File("huge.png"), File("out.frame")},
+       "/dev/null",
        File("huge.png") + ": the driver does not compress 32768x32768 24-bit pictures (ICERR_BADFORMAT)"},
-      {{"encode", File("pictures")}, "/dev/null",
+      {{"encode", File("pictures")},
+       "/dev/null",
        File("pictures/2.png") + ": picture is 32768x32768 where the first is 8x8"},
       {{"encode", File("wide.y4m")}, "/dev/null", File("wide.y4m") + ": " + noDriverForWide},
       {{"encode", "-"}, File("wide.y4m"), "standard input: " + noDriverForWide},
-      {{"encode", File("full.y4m")}, "/dev/null",
+      {{"encode", File("full.y4m")},
+       "/dev/null",
        File("full.y4m") + ": the driver does not compress 65535x65535 24-bit pictures (ICERR_BADFORMAT)"},
       // A size the driver takes: the frame is read as far as it goes, and
       // only what arrived is held.
-      {{"encode", File("large.y4m")}, "/dev/null",
+      {{"encode", File("large.y4m")},
+       "/dev/null",
        File("large.y4m") + ": frame 0 at offset 29 holds 4096 bytes, fewer than the 402653184 of a 16384x16384 frame"},
   };
   constexpr uint64_t kCap = uint64_t{1} << 30;
@@ -216,8 +225,8 @@ TEST_F(SizeLimitsTest, DeclaredSizesAreCheckedBeforeMemoryIsTakenForThem) {
     const BoundedRun run = RunBounded(args, File("windows"), c.input, File("errors"), kCap);
     EXPECT_EQ(run.status, 1) << what;
     EXPECT_EQ(run.err, "vavirave: " + c.error + "\n") << what;
-    EXPECT_TRUE(PeakWithin(run, kMostPeak)) << what << ": peak " << run.peakBytes << " bytes, "
-                                            << run.inheritedBytes << " at the fork";
+    EXPECT_TRUE(PeakWithin(run, kMostPeak))
+        << what << ": peak " << run.peakBytes << " bytes, " << run.inheritedBytes << " at the fork";
     EXPECT_FALSE(std::filesystem::exists(File("out.avi"))) << what;
   }
 }
@@ -254,8 +263,7 @@ TEST_F(SizeLimitsTest, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
     EXPECT_EQ(Lines(decode.err), 1u) << decode.err;
     // The other streams can take at most what the input holds besides its frames.
     const uint64_t withOthers = needed + std::filesystem::file_size(File("bomb.avi"));
-    EXPECT_NE(decode.err.find(File("out.avi") + ": needs " + std::to_string(withOthers) + " bytes"),
-              std::string::npos)
+    EXPECT_NE(decode.err.find(File("out.avi") + ": needs " + std::to_string(withOthers) + " bytes"), std::string::npos)
         << decode.err;
     EXPECT_NE(decode.err.find("but its file system has "), std::string::npos) << decode.err;
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bomb.avi", "clip.avi", "windows"})) << "nothing written";
@@ -270,7 +278,8 @@ TEST_F(SizeLimitsTest, AnEncodeThatCouldPassTheFreeSpaceIsRefusedBeforeWriting) 
   const uint64_t free = uint64_t{space.f_bavail} * space.f_frsize;
   constexpr uint16_t kBombWidth = 4096;
   constexpr uint16_t kBombHeight = 1000;
-  const uint64_t frameBytes = StatedFrameSize(FormatVariant::Packed, kBombWidth, kBombHeight);  // the largest variant here
+  const uint64_t frameBytes =
+      StatedFrameSize(FormatVariant::Packed, kBombWidth, kBombHeight);  // the largest variant here
   // Twice the free space: other programs may free space while the test runs.
   const size_t frames = static_cast<size_t>(2 * (free / frameBytes) + 2);
   VideoStreamFormat format;
@@ -286,8 +295,7 @@ TEST_F(SizeLimitsTest, AnEncodeThatCouldPassTheFreeSpaceIsRefusedBeforeWriting) 
   const ToolRun encode = RunWith({"encode", File("bomb.avi"), "-o", File("out.avi"), "--force"});
   EXPECT_EQ(encode.status, 1);
   const uint64_t needed = AviFileBytes(frameBytes, frames) + std::filesystem::file_size(File("bomb.avi"));
-  EXPECT_NE(encode.err.find(File("out.avi") + ": needs " + std::to_string(needed) + " bytes"),
-            std::string::npos)
+  EXPECT_NE(encode.err.find(File("out.avi") + ": needs " + std::to_string(needed) + " bytes"), std::string::npos)
       << encode.err;
   EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bomb.avi", "clip.avi", "windows"})) << "nothing written";
 }

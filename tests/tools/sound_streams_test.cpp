@@ -236,8 +236,11 @@ TEST_F(SoundStreamsTest, GstreamerFilesKeepTheirSoundByteForByte) {
   for (const auto& track : tracks) {
     const std::string name = std::string(track.format) + "-" + std::to_string(track.channels);
     Gst("videotestsrc num-buffers=4 ! video/x-raw,format=BGR,width=32,height=16,framerate=10/1 ! avimux name=m ! "
-        "filesink location=" + File("in.avi") + " audiotestsrc num-buffers=4 samplesperbuffer=800 wave=ticks ! "
-        "audio/x-raw,format=" + track.format + ",channels=" + std::to_string(track.channels) + ",rate=8000 ! m.");
+        "filesink location=" +
+        File("in.avi") +
+        " audiotestsrc num-buffers=4 samplesperbuffer=800 wave=ticks ! "
+        "audio/x-raw,format=" +
+        track.format + ",channels=" + std::to_string(track.channels) + ",rate=8000 ! m.");
     // The sound as GStreamer reads it from its own file.
     Gst("filesrc location=" + File("in.avi") + " ! avidemux ! audio/x-raw ! filesink location=" + File("sound.raw"));
     const std::vector<uint8_t> sound = ReadFileBytes(File("sound.raw"));

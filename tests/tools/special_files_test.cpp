@@ -4,8 +4,8 @@
 // file is refused at once, without blocking or reading it without end,
 // except a Y4M stream, which is read as a stream. The device nodes are made
 // in the test's own folder, never the system's.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -52,7 +52,8 @@ class FifoReader {
             return;
           }
           char chunk[65536];
-          for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) bytes_.append(chunk, static_cast<size_t>(got));
+          for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+            bytes_.append(chunk, static_cast<size_t>(got));
           ::close(fd);
           done_ = true;
         }) {}
@@ -205,8 +206,9 @@ TEST_F(SpecialFilesTest, AFifoTakesAStreamAndRefusesAFileThatGoesBack) {
     const ToolRun run = RunWith(c.args);
     EXPECT_FALSE(std::filesystem::exists(File("out.avi"))) << CommandText(c.args);
     EXPECT_EQ(run.status, 1) << CommandText(c.args);
-    EXPECT_EQ(run.err, "vavirave: " + c.output + ": is a FIFO: this file is completed by going back to its start, "
-                                                  "which a stream cannot take; nothing written\n");
+    EXPECT_EQ(run.err, "vavirave: " + c.output +
+                           ": is a FIFO: this file is completed by going back to its start, "
+                           "which a stream cannot take; nothing written\n");
     EXPECT_TRUE(S_ISFIFO(KindOf(c.output).type));
   }
 }
@@ -249,9 +251,9 @@ TEST_F(SpecialFilesTest, ALinkIsFollowedOnlyWithForceAndTheFileItNamesIsReplaced
     EXPECT_EQ(ParseBmp(ReadFileBytes(c.written)).pixels, frame1.pixels) << c.output;
     EXPECT_TRUE(std::filesystem::is_symlink(c.output)) << c.output << ": the link stays";
   }
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"chain.bmp", "clip.avi", "clip.y4m", "dangling.bmp",
-                                                       "frame1.bmp", "made.bmp", "real.bmp", "rgb.avi", "sub",
-                                                       "windows"}));
+  EXPECT_EQ(folder_.Names(),
+            (std::vector<std::string>{"chain.bmp", "clip.avi", "clip.y4m", "dangling.bmp", "frame1.bmp", "made.bmp",
+                                      "real.bmp", "rgb.avi", "sub", "windows"}));
 }
 
 TEST_F(SpecialFilesTest, ASocketOrAFolderIsNeverWrittenAndABlockDeviceOnlyWithForce) {
@@ -295,8 +297,8 @@ TEST_F(SpecialFilesTest, ASocketOrAFolderIsNeverWrittenAndABlockDeviceOnlyWithFo
 TEST_F(SpecialFilesTest, InputsThatAreNotFilesAreRefusedAtOnce) {
   if (!std::filesystem::exists(ToolProgram())) GTEST_SKIP() << ToolProgram() << " is not built";
   for (const char* name : {"f.avi", "f.png", "f.bmp", "stream"}) ASSERT_EQ(::mkfifo(File(name).c_str(), 0644), 0);
-  const bool devices = MakeNode("zero", S_IFCHR, kMemoryDevices, kZero) &&
-                       MakeNode("urandom.png", S_IFCHR, kMemoryDevices, kUrandom);
+  const bool devices =
+      MakeNode("zero", S_IFCHR, kMemoryDevices, kZero) && MakeNode("urandom.png", S_IFCHR, kMemoryDevices, kUrandom);
   const std::string streamHint =
       ", not a regular file: pictures and AVI files are read from files, a Y4M stream from a .y4m name or standard "
       "input (-)";

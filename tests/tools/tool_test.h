@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/demo/test_picture.h"
+#include "cli/run_tool.h"
 #include "media/avi/avi_reader.h"
 #include "media/avi/avi_writer.h"
 #include "media/avi/riff_ids.h"
-#include "cli/demo/test_picture.h"
-#include "cli/run_tool.h"
 #include "media/common/file_io.h"
 #include "platform/hosted/hosted_system.h"
 #include "tests/support/temp_folder.h"

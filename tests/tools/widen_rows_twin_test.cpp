@@ -16,22 +16,24 @@ using Widen = void (*)(const uint8_t*, uint8_t*, uint32_t);
 
 // Both orders: blue first and red first.
 void ExpectTwinWritesThePlainBytes(Widen WideningRoutines::*routine) {
-  twin_cases::ForEveryCase(VectorWidening(), [routine](const WideningRoutines& fast, twin_cases::Size size, Fill fill,
-                                                       uint32_t seed) {
-    const size_t inStride = size_t{2} * size.width;
-    // A gap of sentinels after each row shows a write past its end.
-    const size_t outStride = size_t{3} * size.width + twin_cases::kGuardBytes;
-    const std::vector<uint8_t> in = twin_cases::Bytes(inStride * size.height, fill, seed);
-    twin_cases::Guarded plain(outStride * size.height), vector(outStride * size.height);
-    for (size_t row = 0; row < size.height; ++row) {
-      (PlainWidening().*routine)(in.data() + row * inStride, plain.data() + row * outStride, size.width);
-      (fast.*routine)(in.data() + row * inStride, vector.data() + row * outStride, size.width);
-    }
-    twin_cases::ExpectSame(plain, vector, twin_cases::Name(size, fill));
-  });
+  twin_cases::ForEveryCase(
+      VectorWidening(), [routine](const WideningRoutines& fast, twin_cases::Size size, Fill fill, uint32_t seed) {
+        const size_t inStride = size_t{2} * size.width;
+        // A gap of sentinels after each row shows a write past its end.
+        const size_t outStride = size_t{3} * size.width + twin_cases::kGuardBytes;
+        const std::vector<uint8_t> in = twin_cases::Bytes(inStride * size.height, fill, seed);
+        twin_cases::Guarded plain(outStride * size.height), vector(outStride * size.height);
+        for (size_t row = 0; row < size.height; ++row) {
+          (PlainWidening().*routine)(in.data() + row * inStride, plain.data() + row * outStride, size.width);
+          (fast.*routine)(in.data() + row * inStride, vector.data() + row * outStride, size.width);
+        }
+        twin_cases::ExpectSame(plain, vector, twin_cases::Name(size, fill));
+      });
 }
 
-TEST(WideningTwins, WidenRgb555RowWritesThePlainBytes) { ExpectTwinWritesThePlainBytes(&WideningRoutines::widenRgb555Row); }
+TEST(WideningTwins, WidenRgb555RowWritesThePlainBytes) {
+  ExpectTwinWritesThePlainBytes(&WideningRoutines::widenRgb555Row);
+}
 
 TEST(WideningTwins, WidenRgb555RowRedFirstWritesThePlainBytes) {
   ExpectTwinWritesThePlainBytes(&WideningRoutines::widenRgb555RowRedFirst);

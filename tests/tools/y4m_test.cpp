@@ -8,11 +8,11 @@
 
 #include "media/common/tool_error.h"
 #include "media/image/rgb24.h"
-#include "tests/tools/test_bitmaps.h"
-#include "tests/tools/tool_test.h"
 #include "media/video/raw_frames.h"
 #include "media/video/y4m_frames.h"
 #include "media/video/y4m_reader.h"
+#include "tests/tools/test_bitmaps.h"
+#include "tests/tools/tool_test.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST(YuvMatrixTest, EveryColourConvertsWithinRoundingBothWays) {
           const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
           const double y = offset + ys * luma;
           const double cb = 128 + cs * (b - luma) / 1.772, cr = 128 + cs * (r - luma) / 1.402;
-          const Ycbcr got = RgbToYcbcr(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), range);
+          const Ycbcr got =
+              RgbToYcbcr(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), range);
           ASSERT_LE(std::abs(got.y - std::clamp(y, 0.0, 255.0)), 0.51) << r << "," << g << "," << b;
           ASSERT_LE(std::abs(got.cb - std::clamp(cb, 0.0, 255.0)), 0.51) << r << "," << g << "," << b;
           ASSERT_LE(std::abs(got.cr - std::clamp(cr, 0.0, 255.0)), 0.51) << r << "," << g << "," << b;

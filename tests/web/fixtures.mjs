@@ -1,7 +1,7 @@
 // The files the browser tests open, made for each run in a folder of its
 // own: the demo's three variants, a file with sound (GStreamer's), a damaged
 // file, and what the tool writes for each of them, to compare against.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -29,6 +29,14 @@ export class Tool {
   decode(input, out, args) {
     run(this.path, ['decode', input, '-o', out, '--force', '--quiet', ...args], { allowFailure: true });
     return readFileSync(out);
+  }
+
+  // repair's output and its line (a file that lost anything exits with 1,
+  // its output still written): {bytes, line}.
+  repair(input, out) {
+    const run = spawnSync(this.path, ['repair', input, '-o', out, '--force'], { encoding: 'utf8' });
+    if (run.status !== 0 && run.status !== 1) throw new Error(`repair ${input} failed: ${run.stderr}`);
+    return { bytes: readFileSync(out), line: run.status === 0 ? run.stdout : run.stderr };
   }
 
   info(input) {

@@ -75,6 +75,44 @@ async function saveAndCompare(page, file, button, expected, what) {
   check(Buffer.compare(bytes, expected) === 0, `${file.name}: ${what} is byte for byte what the tool writes`);
 }
 
+// The repaired file under its name, byte for byte what repair writes, and
+// the status line saying what repair's own line says: what was found, what
+// the copy holds and what it lacks.
+async function checkRepairedSave(page, file, folder) {
+  const native = tool.repair(file.path, join(folder, 'tool-repaired.avi'));
+  const name = file.name.replace(/\.avi$/, '-repaired.avi');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 60000 }), page.click('#save-repaired')]);
+  check(download.suggestedFilename() === name, `${file.name}: the repaired file is named ${name} (${download.suggestedFilename()})`);
+  check(Buffer.compare(readFileSync(await download.path()), native.bytes) === 0,
+    `${file.name}: the repaired file is byte for byte what repair writes`);
+  const whole = native.line.match(/^\S+: (.*) from \S+ \((.*)\)\n$/);
+  const lacking = native.line.match(/^vavirave: \S+: (.*); \S+ holds (.*), and lacks (.*)\n$/);
+  const [holds, found, lacks] = whole ? [whole[1], whole[2], ''] : [lacking[2], lacking[1], lacking[3]];
+  const expected = `Saved ${name}, the repaired copy of ${file.name}: ${holds} (${found})` + (lacks ? `; it lacks ${lacks}.` : '.');
+  await page.waitForFunction((n) => document.getElementById('status').textContent.startsWith(`Saved ${n}`), name);
+  const status = await page.textContent('#status');
+  check(status === expected, `${file.name}: the page says "${expected}" (it says "${status}")`);
+  check(await page.$eval('#status', (line) => line.classList.contains('error')) === Boolean(lacks),
+    `${file.name}: the status is an error exactly when the repaired copy lacks something`);
+}
+
+// A long save cancelled: the bar shows its progress, Cancel ends it, and
+// nothing is downloaded.
+async function checkCancelledSave(page, file) {
+  let downloads = 0;
+  const counted = () => downloads++;
+  page.on('download', counted);
+  await page.click('#save-repaired');
+  await page.waitForFunction(() => Number(document.getElementById('save-bar').value) > 0, null, { timeout: 60000 });
+  check(await page.isVisible('#save-cancel'), `${file.name}: the save shows its Cancel button`);
+  await page.click('#save-cancel');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Save cancelled'), null,
+    { timeout: 60000 });
+  check(await page.isHidden('#save-progress'), `${file.name}: the progress bar is gone after Cancel`);
+  page.off('download', counted);
+  check(downloads === 0, `${file.name}: a cancelled save downloads nothing`);
+}
+
 // The page's PNG and the tool's decode to PNG, decoded by Chromium itself.
 async function comparePng(page, file, frame, folder) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-png')]);
@@ -156,6 +194,7 @@ async function checkLargeFile(page, file, folder) {
   const skipped = [...Array(frames).keys()].slice(1).filter((frame) => !(frame in seen));
   console.log(`${file.name}: playback at ${video.rate / video.scale} fps skipped ${skipped.length} of frames ` +
     `1 to ${frames - 1}${skipped.length ? ` (${skipped.join(', ')})` : ''}`);
+  await checkCancelledSave(page, file);
 }
 
 // A file that is no AVI file: the page says why, as the tool does, and
@@ -167,7 +206,8 @@ async function checkUnreadable(page, file) {
     file.name);
   const status = await page.textContent('#status');
   check(status.includes(reason), `${file.name}: the page says "${reason}" (it says "${status}")`);
-  check(await page.isDisabled('#play') && await page.isDisabled('#save-avi24'), `${file.name}: nothing to play or save`);
+  check(await page.isDisabled('#play') && await page.isDisabled('#save-avi24') && await page.isDisabled('#save-repaired'),
+    `${file.name}: nothing to play or save`);
 }
 
 async function seekTo(page, frame) {
@@ -216,6 +256,7 @@ async function checkFile(page, file, folder, how) {
     const expected = readFileSync(join(folder, 'tool.wav'));
     await saveAndCompare(page, file, '#save-wav', expected, 'the WAV file');
   }
+  await checkRepairedSave(page, file, folder);
   if (file.kind === 'damaged') {
     const damage = await page.$$eval('#damage-list li', (items) => items.length);
     check(damage > 0, `${file.name}: the panel lists the damage`);

@@ -1,8 +1,9 @@
 // The page's module under node against the native tool, byte for byte:
 // node tests/web/wasm_decode_test.mjs WASM_DIR VAVIRAVE
 // Every variant, widths that are no multiple of 4, "ZUDA" files, the demo's
-// clips and a damaged file: the 16 and 24-bit AVI files and the Y4M stream
-// the page saves, and what info says, are what the native build writes.
+// clips, a damaged and a cut file: the 16 and 24-bit AVI files, the Y4M
+// stream and the repaired file the page saves, and what info and repair
+// say, are what the native build writes.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -70,6 +71,19 @@ function pageSave(kind, path) {
   return bytes;
 }
 
+// The repaired file is repair's, byte for byte, and the panel's clauses
+// are those of repair's line.
+function checkRepair(name, path) {
+  const native = tool.repair(path, join(folder, 'native-repaired.avi'));
+  const saved = pageSave(4, path);
+  check(saved !== null && Buffer.compare(saved, native.bytes) === 0, `${name}: the repaired file is repair's`);
+  const { repair } = JSON.parse(api.facts());
+  for (const clause of [repair.holds, repair.found, repair.lacks].filter((c) => c)) {
+    check(native.line.includes(clause), `${name}: repair's line says "${clause}" (it says "${native.line.trim()}")`);
+  }
+  check(Boolean(repair.lacks) === native.line.includes(' lacks '), `${name}: the page and repair agree on a loss`);
+}
+
 try {
   const files = [...makeCodecFixtures(tool, folder), ...makeFixtures(tool, folder).map((f) => f.path)];
   for (const path of files) {
@@ -93,6 +107,7 @@ try {
       const saved = pageSave(kind, path);
       check(saved !== null && Buffer.compare(saved, expected) === 0, `${name}: the ${what} file is the native build's`);
     }
+    checkRepair(name, path);
   }
 } finally {
   rmSync(folder, { recursive: true, force: true });

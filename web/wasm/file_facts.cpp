@@ -9,6 +9,9 @@
 #include "media/avi/format_names.h"
 #include "media/avi/riff_ids.h"
 #include "media/avi/wave_format.h"
+#include "media/common/tool_error.h"
+#include "session/other_streams.h"
+#include "session/repair_plan.h"
 #include "session/variant_names.h"
 
 namespace {
@@ -43,6 +46,19 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
+// What repair writes of the file, in the clauses of the tool's line; or
+// why it would refuse the file.
+std::string RepairFacts(const AviInput& input) {
+  try {
+    const OtherStreams others(input);
+    const RepairCounts counts = PlanRepair(input, others).counts;
+    return "{\"found\": " + Quoted(DescribeFound(input.Contents())) + ", \"holds\": " + Quoted(DescribeRepair(counts)) +
+           ", \"lacks\": " + Quoted(DescribeLoss(counts)) + "}";
+  } catch (const ToolError& error) {
+    return "{\"error\": " + Quoted(error.what()) + "}";
+  }
+}
+
 }  // namespace
 
 std::string FileFactsJson(OpenedFile& file) {
@@ -50,8 +66,9 @@ std::string FileFactsJson(OpenedFile& file) {
   const AviContents& contents = input.Contents();
   const BitmapInfoHeader& format = input.Format();
   std::ostringstream out;
-  out << "{\"bytes\": " << input.FileSize() << ", \"riffParts\": " << contents.riffCount
-      << ", \"index\": " << Quoted(IndexName(contents.index)) << ", \"streams\": [";
+  out << "{\"repair\": " << RepairFacts(input) << ", \"bytes\": " << input.FileSize()
+      << ", \"riffParts\": " << contents.riffCount << ", \"index\": " << Quoted(IndexName(contents.index))
+      << ", \"streams\": [";
   std::vector<uint64_t> streamBytes(contents.streams.size(), 0);
   for (const AviFrameChunk& chunk : contents.chunks) streamBytes[chunk.stream] += chunk.size;
   for (size_t i = 0; i < contents.streams.size(); ++i) {
@@ -81,14 +98,15 @@ std::string FileFactsJson(OpenedFile& file) {
   const FrameRate rate = input.Rate();
   out << "], \"video\": {\"stream\": " << *contents.videoStream
       << ", \"fourcc\": " << Quoted(FourCCText(format.biCompression))
-      << ", \"compression\": " << Quoted(CompressionText(format.biCompression)) << ", \"bitCount\": " << format.biBitCount
+      << ", \"compression\": " << Quoted(CompressionText(format.biCompression))
+      << ", \"bitCount\": " << format.biBitCount
       << ", \"variant\": " << (zyuv ? Quoted(std::string(VariantName(variant))) : "null")
       << ", \"width\": " << format.biWidth << ", \"height\": " << format.biHeight
       << ", \"frames\": " << input.FrameCount() << ", \"keyFrames\": " << keyFrames
       << ", \"droppedFrames\": " << droppedFrames << ", \"lostFrames\": " << lostFrames << ", \"rate\": " << rate.rate
-      << ", \"scale\": " << rate.scale << "}, \"driver\": {\"accepts\": "
-      << (file.Session().AcceptsFormat(format) ? "true" : "false") << "}, \"damageCount\": "
-      << contents.problems.size() << ", \"damage\": [";
+      << ", \"scale\": " << rate.scale
+      << "}, \"driver\": {\"accepts\": " << (file.Session().AcceptsFormat(format) ? "true" : "false")
+      << "}, \"damageCount\": " << contents.problems.size() << ", \"damage\": [";
   for (size_t i = 0; i < contents.problems.size() && i < kMaxDamageEntries; ++i) {
     out << (i == 0 ? "" : ", ") << "{\"offset\": " << contents.problems[i].offset
         << ", \"reason\": " << Quoted(contents.problems[i].reason) << "}";

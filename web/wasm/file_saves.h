@@ -13,15 +13,16 @@
 #include <vector>
 
 #include "media/avi/avi_writer.h"
-#include "session/other_streams.h"
 #include "media/common/file_io.h"
 #include "media/image/bitmap.h"
 #include "media/video/y4m_header.h"
+#include "session/other_streams.h"
 #include "web/wasm/opened_file.h"
+#include "web/wasm/page_save.h"
 
 enum class SaveKind { Avi16, Avi24, Y4m, Wav };
 
-class FileSave {
+class FileSave : public PageSave {
  public:
   // Throws ToolError when the output cannot be made (a WAV file of a file
   // without sound, say).
@@ -30,12 +31,12 @@ class FileSave {
   // Writes up to `count` more frames; true once the file is complete. A
   // frame the driver refuses ends the save there: the frames before it are
   // kept (a ToolError when there are none), and Problem() says why.
-  bool Step(size_t count);
-  size_t Done() const { return done_; }
+  bool Step(size_t count) override;
+  size_t Done() const override { return done_; }
   size_t Total() const { return total_; }
   // After the last step, what went wrong as the tool says it: the damage
   // found, or the frame the driver refused; empty when nothing did.
-  const std::string& Problem() const { return problem_; }
+  const std::string& Problem() const override { return problem_; }
 
  private:
   void DecodeNext();

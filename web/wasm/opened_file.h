@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "media/image/bitmap.h"
 #include "session/avi_input.h"
 #include "session/frame_codec.h"
-#include "media/image/bitmap.h"
 
 class OpenedFile {
  public:

@@ -12,13 +12,15 @@
 #include "web/wasm/file_facts.h"
 #include "web/wasm/file_saves.h"
 #include "web/wasm/opened_file.h"
+#include "web/wasm/page_save.h"
+#include "web/wasm/repair_save.h"
 #include "web/wasm/sound_track.h"
 
 namespace {
 
 std::unique_ptr<OpenedFile> opened;
 std::unique_ptr<SoundTrack> sound;
-std::unique_ptr<FileSave> save;
+std::unique_ptr<PageSave> save;
 std::string error;
 std::string text;
 std::vector<uint8_t> soundBytes;
@@ -43,7 +45,6 @@ int Guarded(Work&& work) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* vv_error() { return error.c_str(); }
-
 
 EMSCRIPTEN_KEEPALIVE int vv_open(const char* path) {
   save.reset();
@@ -107,12 +108,17 @@ EMSCRIPTEN_KEEPALIVE int vv_sound_read(double offset, int count) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* vv_sound_bytes() { return soundBytes.data(); }
 EMSCRIPTEN_KEEPALIVE int vv_sound_size() { return static_cast<int>(soundBytes.size()); }
 
-// kind: 0 AVI 16-bit, 1 AVI 24-bit, 2 Y4M, 3 WAV.
+// kind: 0 AVI 16-bit, 1 AVI 24-bit, 2 Y4M, 3 WAV, 4 the repaired file.
+constexpr int kRepairedSave = 4;
 EMSCRIPTEN_KEEPALIVE int vv_save_begin(int kind, const char* path) {
   save.reset();
   return Guarded([&] {
-    if (!opened || kind < 0 || kind > static_cast<int>(SaveKind::Wav)) throw std::logic_error("nothing to save");
-    save = std::make_unique<FileSave>(*opened, static_cast<SaveKind>(kind), path);
+    if (!opened || kind < 0 || kind > kRepairedSave) throw std::logic_error("nothing to save");
+    if (kind == kRepairedSave) {
+      save = std::make_unique<RepairSave>(*opened, path);
+    } else {
+      save = std::make_unique<FileSave>(*opened, static_cast<SaveKind>(kind), path);
+    }
   });
 }
 // 1 once the file is complete, 0 while frames remain, -1 on an error.

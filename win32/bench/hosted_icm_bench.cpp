@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "driver/module/module_image.h"
-#include "win32/tests/frame_timing.h"
 #include "platform/hosted/hosted_system.h"
+#include "win32/tests/frame_timing.h"
 #include "win32/tests/hosted_codec.h"
 
 int main() {

@@ -12,8 +12,8 @@ int main() {
   for (int variant = 0; variant < kVariantCount; ++variant) {
     UseVariant(variant);  // read when the driver loads, at the open
     MsvfwCodec codec{ICOpen(ICTYPE_VIDEO, kZyuv, ICMODE_COMPRESS)};
-    const FrameTimes times =
-        codec.ic != nullptr ? TimeFrame<BITMAPINFOHEADER>(codec, kTimedCase, kTimedCalls) : FrameTimes{0, 0, "ICOpen failed"};
+    const FrameTimes times = codec.ic != nullptr ? TimeFrame<BITMAPINFOHEADER>(codec, kTimedCase, kTimedCalls)
+                                                 : FrameTimes{0, 0, "ICOpen failed"};
     if (codec.ic != nullptr) ICClose(codec.ic);
     if (!times.failure.empty()) {
       std::fprintf(stderr, "%s: %s\n", kVariantNames[variant], times.failure.c_str());

@@ -17,9 +17,9 @@ struct FrameCase {
 // of the Packed layout or of the RGB pictures. The wider ones take the
 // vector twins through whole batches of groups and a rest.
 inline constexpr FrameCase kFrameCases[] = {
-    {"24-bit 64x48", 64, 48, 24},   {"24-bit 28x7", 28, 7, 24},     {"16-bit 36x5", 36, 5, 16},
-    {"16-bit 4x1", 4, 1, 16},       {"8-bit 20x3", 20, 3, 8},       {"24-bit 324x17", 324, 17, 24},
-    {"16-bit 196x9", 196, 9, 16},   {"8-bit 260x5", 260, 5, 8},
+    {"24-bit 64x48", 64, 48, 24}, {"24-bit 28x7", 28, 7, 24}, {"16-bit 36x5", 36, 5, 16},
+    {"16-bit 4x1", 4, 1, 16},     {"8-bit 20x3", 20, 3, 8},   {"24-bit 324x17", 324, 17, 24},
+    {"16-bit 196x9", 196, 9, 16}, {"8-bit 260x5", 260, 5, 8},
 };
 inline constexpr int kVariantCount = 3;
 inline constexpr const char* kVariantNames[kVariantCount] = {"Truncated", "Packed", "Compressed"};

@@ -66,12 +66,10 @@ CodedFrame CodeFrame(Codec& codec, const FrameCase& c) {
   };
 
   Header zyuv{};
-  if (long r = codec.CompressGetFormat(&input.header, &zyuv); r != 0)
-    return failed("ICCompressGetFormat", r);
+  if (long r = codec.CompressGetFormat(&input.header, &zyuv); r != 0) return failed("ICCompressGetFormat", r);
   const long size = codec.CompressGetSize(&input.header, &zyuv);
   if (size <= 0) return failed("ICCompressGetSize", size);
-  if (long r = codec.CompressBegin(&input.header, &zyuv); r != 0)
-    return failed("ICCompressBegin", r);
+  if (long r = codec.CompressBegin(&input.header, &zyuv); r != 0) return failed("ICCompressBegin", r);
   coded.compressed.assign(static_cast<size_t>(size) + kSlackBytes, kSentinel);
   if (long r = codec.Compress(&zyuv, coded.compressed.data(), &input.header, pixels.data()); r != 0)
     return failed("ICCompress", r);
@@ -79,14 +77,11 @@ CodedFrame CodeFrame(Codec& codec, const FrameCase& c) {
   coded.compressedHeader = bytesOf(zyuv);
 
   Header rgb{};
-  if (long r = codec.DecompressGetFormat(&zyuv, &rgb); r != 0)
-    return failed("ICDecompressGetFormat", r);
+  if (long r = codec.DecompressGetFormat(&zyuv, &rgb); r != 0) return failed("ICDecompressGetFormat", r);
   if (long r = codec.DecompressBegin(&zyuv, &rgb); r != 0) return failed("ICDecompressBegin", r);
-  const uint32_t rgbBytes =
-      DibStride(rgb.biWidth, rgb.biBitCount) * static_cast<uint32_t>(rgb.biHeight);
+  const uint32_t rgbBytes = DibStride(rgb.biWidth, rgb.biBitCount) * static_cast<uint32_t>(rgb.biHeight);
   coded.decompressed.assign(rgbBytes + kSlackBytes, kSentinel);
-  if (long r = codec.Decompress(&zyuv, coded.compressed.data(), &rgb, coded.decompressed.data());
-      r != 0)
+  if (long r = codec.Decompress(&zyuv, coded.compressed.data(), &rgb, coded.decompressed.data()); r != 0)
     return failed("ICDecompress", r);
   if (long r = codec.DecompressEnd(); r != 0) return failed("ICDecompressEnd", r);
   coded.decompressedHeader = bytesOf(rgb);

@@ -50,8 +50,8 @@ FrameTimes TimeFrame(Codec& codec, const FrameCase& c, int calls) {
   if (size <= 0) return failed("ICCompressGetSize", size);
   if (long r = codec.CompressBegin(&frame.format.header, &zyuv); r != 0) return failed("ICCompressBegin", r);
   std::vector<uint8_t> compressed(static_cast<size_t>(size));
-  const auto [compressResult, compressSeconds] = timed(
-      [&] { return codec.Compress(&zyuv, compressed.data(), &frame.format.header, frame.pixels.data()); });
+  const auto [compressResult, compressSeconds] =
+      timed([&] { return codec.Compress(&zyuv, compressed.data(), &frame.format.header, frame.pixels.data()); });
   if (compressResult != 0) return failed("ICCompress", compressResult);
   if (long r = codec.CompressEnd(); r != 0) return failed("ICCompressEnd", r);
 

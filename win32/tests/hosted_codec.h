@@ -21,8 +21,8 @@ struct HostedCodec {
   long Compress(BITMAPINFOHEADER* outFormat, void* out, BITMAPINFOHEADER* inFormat, void* in) {
     DWORD ckid = 0;
     DWORD flags = 0;
-    return static_cast<long>(vfw::ICCompress(ic, 0, outFormat, out, inFormat, in, &ckid, &flags, 0,
-                                             0, 0, nullptr, nullptr));
+    return static_cast<long>(
+        vfw::ICCompress(ic, 0, outFormat, out, inFormat, in, &ckid, &flags, 0, 0, 0, nullptr, nullptr));
   }
   long CompressEnd() { return static_cast<long>(vfw::ICCompressEnd(ic)); }
   long DecompressGetFormat(BITMAPINFOHEADER* in, BITMAPINFOHEADER* out) {

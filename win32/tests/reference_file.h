@@ -28,8 +28,8 @@ class ReferenceReader {
   explicit ReferenceReader(std::vector<uint8_t> file) : file_(std::move(file)) {}
 
   bool Next(CodedFrame& coded) {
-    return Part(coded.compressedHeader) && Part(coded.compressed) &&
-           Part(coded.decompressedHeader) && Part(coded.decompressed);
+    return Part(coded.compressedHeader) && Part(coded.compressed) && Part(coded.decompressedHeader) &&
+           Part(coded.decompressed);
   }
 
  private:
@@ -54,8 +54,7 @@ inline bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   if (file == nullptr) return false;
   uint8_t buffer[4096];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
   std::fclose(file);
   return true;
 }

@@ -37,8 +37,7 @@ bool WritePicture(const char* path) {
   put(1, 2);
   put(c.bitCount, 2);
   for (int field = 0; field < 6; ++field) put(0, 4);
-  for (uint32_t i = 0; i < pixels; ++i)
-    file.push_back(PictureByte(i, DibStride(c.width, c.bitCount)));
+  for (uint32_t i = 0; i < pixels; ++i) file.push_back(PictureByte(i, DibStride(c.width, c.bitCount)));
   return WriteWholeFile(path, file);
 }
 
@@ -65,10 +64,8 @@ int main(int argc, char** argv) {
       std::ofstream(windows / "system.ini") << "[VAVIRAVE.DRV]\nCompression=" << variant << "\n";
       vfw::DriverManager manager;
       manager.Install(kVaviraveModule);
-      HostedCodec codec{
-          vfw::ICOpen(manager, mmioFOURCC('v', 'i', 'd', 'c'), kZyuv, ICMODE_COMPRESS)};
-      const CodedFrame coded =
-          codec.ic != nullptr ? CodeFrame<BITMAPINFOHEADER>(codec, c) : CodedFrame{};
+      HostedCodec codec{vfw::ICOpen(manager, mmioFOURCC('v', 'i', 'd', 'c'), kZyuv, ICMODE_COMPRESS)};
+      const CodedFrame coded = codec.ic != nullptr ? CodeFrame<BITMAPINFOHEADER>(codec, c) : CodedFrame{};
       if (codec.ic == nullptr || !coded.failure.empty()) {
         std::fprintf(stderr, "reference_frames: %s, variant %d: %s\n", c.name, variant,
                      codec.ic == nullptr ? "ICOpen failed" : coded.failure.c_str());

@@ -48,8 +48,8 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t size) {
 bool WriteZyuvFile(const std::string& path, const std::string& name) {
   Picture picture;
   PAVIFILE file = nullptr;
-  if (!ExpectEq(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr),
-                HRESULT{AVIERR_OK}, name + ": AVIFileOpen for writing"))
+  if (!ExpectEq(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), HRESULT{AVIERR_OK},
+                name + ": AVIFileOpen for writing"))
     return false;
   AVISTREAMINFOA info{};
   info.fccType = streamtypeVIDEO;
@@ -63,17 +63,16 @@ bool WriteZyuvFile(const std::string& path, const std::string& name) {
   options.fccType = streamtypeVIDEO;
   options.fccHandler = kZyuv;
   options.dwFlags = AVICOMPRESSF_VALID;
-  bool written = ExpectEq(AVIFileCreateStreamA(file, &raw, &info), HRESULT{AVIERR_OK},
-                          name + ": AVIFileCreateStream") &&
-                 ExpectEq(AVIMakeCompressedStream(&compressed, raw, &options, nullptr),
-                          HRESULT{AVIERR_OK}, name + ": AVIMakeCompressedStream") &&
-                 ExpectEq(AVIStreamSetFormat(compressed, 0, &picture.header, sizeof picture.header),
-                          HRESULT{AVIERR_OK}, name + ": AVIStreamSetFormat");
+  bool written =
+      ExpectEq(AVIFileCreateStreamA(file, &raw, &info), HRESULT{AVIERR_OK}, name + ": AVIFileCreateStream") &&
+      ExpectEq(AVIMakeCompressedStream(&compressed, raw, &options, nullptr), HRESULT{AVIERR_OK},
+               name + ": AVIMakeCompressedStream") &&
+      ExpectEq(AVIStreamSetFormat(compressed, 0, &picture.header, sizeof picture.header), HRESULT{AVIERR_OK},
+               name + ": AVIStreamSetFormat");
   for (LONG frame = 0; written && frame < kFrames; ++frame)
-    written = ExpectEq(
-        AVIStreamWrite(compressed, frame, 1, picture.pixels.data(),
-                       static_cast<LONG>(picture.pixels.size()), AVIIF_KEYFRAME, nullptr, nullptr),
-        HRESULT{AVIERR_OK}, name + ": AVIStreamWrite of frame " + std::to_string(frame));
+    written = ExpectEq(AVIStreamWrite(compressed, frame, 1, picture.pixels.data(),
+                                      static_cast<LONG>(picture.pixels.size()), AVIIF_KEYFRAME, nullptr, nullptr),
+                       HRESULT{AVIERR_OK}, name + ": AVIStreamWrite of frame " + std::to_string(frame));
   if (compressed != nullptr) AVIStreamRelease(compressed);
   if (raw != nullptr) AVIStreamRelease(raw);
   AVIFileRelease(file);
@@ -83,11 +82,10 @@ bool WriteZyuvFile(const std::string& path, const std::string& name) {
 // Reads a file of `frames` copies of the first case's picture: its format,
 // each chunk as the compressor wrote it, and each frame decompressed by the
 // DLL for AVIStreamGetFrame.
-void ExpectZyuvFile(const std::string& path, const std::string& name, const CodedFrame& expected,
-                    LONG frames) {
+void ExpectZyuvFile(const std::string& path, const std::string& name, const CodedFrame& expected, LONG frames) {
   PAVISTREAM stream = nullptr;
-  if (!ExpectEq(AVIStreamOpenFromFileA(&stream, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr),
-                HRESULT{AVIERR_OK}, name + ": AVIStreamOpenFromFile"))
+  if (!ExpectEq(AVIStreamOpenFromFileA(&stream, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr), HRESULT{AVIERR_OK},
+                name + ": AVIStreamOpenFromFile"))
     return;
   const BITMAPINFOHEADER zyuv = HeaderOf(expected.compressedHeader);
   BITMAPINFOHEADER format{};
@@ -99,8 +97,7 @@ void ExpectZyuvFile(const std::string& path, const std::string& name, const Code
   ExpectEq(AVIStreamLength(stream), frames, name + ": AVIStreamLength");
 
   BITMAPINFOHEADER rgb = HeaderOf(expected.decompressedHeader);
-  const size_t rgbBytes =
-      DibStride(rgb.biWidth, rgb.biBitCount) * static_cast<uint32_t>(rgb.biHeight);
+  const size_t rgbBytes = DibStride(rgb.biWidth, rgb.biBitCount) * static_cast<uint32_t>(rgb.biHeight);
   PGETFRAME decoder = AVIStreamGetFrameOpen(stream, &rgb);
   ExpectTrue(decoder != nullptr, name + ": AVIStreamGetFrameOpen refuses 16-bit RGB");
   for (LONG frame = 0; frame < frames; ++frame) {
@@ -114,8 +111,8 @@ void ExpectZyuvFile(const std::string& path, const std::string& name, const Code
     const auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(decoder, frame));
     if (!ExpectTrue(dib != nullptr, which + ": AVIStreamGetFrame failed")) continue;
     const auto* pixels = reinterpret_cast<const uint8_t*>(dib) + dib->biSize;
-    ExpectSameBytes(std::vector<uint8_t>(pixels, pixels + rgbBytes),
-                    Prefix(expected.decompressed, rgbBytes), which + ", decompressed");
+    ExpectSameBytes(std::vector<uint8_t>(pixels, pixels + rgbBytes), Prefix(expected.decompressed, rgbBytes),
+                    which + ", decompressed");
   }
   if (decoder != nullptr) AVIStreamGetFrameClose(decoder);
   AVIStreamRelease(stream);

@@ -20,8 +20,7 @@ int RunWineTests(const WineTest* tests, size_t count, const WineTestOptions& giv
   for (size_t i = 0; i < count; ++i) {
     failures.clear();
     tests[i].run();
-    std::printf("%s %s\n%s", failures.empty() ? "[  OK  ]" : "[FAILED]", tests[i].name,
-                failures.c_str());
+    std::printf("%s %s\n%s", failures.empty() ? "[  OK  ]" : "[FAILED]", tests[i].name, failures.c_str());
     std::fflush(stdout);
     (failures.empty() ? passed : failed) += 1;
   }

@@ -31,8 +31,7 @@ bool Named(const WCHAR* text, const wchar_t* expected) { return std::wcscmp(text
 void DriverIsListedAndOpensInEveryMode() {
   bool listed = false;
   ICINFO info{};
-  for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i)
-    listed = listed || info.fccHandler == kZyuv;
+  for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i) listed = listed || info.fccHandler == kZyuv;
   ExpectTrue(listed, "ICInfo lists no vidc.zyuv");
 
   const struct {
@@ -66,8 +65,7 @@ void GetInfoNamesTheDriver() {
   // No setting made yet: overlay playback is on, though no board exists.
   ExpectEq(info.dwFlags, DWORD{VIDCF_DRAW}, "dwFlags");
   ExpectTrue(Named(info.szName, L"VAVIRAVE.DRV"), "szName is not VAVIRAVE.DRV");
-  ExpectTrue(Named(info.szDescription, L"Arvant Video Compressor"),
-             "szDescription is not Arvant Video Compressor");
+  ExpectTrue(Named(info.szDescription, L"Arvant Video Compressor"), "szDescription is not Arvant Video Compressor");
   ExpectEq(ICGetInfo(ic, &info, sizeof info - 1), LRESULT{0}, "ICGetInfo into a short block");
   ICClose(ic);
 }
@@ -79,15 +77,13 @@ void StateAndQueries() {
   std::memset(state, 0x88, sizeof state);
   ExpectEq(ICGetStateSize(ic), DWORD{8}, "ICGetStateSize");
   ExpectEq(ICGetState(ic, state, sizeof state), LRESULT{8}, "ICGetState");
-  const uint8_t fresh[16] = {'z',  'y',  'u',  'v',  0,    0,    0,    0,
-                             0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88};
+  const uint8_t fresh[16] = {'z', 'y', 'u', 'v', 0, 0, 0, 0, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88};
   ExpectTrue(std::memcmp(state, fresh, sizeof state) == 0, "ICGetState of a fresh instance");
 
   // The query forms: a full-width -1 from the ICM macros, and a 32-bit one.
   ExpectTrue(ICQueryConfigure(ic), "ICQueryConfigure");
   ExpectTrue(ICQueryAbout(ic), "ICQueryAbout");
-  ExpectEq(ICSendMessage(ic, ICM_CONFIGURE, 0xFFFFFFFFu, 0), ICERR_OK,
-           "ICM_CONFIGURE with a 32-bit -1");
+  ExpectEq(ICSendMessage(ic, ICM_CONFIGURE, 0xFFFFFFFFu, 0), ICERR_OK, "ICM_CONFIGURE with a 32-bit -1");
   ExpectEq(ICSendMessage(ic, ICM_ABOUT, 0xFFFFFFFFu, 0), ICERR_OK, "ICM_ABOUT with a 32-bit -1");
 
   ExpectEq(ICCompressEnd(ic), ICERR_ERROR, "ICCompressEnd without a sequence");
@@ -185,8 +181,7 @@ void ModuleLivesFromFirstOpenToLastClose() {
   ExpectEq(ICSetState(first, changed, sizeof changed), LRESULT{8}, "ICSetState");
   uint8_t other[8] = {};
   ICGetState(second, other, sizeof other);
-  ExpectTrue(std::memcmp(other, "zyuv\0\0\0\0", 8) == 0,
-             "the state of one instance changed another's");
+  ExpectTrue(std::memcmp(other, "zyuv\0\0\0\0", 8) == 0, "the state of one instance changed another's");
   ICClose(first);
   ExpectTrue(DriverLoaded(), "the DLL is unloaded while an instance is open");
   ICClose(second);
@@ -229,8 +224,7 @@ void DrawingStopsWhenTheBoardIsFoundAbsent() {
   if (ExpectTrue(located != nullptr, "ICLocate finds no draw handler for zyuv")) ICClose(located);
 
   // ICDrawBegin hands the driver's 32-bit result back as a DWORD.
-  ExpectEq(static_cast<LONG>(ICDrawBegin(ic, 0, nullptr, nullptr, nullptr, 0, 0, 64, 48, &zyuv, 0,
-                                         0, 64, 48, 1, 15)),
+  ExpectEq(static_cast<LONG>(ICDrawBegin(ic, 0, nullptr, nullptr, nullptr, 0, 0, 64, 48, &zyuv, 0, 0, 64, 48, 1, 15)),
            ICERR_BADFORMAT, "ICDrawBegin without the board");
   ExpectEq(ICDrawQuery(ic, &zyuv), ICERR_BADFORMAT, "ICDrawQuery after the failed begin");
   ICINFO info{};
@@ -279,9 +273,7 @@ DWORD WINAPI DecodeRepeatedly(void* param) {
     const LRESULT decoded = ICDecompress(ic, 0, &zyuv, compressed.data(), &rgb, out.data());
     const LRESULT ended = ICDecompressEnd(ic);
     if (begun != ICERR_OK || decoded != ICERR_OK || ended != ICERR_OK)
-      work.failedCall = static_cast<long>(begun != ICERR_OK     ? begun
-                                          : decoded != ICERR_OK ? decoded
-                                                                : ended);
+      work.failedCall = static_cast<long>(begun != ICERR_OK ? begun : decoded != ICERR_OK ? decoded : ended);
     if (out != work.expected->decompressed) ++work.wrongFrames;
   }
   ICClose(ic);
@@ -290,24 +282,20 @@ DWORD WINAPI DecodeRepeatedly(void* param) {
 
 void TwoThreadsDecompressAtOnce() {
   std::vector<uint8_t> file;
-  if (!ExpectTrue(ReadWholeFile(Options().referenceFile.c_str(), file),
-                  "cannot read the reference file"))
-    return;
+  if (!ExpectTrue(ReadWholeFile(Options().referenceFile.c_str(), file), "cannot read the reference file")) return;
   ReferenceReader reference(std::move(file));
   CodedFrame expected;
   // The first case in the Compressed variant, the third record.
   for (int i = 0; i < kVariantCount; ++i) reference.Next(expected);
   DecodingThread work[2] = {{&expected}, {&expected}};
   HANDLE threads[2];
-  for (int i = 0; i < 2; ++i)
-    threads[i] = CreateThread(nullptr, 0, DecodeRepeatedly, &work[i], 0, nullptr);
+  for (int i = 0; i < 2; ++i) threads[i] = CreateThread(nullptr, 0, DecodeRepeatedly, &work[i], 0, nullptr);
   WaitForMultipleObjects(2, threads, TRUE, INFINITE);
   for (int i = 0; i < 2; ++i) {
     CloseHandle(threads[i]);
     const std::string name = "thread " + std::to_string(i);
     ExpectEq(work[i].failedCall, 0L, name + ": a failed call");
-    ExpectEq(work[i].wrongFrames, 0,
-             name + ": wrong frames out of " + std::to_string(kConcurrentFrames));
+    ExpectEq(work[i].wrongFrames, 0, name + ": wrong frames out of " + std::to_string(kConcurrentFrames));
   }
 }
 

@@ -6,10 +6,10 @@
 
 #include <functional>
 
+#include "driver/resources/vavirave_version.h"
 #include "win32/tests/wine_check.h"
 #include "win32/tests/wine_screen.h"
 #include "win32/tests/wine_vfw.h"
-#include "driver/resources/vavirave_version.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ DWORD WINAPI WatchDialog(void* param) {
   watch.inspect(dialog, watch.problems);
   const std::string stem = Options().workFolder + "\\" + watch.name;
   if (!SaveScreenshot(dialog, stem + ".bmp")) watch.problems.push_back("no screenshot saved");
-  if (!WriteClicks(dialog, watch.clicks, stem + ".click"))
-    watch.problems.push_back("no click list written");
+  if (!WriteClicks(dialog, watch.clicks, stem + ".click")) watch.problems.push_back("no click list written");
   const DWORD start = GetTickCount();
   while (IsWindow(dialog) && GetTickCount() - start < kClickWait) Sleep(50);
   if (IsWindow(dialog)) {
@@ -65,9 +64,7 @@ void Expect(bool condition, const std::string& what, std::vector<std::string>& p
   if (!condition) problems.push_back(what);
 }
 
-int Setting(const char* key) {
-  return static_cast<int>(GetPrivateProfileIntA("VAVIRAVE.DRV", key, -1, "system.ini"));
-}
+int Setting(const char* key) { return static_cast<int>(GetPrivateProfileIntA("VAVIRAVE.DRV", key, -1, "system.ini")); }
 
 // Choosing "YUV Packed" and OK stores variant 1, and the next load of the
 // driver compresses to it.
@@ -79,8 +76,7 @@ void ConfigureStoresTheChosenVariant() {
               {kPackedButton, IDOK},
               [](HWND dialog, std::vector<std::string>& problems) {
                 Expect(ControlText(dialog, kVersionLine) == std::string("Version ") + kVaviraveVersion,
-                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"",
-                       problems);
+                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"", problems);
                 Expect(IsDlgButtonChecked(dialog, kCompressedButton) == BST_CHECKED,
                        "YUV Compressed is not checked at first", problems);
               },
@@ -105,8 +101,8 @@ void AboutShowsTheDriversName() {
               "about",
               {IDOK},
               [](HWND box, std::vector<std::string>& problems) {
-                Expect(HasChildWithText(box, "Arvant Video Compressor"),
-                       "the box does not say Arvant Video Compressor", problems);
+                Expect(HasChildWithText(box, "Arvant Video Compressor"), "the box does not say Arvant Video Compressor",
+                       problems);
               },
               {}};
   const LRESULT result = WithWatcher(watch, [ic] { return ICAbout(ic, nullptr); });
@@ -125,16 +121,13 @@ void PlaybackSetupWithoutTheBoard() {
               {IDOK},
               [](HWND dialog, std::vector<std::string>& problems) {
                 Expect(ControlText(dialog, kVersionLine) == std::string("Version ") + kVaviraveVersion,
-                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"",
+                       "the version line reads \"" + ControlText(dialog, kVersionLine) + "\"", problems);
+                Expect(IsDlgButtonChecked(dialog, kVgaButton) == BST_CHECKED, "VGA playback is not checked", problems);
+                Expect(!IsWindowEnabled(GetDlgItem(dialog, kOverlayButton)), "overlay playback can be chosen",
                        problems);
-                Expect(IsDlgButtonChecked(dialog, kVgaButton) == BST_CHECKED,
-                       "VGA playback is not checked", problems);
-                Expect(!IsWindowEnabled(GetDlgItem(dialog, kOverlayButton)),
-                       "overlay playback can be chosen", problems);
               },
               {}};
-  const LRESULT result =
-      WithWatcher(watch, [driver] { return SendDriverMessage(driver, DRV_CONFIGURE, 0, 0); });
+  const LRESULT result = WithWatcher(watch, [driver] { return SendDriverMessage(driver, DRV_CONFIGURE, 0, 0); });
   CloseDriver(driver, 0, 0);
   ExpectEq(result, LRESULT{DRVCNF_OK}, "DRV_CONFIGURE");
   ExpectEq(Setting("Playback"), playbackBefore, "Playback in system.ini");

@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
   const int variant = argc == 5 ? std::atoi(argv[4]) : -1;
   if (argc == 5 && std::strcmp(argv[1], "avifile") == 0 && variant >= 0 && variant < kVariantCount)
     return RunAvifileTests({argv[2], argv[3], variant});
-  if (argc == 4 && std::strcmp(argv[1], "avifile-read") == 0)
-    return RunAvifileReadTests({argv[2], argv[3]});
+  if (argc == 4 && std::strcmp(argv[1], "avifile-read") == 0) return RunAvifileReadTests({argv[2], argv[3]});
   if (argc == 3 && std::strcmp(argv[1], "dialogs") == 0) return RunDialogTests({"", argv[2]});
   if (argc == 2 && std::strcmp(argv[1], "removed") == 0) return RunRemovedTests({});
   std::fprintf(stderr,

@@ -21,26 +21,22 @@ bool SaveScreenshot(HWND window, const std::string& path) {
   const LONG width = rect.right - rect.left;
   const LONG height = rect.bottom - rect.top;
   const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  BITMAPINFOHEADER header{
-      sizeof header, width, height, 1, 24, BI_RGB, stride * static_cast<DWORD>(height), 0, 0, 0, 0};
+  BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, BI_RGB, stride * static_cast<DWORD>(height), 0, 0, 0, 0};
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                    &bits, nullptr, 0);
+  HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
   bool saved = false;
   if (bitmap != nullptr) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     saved = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != 0;
     GdiFlush();
     SelectObject(memory, old);
-    BITMAPFILEHEADER file{
-        0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header + header.biSizeImage),
-        0, 0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header)};
+    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header + header.biSizeImage), 0,
+                          0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header)};
     std::FILE* out = saved ? std::fopen(path.c_str(), "wb") : nullptr;
     saved = out != nullptr && std::fwrite(&file, sizeof file, 1, out) == 1 &&
-            std::fwrite(&header, sizeof header, 1, out) == 1 &&
-            std::fwrite(bits, header.biSizeImage, 1, out) == 1;
+            std::fwrite(&header, sizeof header, 1, out) == 1 && std::fwrite(bits, header.biSizeImage, 1, out) == 1;
     if (out != nullptr) saved = std::fclose(out) == 0 && saved;
     DeleteObject(bitmap);
   }
@@ -54,8 +50,7 @@ bool WriteClicks(HWND dialog, const std::vector<int>& controls, const std::strin
   for (int id : controls) {
     RECT rect;
     if (!GetWindowRect(GetDlgItem(dialog, id), &rect)) return false;
-    lines += std::to_string((rect.left + rect.right) / 2) + " " +
-             std::to_string((rect.top + rect.bottom) / 2) + "\n";
+    lines += std::to_string((rect.left + rect.right) / 2) + " " + std::to_string((rect.top + rect.bottom) / 2) + "\n";
   }
   const std::string partial = path + ".part";
   std::FILE* out = std::fopen(partial.c_str(), "wb");

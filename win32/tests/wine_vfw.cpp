@@ -15,14 +15,12 @@ long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 
 }  // namespace
 
-std::string Describe(const FrameCase& c, int variant) {
-  return std::string(c.name) + ", " + kVariantNames[variant];
-}
+std::string Describe(const FrameCase& c, int variant) { return std::string(c.name) + ", " + kVariantNames[variant]; }
 
 void ExpectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
                      const std::string& what) {
   const long at = FirstDifference(actual, expected);
   if (at < 0) return;
-  Fail(what + ": " + std::to_string(actual.size()) + " bytes against " +
-       std::to_string(expected.size()) + ", first difference at offset " + std::to_string(at));
+  Fail(what + ": " + std::to_string(actual.size()) + " bytes against " + std::to_string(expected.size()) +
+       ", first difference at offset " + std::to_string(at));
 }

@@ -14,8 +14,7 @@ inline constexpr DWORD kZyuv = mmioFOURCC('z', 'y', 'u', 'v');
 
 // The variant the driver reads at its next load, in system.ini.
 inline void UseVariant(int variant) {
-  WritePrivateProfileStringA("VAVIRAVE.DRV", "Compression", std::to_string(variant).c_str(),
-                             "system.ini");
+  WritePrivateProfileStringA("VAVIRAVE.DRV", "Compression", std::to_string(variant).c_str(), "system.ini");
 }
 
 // Whether the process has the DLL loaded at the moment.
@@ -24,8 +23,7 @@ inline bool DriverLoaded() { return GetModuleHandleA("vavirave.dll") != nullptr;
 std::string Describe(const FrameCase& c, int variant);
 
 // A part of a coded frame compared with its reference; failures name the case.
-void ExpectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
-                     const std::string& what);
+void ExpectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, const std::string& what);
 
 struct MsvfwCodec {
   HIC ic;
@@ -41,8 +39,7 @@ struct MsvfwCodec {
   long Compress(BITMAPINFOHEADER* outFormat, void* out, BITMAPINFOHEADER* inFormat, void* in) {
     DWORD ckid = 0;
     DWORD flags = 0;
-    return static_cast<long>(
-        ICCompress(ic, 0, outFormat, out, inFormat, in, &ckid, &flags, 0, 0, 0, nullptr, nullptr));
+    return static_cast<long>(ICCompress(ic, 0, outFormat, out, inFormat, in, &ckid, &flags, 0, 0, 0, nullptr, nullptr));
   }
   long CompressEnd() { return static_cast<long>(ICCompressEnd(ic)); }
   long DecompressGetFormat(BITMAPINFOHEADER* in, BITMAPINFOHEADER* out) {

@@ -12,9 +12,7 @@ constexpr WORD kModuleDataSelector = 0x0FEF;
 
 WORD DataSegmentSelector() { return kModuleDataSelector; }
 
-UINT AllocSelector(UINT templateSelector) {
-  return machine::AllocSelector(hosted::CurrentMachine(), templateSelector);
-}
+UINT AllocSelector(UINT templateSelector) { return machine::AllocSelector(hosted::CurrentMachine(), templateSelector); }
 UINT SetSelectorBase(UINT selector, DWORD base) {
   return machine::SetSelectorBase(hosted::CurrentMachine(), selector, base);
 }
@@ -31,8 +29,7 @@ BOOL DpmiSetSegmentLimit(WORD selector, DWORD limit) {
 }
 
 BOOL DpmiMapPhysicalAddress(DWORD physical, DWORD bytes, DWORD* linear) {
-  const machine::DpmiResult result =
-      machine::DpmiMapPhysicalAddress(hosted::CurrentMachine(), physical, bytes);
+  const machine::DpmiResult result = machine::DpmiMapPhysicalAddress(hosted::CurrentMachine(), physical, bytes);
   if (result.ok) *linear = result.value;
   return result.ok;
 }

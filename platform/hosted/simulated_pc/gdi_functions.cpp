@@ -15,25 +15,18 @@ HDC GetDC(HWND window) { return machine::GetDC(hosted::CurrentMachine(), window)
 
 int ReleaseDC(HWND window, HDC dc) { return machine::ReleaseDC(hosted::CurrentMachine(), window, dc); }
 
-HBRUSH CreateSolidBrush(COLORREF colour) {
-  return machine::CreateSolidBrush(hosted::CurrentMachine(), colour);
-}
+HBRUSH CreateSolidBrush(COLORREF colour) { return machine::CreateSolidBrush(hosted::CurrentMachine(), colour); }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  return machine::SelectObject(hosted::CurrentMachine(), dc, object);
-}
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) { return machine::SelectObject(hosted::CurrentMachine(), dc, object); }
 
 BOOL DeleteObject(HGDIOBJ object) { return machine::DeleteObject(hosted::CurrentMachine(), object); }
 
-BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSource, int ySource,
-            DWORD rasterOperation) {
-  return machine::BitBlt(hosted::CurrentMachine(), dc, Short(x), Short(y), Short(width), Short(height),
-                         source, Short(xSource), Short(ySource), rasterOperation);
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rasterOperation) {
+  return machine::BitBlt(hosted::CurrentMachine(), dc, Short(x), Short(y), Short(width), Short(height), source,
+                         Short(xSource), Short(ySource), rasterOperation);
 }
 
-int GetDeviceCaps(HDC dc, int index) {
-  return machine::GetDeviceCaps(hosted::CurrentMachine(), dc, Short(index));
-}
+int GetDeviceCaps(HDC dc, int index) { return machine::GetDeviceCaps(hosted::CurrentMachine(), dc, Short(index)); }
 
 int GetSystemMetrics(int index) { return machine::GetSystemMetrics(hosted::CurrentMachine(), Short(index)); }
 

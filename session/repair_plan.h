@@ -3,17 +3,18 @@
 // input's order, a lost frame as a dropped-frame entry (an empty chunk, as
 // capture programs write one) so that the timing holds, lost PCM sound as
 // silence of its length; the headers, frame counts and indexes made anew by
-// the writer.
+// the writer. The tool's repair and the page's save of the repaired file
+// both write it from here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/avi/avi_writer.h"
 #include "session/avi_input.h"
 #include "session/other_streams.h"
-#include "cli/progress/progress_line.h"
 
 struct RepairCounts {
   size_t frames = 0;           // written, dropped-frame entries included
@@ -41,13 +42,38 @@ struct RepairPlan {
 };
 
 // The output's streams, their lengths counted from what will be written.
+// Throws ToolError naming the input when it has no frame to write, and
+// when it has more streams than an output can take.
 RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others);
 
-// Copies every chunk into `writer` (made with the plan's settings), in order.
-void WriteRepair(const AviInput& input, OtherStreams& others, AviWriter& writer, ProgressLine& progress);
+// Copies every chunk into a writer made with the plan's settings, in the
+// input's order, some frames at a time: a caller reports progress, and may
+// stop, between steps (the page's worker takes a cancel only then).
+class RepairWriter {
+ public:
+  RepairWriter(const AviInput& input, OtherStreams& others, AviWriter& writer);
 
+  // Copies up to `frames` more frames, each with the chunks of the other
+  // streams before it; true once everything is copied (the writer's
+  // Finish() is the caller's).
+  bool Step(size_t frames);
+  size_t Done() const { return done_; }
+
+ private:
+  const AviInput& input_;
+  OtherStreams& others_;
+  AviWriter& writer_;
+  std::vector<uint8_t> bytes_;
+  size_t done_ = 0;
+};
+
+// The damage the reader found, in a clause: "found <its first place> and 2
+// more", or "no damage found".
+std::string DescribeFound(const AviContents& contents);
 // "75 frames, 120 chunks of sound and other streams": what the output holds.
 std::string DescribeRepair(const RepairCounts& counts);
 // What the output lacks, for the error: "3 frames lost to damage (written as
 // dropped frames), ..."; empty when nothing.
-std::string DescribeLoss(const RepairCounts& counts);
+// `unlistedPointer` says what to do about frame chunks no index lists (for
+// the tool, its option); empty leaves it out.
+std::string DescribeLoss(const RepairCounts& counts, const std::string& unlistedPointer = "");

@@ -1,9 +1,11 @@
-#include "cli/repair/repair_plan.h"
+#include "session/repair_plan.h"
 
 #include <algorithm>
 
 #include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
+#include "media/common/tool_error.h"
+#include "session/avi_damage.h"
 
 namespace {
 
@@ -21,6 +23,11 @@ uint64_t ChunkBytes(uint64_t size) { return size + kPerChunkBytes; }
 
 RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others) {
   const AviContents& contents = input.Contents();
+  if (contents.frames.empty()) {
+    throw ToolError(input.Name(), contents.problems.empty()
+                                      ? "video stream has no frames"
+                                      : "no frame recovered; " + DescribeDamage(FindDamage(contents)));
+  }
   RepairPlan plan;
   RepairCounts& counts = plan.counts;
   AviWriterSettings& settings = plan.settings;
@@ -87,21 +94,31 @@ RepairPlan PlanRepair(const AviInput& input, const OtherStreams& others) {
   return plan;
 }
 
-void WriteRepair(const AviInput& input, OtherStreams& others, AviWriter& writer, ProgressLine& progress) {
-  const std::vector<AviFrameChunk>& frames = input.Contents().frames;
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    others.WriteBefore(i, writer);
-    const AviFrameChunk& frame = frames[i];
+RepairWriter::RepairWriter(const AviInput& input, OtherStreams& others, AviWriter& writer)
+    : input_(input), others_(others), writer_(writer) {}
+
+bool RepairWriter::Step(size_t frames) {
+  const std::vector<AviFrameChunk>& chunks = input_.Contents().frames;
+  for (size_t n = 0; n < frames && done_ < chunks.size(); ++n, ++done_) {
+    others_.WriteBefore(done_, writer_);
+    const AviFrameChunk& frame = chunks[done_];
     if (frame.lost) {
-      bytes.clear();
+      bytes_.clear();
     } else {
-      input.ReadChunk(frame, bytes);
+      input_.ReadChunk(frame, bytes_);
     }
-    writer.WriteFrame(bytes, RenumberedChunkId(frame.chunkId, 0), frame.keyframe && !frame.lost);
-    progress.Update(i + 1);
+    writer_.WriteFrame(bytes_, RenumberedChunkId(frame.chunkId, 0), frame.keyframe && !frame.lost);
   }
-  others.WriteRest(writer);
+  if (done_ < chunks.size()) return false;
+  others_.WriteRest(writer_);
+  return true;
+}
+
+std::string DescribeFound(const AviContents& contents) {
+  if (contents.problems.empty()) return "no damage found";
+  std::string text = "found " + DescribeProblem(contents.problems.front());
+  if (contents.problems.size() > 1) text += " and " + std::to_string(contents.problems.size() - 1) + " more";
+  return text;
 }
 
 std::string DescribeRepair(const RepairCounts& counts) {
@@ -111,7 +128,7 @@ std::string DescribeRepair(const RepairCounts& counts) {
   return text;
 }
 
-std::string DescribeLoss(const RepairCounts& counts) {
+std::string DescribeLoss(const RepairCounts& counts, const std::string& unlistedPointer) {
   std::string text;
   const auto add = [&](const std::string& more) { text += (text.empty() ? "" : ", ") + more; };
   if (counts.lostFrames > 0) {
@@ -129,7 +146,8 @@ std::string DescribeLoss(const RepairCounts& counts) {
   if (counts.droppedChunks > 0) add(Counted(counts.droppedChunks, "lost chunk") + " of other streams");
   if (counts.paletteChanges > 0) add(Counted(counts.paletteChanges, "palette change") + " of the video");
   if (counts.unlistedFrames > 0) {
-    add(Counted(counts.unlistedFrames, "frame chunk") + " that no index lists (--keep-unlisted takes them)");
+    add(Counted(counts.unlistedFrames, "frame chunk") + " that no index lists" +
+        (unlistedPointer.empty() ? "" : " (" + unlistedPointer + ")"));
   }
   return text;
 }
