@@ -1,7 +1,5 @@
 #include "cli/decode/video_stream_output.h"
 
-#include <numeric>
-
 #include "media/common/tool_error.h"
 #include "media/video/y4m_frames.h"
 
@@ -49,10 +47,7 @@ VideoStreamWriter::VideoStreamWriter(const std::string& path, std::ostream& out,
     : choice_(choice), name_(path == kStandardStream ? kStandardOutputName : path) {
   header_.width = width;
   header_.height = height;
-  // In lowest terms, as Y4M writers state rates (F30000:1001).
-  const uint32_t divisor = rate.rate != 0 && rate.scale != 0 ? std::gcd(rate.rate, rate.scale) : 1;
-  header_.rate = rate.rate / divisor;
-  header_.scale = rate.scale / divisor;
+  SetY4mRate(header_, rate.rate, rate.scale);
   header_.chroma = choice.chroma;
   if (path == kStandardStream) {
     out_ = &out;

@@ -1,6 +1,7 @@
 #include "media/video/y4m_header.h"
 
 #include <charconv>
+#include <numeric>
 #include <vector>
 
 #include "media/common/tool_error.h"
@@ -122,4 +123,10 @@ uint32_t Y4mChromaHeight(const Y4mHeader& header) {
 
 uint64_t Y4mPlaneBytes(const Y4mHeader& header) {
   return uint64_t{header.width} * header.height + 2 * uint64_t{Y4mChromaWidth(header)} * Y4mChromaHeight(header);
+}
+
+void SetY4mRate(Y4mHeader& header, uint32_t rate, uint32_t scale) {
+  const uint32_t divisor = rate != 0 && scale != 0 ? std::gcd(rate, scale) : 1;
+  header.rate = rate / divisor;
+  header.scale = scale / divisor;
 }

@@ -32,6 +32,10 @@ constexpr size_t kY4mMaxLine = 4096;
 // The header line, newline included.
 std::string FormatY4mHeader(const Y4mHeader& header);
 
+// Sets the header's rate in lowest terms, as Y4M writers state rates
+// (F30000:1001); a rate or scale of 0 is kept as it is.
+void SetY4mRate(Y4mHeader& header, uint32_t rate, uint32_t scale);
+
 // `line` without its newline. Throws FormatError for a header this reader
 // does not take: another magic, no size, interlaced or another sample depth
 // ("C420p10"), an unknown colour space.

@@ -1,7 +1,6 @@
 #include "web/wasm/file_saves.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "media/avi/riff_ids.h"
 #include "media/common/counted.h"
@@ -25,11 +24,7 @@ FileSave::FileSave(OpenedFile& file, SaveKind kind, const std::string& path)
     case SaveKind::Y4m: {
       y4m_.width = static_cast<uint32_t>(input.Format().biWidth);
       y4m_.height = static_cast<uint32_t>(input.Format().biHeight);
-      // In lowest terms, as Y4M writers state rates (F30000:1001).
-      const FrameRate rate = input.Rate();
-      const uint32_t divisor = rate.rate != 0 && rate.scale != 0 ? std::gcd(rate.rate, rate.scale) : 1;
-      y4m_.rate = rate.rate / divisor;
-      y4m_.scale = rate.scale / divisor;
+      SetY4mRate(y4m_, input.Rate().rate, input.Rate().scale);
       // What the tool writes by default, and every encoder takes.
       y4m_.chroma = Y4mChroma::C420;
       stream_.emplace(path);
