@@ -177,7 +177,7 @@ web:
 
 # The codec, reader and driver tests compiled to WebAssembly under node; the
 # page's module against the native tool, byte for byte; the page in Chromium.
-WEB_WASM_TESTS := test_codec_wasm test_avi_wasm test_driver_wasm
+WEB_WASM_TESTS := test_codec_wasm test_avi_wasm test_driver_wasm test_web_wasm
 web-test: web build
 	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES) $(SOUND_TEST_PACKAGES)
 	@command -v npm >/dev/null || sh scripts/install-packages.sh --no-recommends npm

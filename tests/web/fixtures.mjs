@@ -1,8 +1,9 @@
 // The files the browser tests open, made for each run in a folder of its
-// own: the demo's three variants, a file with sound (GStreamer's), a damaged
-// file, and what the tool writes for each of them, to compare against.
+// own: the demo's three variants, one of them with its frames past 2 GiB, a
+// file with sound (GStreamer's), a damaged file, and what the tool writes
+// for each of them, to compare against.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { closeSync, copyFileSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { join } from 'node:path';
 
 export function run(program, args, options = {}) {
@@ -96,6 +97,10 @@ export function makeFixtures(tool, folder) {
     copyFileSync(join(folder, 'demo', `${variant}.avi`), path);
     files.push({ name: `${variant}.avi`, path, kind: 'demo' });
   }
+  // The compressed clip with every frame past 2 GiB (a sparse file).
+  const far = join(folder, 'far.avi');
+  makeFarFile(join(folder, 'compressed.avi'), far);
+  files.push({ name: 'far.avi', path: far, kind: 'far' });
   // Sound: 16-bit stereo PCM beside an odd-width picture.
   const source = join(folder, 'sound-source.avi');
   gst(`videotestsrc num-buffers=30 pattern=ball ! video/x-raw,format=BGR,width=94,height=50,framerate=15/1 ! ` +
@@ -140,6 +145,46 @@ export function makeLargeFile(tool, folder) {
     `video/x-raw,format=I420,width=1920,height=1080,framerate=30/1 ! y4menc ! fdsink fd=1 | ` +
     `"$0" encode - -o "$1" --variant packed --force --quiet`, tool.path, path], { stdio: ['ignore', 'ignore', 'pipe'] });
   return { name: 'large.avi', path, kind: 'large' };
+}
+
+// `path` with a JUNK chunk of 2 GiB before its frames ('movi'), written as
+// a hole in a sparse file: every frame the page reads lies past 2 GiB, at
+// no cost in disk space or time.
+function makeFarFile(path, out) {
+  const bytes = readFileSync(path);
+  const list = bytes.indexOf(Buffer.from('movi')) - 8;
+  const junkBytes = 2 ** 31 + 2 ** 20;
+  const head = Buffer.from(bytes.subarray(0, list));
+  head.writeUInt32LE(head.readUInt32LE(4) + 8 + junkBytes, 4);
+  const junk = Buffer.alloc(8);
+  junk.write('JUNK', 0);
+  junk.writeUInt32LE(junkBytes, 4);
+  const fd = openSync(out, 'w');
+  try {
+    writeSync(fd, head, 0, head.length, 0);
+    writeSync(fd, junk, 0, 8, list);
+    writeSync(fd, bytes, list, bytes.length - list, list + 8 + junkBytes);
+  } finally {
+    closeSync(fd);
+  }
+}
+
+// A 2.8 GB OpenDML capture, three RIFF parts, past 2 GiB: 30 s of 1080p
+// packed frames at 30 fps with 16-bit stereo sound at 48 kHz, encoded by
+// the tool from GStreamer's uncompressed AVI file (5.6 GB, removed once
+// encoded).
+export function makeLargeCapture(tool, folder) {
+  const source = join(folder, 'capture-source.avi');
+  const path = join(folder, 'capture.avi');
+  try {
+    gst(`videotestsrc num-buffers=900 pattern=smpte horizontal-speed=8 ! ` +
+      `video/x-raw,format=BGR,width=1920,height=1080,framerate=30/1 ! avimux name=m ! filesink location=${source} ` +
+      `audiotestsrc num-buffers=900 samplesperbuffer=1600 ! audio/x-raw,format=S16LE,channels=2,rate=48000 ! m.`);
+    run(tool.path, ['encode', source, '-o', path, '--variant', 'packed', '--force', '--quiet']);
+  } finally {
+    rmSync(source, { force: true });
+  }
+  return { name: 'capture.avi', path, kind: 'large' };
 }
 
 // The same file with the FourCC "ZUDA" in its stream header and format.
