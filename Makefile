@@ -163,7 +163,7 @@ print-%:
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium
 WEB_FILES := web/index.html web/page.css web/page.js web/png_file.js web/sound_player.js web/worker.js \
-  web/blob_files.js
+  web/blob_files.js web/sliced_reads.js
 # Debian's Emscripten runs its JavaScript tools with Debian's node modules.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 

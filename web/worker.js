@@ -1,10 +1,10 @@
 // The page's worker: the driver compiled to WebAssembly, the open file
-// mounted where its file system reads it in slices (a File is never read
-// whole), and every decode, sound read and save. The page never waits on
-// any of it.
+// mounted where its file system reads it in slices (sliced_reads.js: a File
+// is never read whole), and every decode, sound read and save. The page
+// never waits on any of it.
 'use strict';
 
-importScripts('vavirave.js', 'blob_files.js');
+importScripts('vavirave.js', 'blob_files.js', 'sliced_reads.js');
 
 const SAVE_FRAMES_PER_STEP = 4;
 const INPUT = '/input';
@@ -54,6 +54,7 @@ function mount(file) {
   }
   FS.mount(api.module.WORKERFS, { files: [file] }, INPUT);
   openPath = `${INPUT}/${file.name}`;
+  readInSlices(FS.lookupPath(openPath).node);
   return openPath;
 }
 
