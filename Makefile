@@ -21,7 +21,7 @@ VERSION := $(shell sed -n "s/^project.vavirave VERSION \([0-9.]*\).*/\1/p" CMake
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install uninstall web web-test web-bench
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install uninstall web web-test web-bench web-large
 
 all: build
 
@@ -199,3 +199,12 @@ web-bench: web build
 	cd tests/web && npm ci --no-audit --no-fund --silent
 	node web/bench/run_decode_bench.mjs build/web-native/vavirave_decode_bench build/wasm
 	node web/bench/run_playback_bench.mjs build/web build/default/cli/vavirave
+
+# A 2.8 GB OpenDML capture with sound in the page: the time from picking it
+# to its first frame, and the memory while it plays. It writes 8.4 GB into
+# a folder of its own under the temporary folder (removed as it ends) and
+# takes about two minutes, so neither make test nor web-bench runs it.
+web-large: web build
+	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES) $(SOUND_TEST_PACKAGES)
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node web/bench/run_large_file_bench.mjs build/web build/default/cli/vavirave
