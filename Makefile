@@ -21,7 +21,7 @@ VERSION := $(shell sed -n "s/^project.vavirave VERSION \([0-9.]*\).*/\1/p" CMake
 # CI treats warnings as errors.
 CONFIGURE_FLAGS := $(if $(CI),-DVAVIRAVE_WERROR=ON)
 
-.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install uninstall web web-test web-bench web-large
+.PHONY: all deps build demo test asan bench fuzz fuzz-long clean install uninstall web web-test web-bench web-large web-screenshot
 
 all: build
 
@@ -208,3 +208,10 @@ web-large: web build
 	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES) $(SOUND_TEST_PACKAGES)
 	cd tests/web && npm ci --no-audit --no-fund --silent
 	node web/bench/run_large_file_bench.mjs build/web build/default/cli/vavirave
+
+# The README's picture of the page (doc/web-page-screenshot.png), a frame of
+# the demo's compressed clip shown, at 1280x720.
+web-screenshot: web build
+	@sh scripts/install-packages.sh --no-recommends $(WEB_TEST_PACKAGES)
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node tests/web/page_screenshot.mjs build/web build/default/cli/vavirave doc/web-page-screenshot.png
