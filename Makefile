@@ -186,6 +186,7 @@ web-test: web build
 	for t in $(WEB_WASM_TESTS); do (cd build/wasm/tests && node $$t.js --gtest_brief=1) || exit 1; done
 	node tests/web/wasm_decode_test.mjs build/wasm build/default/cli/vavirave
 	node tests/web/page_test.mjs build/web build/default/cli/vavirave
+	node tests/web/changed_file_test.mjs build/web build/default/cli/vavirave
 
 # 1080p decoding through the driver: WebAssembly under node and in a
 # Chromium worker beside the native build's plain routines, interleaved,

@@ -47,11 +47,24 @@ class SlicedReads {
   }
 }
 
-// Has the file system read `node` (a mounted File) through SlicedReads.
-function readInSlices(node) {
+// Emscripten's errno for an input/output error.
+const EIO = 29;
+
+// Has the module's file system `FS` read `node` (a mounted File) through
+// SlicedReads. A File changed or gone since it was picked cannot be read
+// (NotReadableError): the reader is told EIO, as by a failing disk, and
+// says so in its own words.
+function readInSlices(node, FS) {
   const reads = new SlicedReads(node.contents);
   node.stream_ops = {
     ...node.stream_ops,
-    read: (stream, buffer, offset, length, position) => reads.read(buffer, offset, length, position),
+    read: (stream, buffer, offset, length, position) => {
+      try {
+        return reads.read(buffer, offset, length, position);
+      } catch (error) {
+        if (error instanceof DOMException) throw new FS.ErrnoError(EIO);
+        throw error;
+      }
+    },
   };
 }

@@ -13,6 +13,7 @@ const OUTPUT = '/output';
 let api = null;
 let moduleReady = null;
 let openPath = null;
+let openName = null;
 let saving = null;  // {cancelled}
 
 function load() {
@@ -54,15 +55,18 @@ function mount(file) {
   }
   FS.mount(api.module.WORKERFS, { files: [file] }, INPUT);
   openPath = `${INPUT}/${file.name}`;
-  readInSlices(FS.lookupPath(openPath).node);
+  openName = file.name;
+  readInSlices(FS.lookupPath(openPath).node, FS);
   return openPath;
 }
 
+// Messages name the file as the person knows it, not where it is mounted.
+function named(text) {
+  return openPath === null ? text : text.split(openPath).join(openName);
+}
+
 function open(file) {
-  const path = mount(file);
-  // Messages name the file as the person knows it, not where it is mounted.
-  const named = (text) => text.split(path).join(file.name);
-  const failed = api.open(path) !== 0;
+  const failed = api.open(mount(file)) !== 0;
   const reply = {
     type: 'opened',
     name: file.name,
@@ -88,7 +92,7 @@ function show(frame, request) {
   const failed = api.show(frame) !== 0;
   const { pixels } = request;
   new Uint8Array(pixels).set(api.module.HEAPU8.subarray(api.rgba(), api.rgba() + pixels.byteLength));
-  postMessage({ type: 'frame', frame, request: request.id, queue: request.queue, error: failed ? api.error() : '',
+  postMessage({ type: 'frame', frame, request: request.id, queue: request.queue, error: failed ? named(api.error()) : '',
     pixels }, [pixels]);
 }
 
@@ -96,7 +100,7 @@ function readSound(offset, count, id) {
   const failed = api.soundRead(offset, count) !== 0;
   const start = api.soundBytes();
   const bytes = api.module.HEAPU8.slice(start, start + api.soundSize());
-  postMessage({ type: 'sound', id, offset, error: failed ? api.error() : '', bytes }, [bytes.buffer]);
+  postMessage({ type: 'sound', id, offset, error: failed ? named(api.error()) : '', bytes }, [bytes.buffer]);
 }
 
 const SAVE_KINDS = { avi16: 0, avi24: 1, y4m: 2, wav: 3, repaired: 4 };
@@ -105,7 +109,7 @@ const SAVE_KINDS = { avi16: 0, avi24: 1, y4m: 2, wav: 3, repaired: 4 };
 function save(kind, name, total, reply) {
   const path = `${OUTPUT}/${name}`;
   if (api.saveBegin(SAVE_KINDS[kind], path) !== 0) {
-    postMessage({ type: 'saved', kind, reply, error: api.error() });
+    postMessage({ type: 'saved', kind, reply, error: named(api.error()) });
     return;
   }
   saving = { cancelled: false };
@@ -119,7 +123,7 @@ function save(kind, name, total, reply) {
     const state = api.saveStep(SAVE_FRAMES_PER_STEP);
     if (state < 0) {
       saving = null;
-      postMessage({ type: 'saved', kind, reply, error: api.error() });
+      postMessage({ type: 'saved', kind, reply, error: named(api.error()) });
       return;
     }
     if (state === 0) {
