@@ -10,7 +10,7 @@
 #include "media/avi/byte_source.h"
 #include "media/common/file_io.h"
 #include "media/common/little_endian.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
