@@ -28,7 +28,7 @@ const MEMORY_LIMIT = 300 * 2 ** 20;
 const SAMPLE_MS = 200;
 
 const [siteArg, toolArg, opensArg] = process.argv.slice(2);
-const opens = Number(opensArg ?? 7);
+const opens = Number(opensArg ?? 5);
 const tool = new Tool(resolve(toolArg));
 
 const median = (values) => {
