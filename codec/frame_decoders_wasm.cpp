@@ -37,6 +37,8 @@ struct Constants : yuv_to_rgb_wasm::Constants {
   v128_t lumaLowNibbles = Unfolded(wasm_i32x4_splat(0x000F0F0F));
   v128_t lumaHighNibble = Unfolded(wasm_i32x4_splat(0x0F000000));
   v128_t bytesUp = Unfolded(wasm_i32x4_splat(0x01010101));
+  v128_t lumaOrder = Unfolded(wasm_i8x16_make(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11));
+  v128_t chromaOrder = Unfolded(wasm_i8x16_make(0, 3, 6, 9, 1, 4, 7, 10, 0, 3, 6, 9, 1, 4, 7, 10));
   // Truncated.
   v128_t chromaHigh = Unfolded(Bytes(0xE0));
   v128_t chromaLow = Unfolded(Bytes(0x18));
@@ -128,11 +130,11 @@ inline Pixels CompressedFour(const uint8_t* in, v128_t lumaSteps, v128_t chromaS
   const v128_t codes = wasm_v128_load(in);
   // Pixel k's luma code: the low nibbles of group bytes 0, 1, 2, then the
   // high nibble of byte 2, which a 32-bit shift brings down into byte 3.
-  const v128_t lumaBytes = wasm_i8x16_shuffle(codes, codes, 0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11);
+  const v128_t lumaBytes = wasm_i8x16_swizzle(codes, c.lumaOrder);
   const v128_t lumaCodes = wasm_v128_or(wasm_v128_and(lumaBytes, c.lumaLowNibbles),
                                         wasm_v128_and(wasm_u32x4_shr(lumaBytes, 4), c.lumaHighNibble));
   // U codes in the high nibbles of the groups' bytes 0, V of bytes 1.
-  const v128_t chromaBytes = wasm_i8x16_shuffle(codes, codes, 0, 3, 6, 9, 1, 4, 7, 10, 0, 3, 6, 9, 1, 4, 7, 10);
+  const v128_t chromaBytes = wasm_i8x16_swizzle(codes, c.chromaOrder);
   v128_t luma = wasm_i8x16_swizzle(lumaSteps, lumaCodes);
   v128_t chroma = wasm_i8x16_swizzle(chromaSteps, wasm_v128_and(wasm_u16x8_shr(chromaBytes, 4), c.nibbles));
   if (rowStart) {
