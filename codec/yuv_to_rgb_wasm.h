@@ -36,7 +36,10 @@ struct Constants {
   v128_t top5 = Unfolded(Bytes(0xF8));
   v128_t low5 = Unfolded(Bytes(0x1F));
   v128_t channelTop = Unfolded(Bytes(247));
-  v128_t lowBytes = Unfolded(Lanes16(0x00FF));
+  // Unpacking with a zero the compiler cannot see keeps the engine's one
+  // unpack instruction; with a known zero the compiler widens by its own
+  // shuffles, which the engine builds from immediates.
+  v128_t zero = Unfolded(wasm_i8x16_splat(0));
   v128_t termRounding = Unfolded(Lanes16(16));
   // Blue's factor in lanes 0-3, red's in 4-7.
   v128_t factors = Unfolded(wasm_i16x8_make(kBlueFactor, kBlueFactor, kBlueFactor, kBlueFactor, kRedFactor, kRedFactor,
@@ -110,13 +113,15 @@ inline Pixels Rgb555(v128_t luma, TermBytes blueTerm, TermBytes redTerm, const C
   const v128_t y = wasm_v128_and(luma, c.top5);
   const v128_t red = Channel(y, redTerm, c);
   const v128_t blue = Channel(y, blueTerm, c);
-  // Green in 16-bit lanes, the even pixels' from the low bytes, the odd
-  // ones' from the high bytes, then put back in order.
-  const v128_t evenGreen = Green(wasm_u16x8_shr(wasm_v128_and(y, c.lowBytes), 3), wasm_v128_and(red, c.lowBytes),
-                                 wasm_v128_and(blue, c.lowBytes), c);
-  const v128_t oddGreen = Green(wasm_u16x8_shr(y, 11), wasm_u16x8_shr(red, 8), wasm_u16x8_shr(blue, 8), c);
-  const v128_t firstGreen = wasm_i16x8_shuffle(evenGreen, oddGreen, 0, 8, 1, 9, 2, 10, 3, 11);
-  const v128_t secondGreen = wasm_i16x8_shuffle(evenGreen, oddGreen, 4, 12, 5, 13, 6, 14, 7, 15);
+  // Green in 16-bit lanes: pixels 0-7, then 8-15.
+  const auto low = [&](v128_t bytes) {
+    return wasm_i8x16_shuffle(bytes, c.zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  };
+  const auto high = [&](v128_t bytes) {
+    return wasm_i8x16_shuffle(bytes, c.zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+  };
+  const v128_t firstGreen = Green(wasm_u16x8_shr(low(y), 3), low(red), low(blue), c);
+  const v128_t secondGreen = Green(wasm_u16x8_shr(high(y), 3), high(red), high(blue), c);
   // Blue bits 7-3 in bits 4-0 of a pixel, red's in bits 14-10: as bytes,
   // blue / 8 below and (red & 0xF8) / 2 above (an exact average with 0).
   const v128_t blueField = wasm_v128_and(wasm_u16x8_shr(blue, 3), c.low5);
