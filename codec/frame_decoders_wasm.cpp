@@ -25,7 +25,6 @@ constexpr uint32_t kChunkGroups = 4;
 constexpr uint32_t kChunkBytesOut = 2 * kPixelsPerGroup * kChunkGroups;
 
 using yuv_to_rgb_wasm::Bytes;
-using yuv_to_rgb_wasm::Lanes16;
 using yuv_to_rgb_wasm::Pixels;
 using yuv_to_rgb_wasm::Unfolded;
 
@@ -37,12 +36,20 @@ struct Constants : yuv_to_rgb_wasm::Constants {
   v128_t lumaLowNibbles = Unfolded(wasm_i32x4_splat(0x000F0F0F));
   v128_t lumaHighNibble = Unfolded(wasm_i32x4_splat(0x0F000000));
   v128_t bytesUp = Unfolded(wasm_i32x4_splat(0x01010101));
+  // Byte orders for swizzles: a shuffle whose lanes are no unpack or byte
+  // alignment the engine knows costs it a constant built from immediates.
   v128_t lumaOrder = Unfolded(wasm_i8x16_make(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11));
   v128_t chromaOrder = Unfolded(wasm_i8x16_make(0, 3, 6, 9, 1, 4, 7, 10, 0, 3, 6, 9, 1, 4, 7, 10));
   // Truncated.
   v128_t chromaHigh = Unfolded(Bytes(0xE0));
   v128_t chromaLow = Unfolded(Bytes(0x18));
+  v128_t truncatedSides = Unfolded(wasm_i8x16_make(1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15, 2, 6, 10, 14));
   // Packed: shifts as multiples, U's in 32-bit lane 0 and V's in lane 1.
+  v128_t packedLumaOrder = Unfolded(wasm_i8x16_make(0, 1, 3, 3, 5, 2, 4, 4, 6, 7, 9, 9, 11, 8, 10, 10));
+  // Bytes s0, s1 and s2 of groups 0 and 1 from the first load, of groups 2
+  // and 3 from the second (swizzle lanes past 15 give 0).
+  v128_t packedSidesFirst = Unfolded(wasm_i8x16_make(0, 6, 16, 16, 1, 7, 16, 16, 2, 8, 16, 16, 16, 16, 16, 16));
+  v128_t packedSidesSecond = Unfolded(wasm_i8x16_make(16, 16, 0, 6, 16, 16, 1, 7, 16, 16, 2, 8, 16, 16, 16, 16));
   v128_t packedLumaShifts = Unfolded(wasm_i16x8_make(16, 1, 16, 1, 16, 1, 16, 1));
   v128_t byte1Bits = Unfolded(wasm_i32x4_make(static_cast<int32_t>(0xC0C0C0C0), 0x30303030, 0, 0));
   v128_t byte0Bits = Unfolded(wasm_i32x4_make(0x0C0C0C0C, 0x03030303, 0, 0));
@@ -176,7 +183,7 @@ inline Pixels TruncatedFour(const uint8_t* in, const Constants& c) {
   const v128_t s = wasm_v128_load(in);
   const v128_t luma = wasm_i16x8_shl(wasm_i8x16_shuffle(s, s, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14), 3);
   // Bytes s1 and s0 of the groups in 0-7, s3 and s2 in 8-15.
-  const v128_t sides = wasm_i8x16_shuffle(s, s, 1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15, 2, 6, 10, 14);
+  const v128_t sides = wasm_i8x16_swizzle(s, c.truncatedSides);
   const v128_t low = wasm_i64x2_shuffle(sides, sides, 1, 1);
   const v128_t chroma =
       wasm_v128_or(wasm_v128_and(sides, c.chromaHigh), wasm_v128_and(wasm_u16x8_shr(low, 3), c.chromaLow));
@@ -196,16 +203,14 @@ inline Pixels PackedFour(const uint8_t* in, const Constants& c) {
   // Each pixel's luma in the high byte of a 16-bit lane: s1:s0 and s2:s5
   // shifted up by four (multiplied by 16), s3 and s4 as they are.
   const auto lumaLanes = [&](v128_t groups) {
-    return wasm_u16x8_shr(
-        wasm_i16x8_mul(wasm_i8x16_shuffle(groups, groups, 0, 1, 3, 3, 5, 2, 4, 4, 6, 7, 9, 9, 11, 8, 10, 10),
-                       c.packedLumaShifts),
-        8);
+    return wasm_u16x8_shr(wasm_i16x8_mul(wasm_i8x16_swizzle(groups, c.packedLumaOrder), c.packedLumaShifts), 8);
   };
   const v128_t luma = wasm_u8x16_narrow_i16x8(lumaLanes(a), lumaLanes(b));
   // Bytes s0, s1 and s2 of the four groups in 32-bit lanes 0, 1 and 2, each
   // then repeated in U's lane and V's, where masks pick the bits and
   // multiples move them into place.
-  const v128_t sides = wasm_i8x16_shuffle(a, b, 0, 6, 16, 22, 1, 7, 17, 23, 2, 8, 18, 24, 0, 0, 0, 0);
+  const v128_t sides =
+      wasm_v128_or(wasm_i8x16_swizzle(a, c.packedSidesFirst), wasm_i8x16_swizzle(b, c.packedSidesSecond));
   const v128_t s0 = wasm_i32x4_shuffle(sides, sides, 0, 0, 0, 0);
   const v128_t s1 = wasm_i32x4_shuffle(sides, sides, 1, 1, 1, 1);
   const v128_t s2 = wasm_i32x4_shuffle(sides, sides, 2, 2, 2, 2);

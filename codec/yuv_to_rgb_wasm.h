@@ -21,11 +21,12 @@ inline constexpr int16_t kRedFactor = 361;   // of V
 inline v128_t Bytes(uint8_t value) { return wasm_i8x16_splat(static_cast<int8_t>(value)); }
 inline v128_t Lanes16(int16_t value) { return wasm_i16x8_splat(value); }
 
-// `value`, read back from memory. Chromium's engine builds every vector
-// constant it can see from immediates at each use, inside the loop, at
-// several instructions a time; a vector it has to read stays in a register
-// or on the stack instead (measured). The twins read their constants this
-// way once per frame.
+// `value`, read back from memory, so that neither the compiler nor the
+// engine takes it for a constant. Chromium's engine builds every vector
+// constant it can see from immediates at each use inside the loop, several
+// instructions a time; a vector it has to read stays in a register or on
+// the stack instead (measured in Chromium: a tenth of the Compressed
+// twin's time). The twins read their constants this way once per frame.
 inline v128_t Unfolded(v128_t value) {
   volatile v128_t slot = value;
   return slot;
