@@ -48,6 +48,8 @@ struct DecoderState {
   // upstream (guarded by the stream lock).
   GstFlowReturn pushFlow = GST_FLOW_OK;
   BitmapInfoHeader format;
+  // The base class's chain function, which Chain wraps.
+  GstPadChainFunction baseChain = nullptr;
   // A frame the driver refused ended the stream: the frames after it are
   // dropped, at the end of the stream too, until a flush.
   bool failed = false;
@@ -369,6 +371,17 @@ GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
 
 GstFlowReturn Drain(GstVideoDecoder* decoder) { return FinishAll(decoder); }
 
+// Every buffer from upstream: the push task waits while it comes in (only
+// the streaming thread replaces the workers, on new caps).
+GstFlowReturn Chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
+  DecoderState& state = StateOf(GST_VIDEO_DECODER(parent));
+  const std::shared_ptr<FrameWorkers> workers = state.workers;
+  if (workers) workers->SetArriving(true);
+  const GstFlowReturn flow = state.baseChain(pad, parent, buffer);
+  if (workers) workers->SetArriving(false);
+  return flow;
+}
+
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
   if (id != kPropThreads) {
     G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -441,5 +454,8 @@ static void zyuv_dec_class_init(ZyuvDecClass* klass) {
 static void zyuv_dec_init(ZyuvDec* decoder) {
   decoder->state = new DecoderState();
   decoder->state->threads = DefaultThreads();
+  GstPad* sink = GST_VIDEO_DECODER_SINK_PAD(decoder);
+  decoder->state->baseChain = GST_PAD_CHAINFUNC(sink);
+  gst_pad_set_chain_function(sink, Chain);
   gst_video_decoder_set_packetized(GST_VIDEO_DECODER(decoder), TRUE);
 }
