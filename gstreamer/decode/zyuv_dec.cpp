@@ -30,10 +30,14 @@ GstStaticPadTemplate sourceTemplate = GST_STATIC_PAD_TEMPLATE(
 // memory budget the tool's workers keep to as well: a worker's driver copy
 // holds a 16-bit buffer of the frame (its session's band is small); a slot
 // holds the frame's input (at most 2 bytes a pixel, a Truncated frame) and
-// its output buffer (BGR or RGB, the largest).
+// its output buffer (BGR or RGB, the largest); and the frames around the
+// slots take about another input's worth for each: the frames queued
+// upstream (decodebin's multiqueue, the demuxer's pool) and the output
+// buffers downstream is writing and the pool keeps.
 constexpr uint64_t kWorkerBytesPerPixel = 2;
 constexpr uint64_t kInputBytesPerPixel = 2;
 constexpr uint64_t kOutputBytesPerPixel = 3;
+constexpr uint64_t kAroundBytesPerPixel = 2;
 constexpr guint kMaxThreads = 256;
 
 enum { kPropThreads = 1 };
@@ -204,8 +208,8 @@ void ShapeWorkers(DecoderState& state) {
       uint64_t{static_cast<uint32_t>(state.format.biWidth)} * static_cast<uint32_t>(state.format.biHeight);
   // The stream's length is not known: as the tool shapes a long run.
   const guint threads = state.threads;
-  const PipelineShape shape =
-      ShapeFor(threads, SIZE_MAX, kWorkerBytesPerPixel * pixels, (kInputBytesPerPixel + kOutputBytesPerPixel) * pixels);
+  const PipelineShape shape = ShapeFor(threads, SIZE_MAX, kWorkerBytesPerPixel * pixels,
+                                       (kInputBytesPerPixel + kOutputBytesPerPixel + kAroundBytesPerPixel) * pixels);
   const size_t slots = shape.workers == 1 && threads == 1 ? 1 : shape.slots;
   if (state.workers && state.workers->Workers() == shape.workers && state.workers->Slots() == slots) return;
   // The push task lets go of the old ones when it wakes.
