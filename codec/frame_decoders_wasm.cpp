@@ -44,12 +44,13 @@ struct Constants : yuv_to_rgb_wasm::Constants {
   v128_t chromaHigh = Unfolded(Bytes(0xE0));
   v128_t chromaLow = Unfolded(Bytes(0x18));
   v128_t truncatedSides = Unfolded(wasm_i8x16_make(1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15, 2, 6, 10, 14));
-  // Packed: shifts as multiples, U's in 32-bit lane 0 and V's in lane 1.
+  // Packed.
   v128_t packedLumaOrder = Unfolded(wasm_i8x16_make(0, 1, 3, 3, 5, 2, 4, 4, 6, 7, 9, 9, 11, 8, 10, 10));
   // Bytes s0, s1 and s2 of groups 0 and 1 from the first load, of groups 2
   // and 3 from the second (swizzle lanes past 15 give 0).
   v128_t packedSidesFirst = Unfolded(wasm_i8x16_make(0, 6, 16, 16, 1, 7, 16, 16, 2, 8, 16, 16, 16, 16, 16, 16));
   v128_t packedSidesSecond = Unfolded(wasm_i8x16_make(16, 16, 0, 6, 16, 16, 1, 7, 16, 16, 2, 8, 16, 16, 16, 16));
+  // Shifts as multiples; U's bits in 32-bit lane 0, V's in lane 1.
   v128_t packedLumaShifts = Unfolded(wasm_i16x8_make(16, 1, 16, 1, 16, 1, 16, 1));
   v128_t byte1Bits = Unfolded(wasm_i32x4_make(static_cast<int32_t>(0xC0C0C0C0), 0x30303030, 0, 0));
   v128_t byte0Bits = Unfolded(wasm_i32x4_make(0x0C0C0C0C, 0x03030303, 0, 0));
