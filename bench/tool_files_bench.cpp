@@ -1,14 +1,14 @@
 // Whole runs of the vavirave program at 1920x1080, input and output files on
 // a memory file system, beside their limit measured in the same run: the raw
-// codec routines on the same frames, and a plain write of the same bytes to
-// a new file there (for encode also the reading of the input). The tool
-// reads, codes and writes at once, so a run with N workers is given against
-// the slowest of those stages alone: the larger of codec time / N and the
-// write (and the read), never their sum. Counters: x_limit, the median of
-// the rounds' limit over the run's time (1 is as fast as the limit), with
-// its quartiles; peak_MiB, the run's largest resident memory; and seconds
-// per frame. A run's output is removed after it, and the folder when the
-// program ends, even when a run fails.
+// codec routines on the same frames, and a plain write of the same bytes,
+// from the cache, to a new file there (for encode also the reading of the
+// input). The tool reads, codes and writes at once, so a run with N workers
+// is given against the slowest of those stages alone: the larger of codec
+// time / N and the write (and the read), never their sum. Counters:
+// x_limit, the median of the rounds' limit over the run's time (1 is as
+// fast as the limit), with its quartiles; peak_MiB, the run's largest
+// resident memory; and seconds per frame. A run's output is removed after
+// it, and the folder when the program ends, even when a run fails.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -208,15 +208,32 @@ const Workspace& Space() {
   return space;
 }
 
-// A plain write of `frames` frames of `bytes` each from memory to a new file
-// in the workspace, removed afterwards.
+// Reads a byte of every cache line of `bytes`, which brings them into the
+// cache as the decoding of a frame leaves it there.
+void Warm(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kLineBytes = 64;
+  uint8_t sum = 0;
+  for (size_t i = 0; i < bytes.size(); i += kLineBytes) sum = static_cast<uint8_t>(sum ^ bytes[i]);
+  benchmark::DoNotOptimize(sum);
+}
+
+// A plain write of `frames` frames, going round `pieces`, from memory to a
+// new file in the workspace, removed afterwards. The tool writes a frame
+// soon after it is made, from the cache: each piece is read into the cache
+// before its write, untimed, so that the time is the write's alone (from
+// out of the cache, the clip's 50 MB of 1080p pictures, a write took 10 to
+// 15 % longer: a limit the tool could pass).
 double PlainWriteSeconds(const Workspace& space, const std::vector<std::vector<uint8_t>>& pieces, size_t frames) {
   const std::string path = space.File("plain.out");
-  const auto start = Clock::now();
+  auto start = Clock::now();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + path);
+  double seconds = 0;
   for (size_t i = 0; i < frames; ++i) {
     const std::vector<uint8_t>& piece = pieces[i % pieces.size()];
+    seconds += SecondsSince(start);
+    Warm(piece);
+    start = Clock::now();
     for (size_t done = 0; done < piece.size();) {
       const ssize_t put = ::write(fd, piece.data() + done, piece.size() - done);
       if (put <= 0) throw std::runtime_error("cannot write " + path);
@@ -224,7 +241,7 @@ double PlainWriteSeconds(const Workspace& space, const std::vector<std::vector<u
     }
   }
   ::close(fd);
-  const double seconds = SecondsSince(start);
+  seconds += SecondsSince(start);
   ::unlink(path.c_str());
   return seconds;
 }
