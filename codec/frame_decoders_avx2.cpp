@@ -59,33 +59,45 @@ VAVIRAVE_AVX2 inline __m256i BothLanes(const uint8_t* sixteen) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
 
+using yuv_to_rgb_avx2::ChromaTerms;
+
 // The blue and red terms of chroma samples whose bits 7-3 are bits 15-11
 // of their words (the bits below are ignored), U in words 0-3 of a lane, V
 // in words 4-7: the blue terms in words 0-3, the red ones in 4-7.
-VAVIRAVE_AVX2 inline __m256i TermsOfTops(__m256i tops) {
-  return yuv_to_rgb_avx2::ChromaTerm(yuv_to_rgb_avx2::SignedTop5(tops), yuv_to_rgb_avx2::kBlueRedFromUv);
+VAVIRAVE_AVX2 inline ChromaTerms TermsOfTops(__m256i tops) {
+  return yuv_to_rgb_avx2::ChromaTermsOfTops(tops, yuv_to_rgb_avx2::kBlueRedFromUv, yuv_to_rgb_avx2::kBlueRedHalves);
 }
 
 // The chroma terms of four groups of each row, from their two's-complement
 // samples (U in bytes 0-3, V in 4-7 of each lane): words 0-3 the blue terms,
 // 4-7 the red ones. A group's four pixels share them, so they are computed
 // once for the group rather than in every pixel's lane.
-VAVIRAVE_AVX2 inline __m256i ChromaTerms(__m256i twosComplement) {
+VAVIRAVE_AVX2 inline ChromaTerms TermsOfSamples(__m256i twosComplement) {
   return TermsOfTops(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
 }
 
-// Two groups' blue and red terms (words 0-3 blue, 4-7 red, as above) to
-// their pixels' lanes, the lane's groups 0 and 1 or 2 and 3, within each lane.
-constexpr ByteTable kSpreadPairBlue = GroupMoves({0, 1, 0, 1, 0, 1, 0, 1}, 2, 0);
-constexpr ByteTable kSpreadPairRed = GroupMoves({8, 9, 8, 9, 8, 9, 8, 9}, 2, 0);
-constexpr ByteTable kSpreadLaterPairBlue = GroupMoves({4, 5, 4, 5, 4, 5, 4, 5}, 2, 0);
-constexpr ByteTable kSpreadLaterPairRed = GroupMoves({12, 13, 12, 13, 12, 13, 12, 13}, 2, 0);
+// Two groups' terms (words 0-3 blue, 4-7 red, as above) to their pixels'
+// lanes as (red, blue << 8) byte pairs, the lane's groups from `firstGroup`
+// on (0 or 2), within each lane.
+constexpr ByteTable TermPairs(int firstGroup) {
+  ByteTable table{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int pixel = 0; pixel < 8; ++pixel) {
+      const int group = firstGroup + pixel / 4;
+      table.bytes[16 * lane + 2 * pixel] = static_cast<int8_t>(2 * (4 + group));
+      table.bytes[16 * lane + 2 * pixel + 1] = static_cast<int8_t>(2 * group);
+    }
+  }
+  return table;
+}
+constexpr ByteTable kEarlyTermPairs = TermPairs(0);
+constexpr ByteTable kLaterTermPairs = TermPairs(2);
 
-// Eight pixels of each lane's row from their luma in the words' low bytes
-// and the lane's terms spread by `blue` and `red`.
-VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i luma, __m256i terms, const ByteTable& blue, const ByteTable& red) {
-  return yuv_to_rgb_avx2::Rgb555FromTerms(luma, _mm256_shuffle_epi8(terms, LoadByteTable(blue)),
-                                          _mm256_shuffle_epi8(terms, LoadByteTable(red)));
+// Eight pixels of each lane's row from their luma pairs (LumaPairs) and the
+// lane's terms spread by `pairs`.
+VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i lumaPairs, const ChromaTerms& terms, const ByteTable& pairs) {
+  return yuv_to_rgb_avx2::Rgb555FromTerms(lumaPairs, _mm256_shuffle_epi8(terms.positive, LoadByteTable(pairs)),
+                                          _mm256_shuffle_epi8(terms.negative, LoadByteTable(pairs)));
 }
 
 // Four groups of each row (12 bytes at each of `first` and `second`, which
@@ -96,13 +108,12 @@ VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint
       _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
-  const __m256i terms = ChromaTerms(samples.uv);
+  const ChromaTerms terms = TermsOfSamples(samples.uv);
   // Each lane stays its own row until the end: pixels 0-7 of both rows,
   // then 8-15, swapped into one vector per row.
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i early = PixelsOfTerms(_mm256_unpacklo_epi8(samples.y, zero), terms, kSpreadPairBlue, kSpreadPairRed);
-  const __m256i later =
-      PixelsOfTerms(_mm256_unpackhi_epi8(samples.y, zero), terms, kSpreadLaterPairBlue, kSpreadLaterPairRed);
+  const __m256i luma = _mm256_and_si256(samples.y, Bytes(static_cast<int8_t>(0xF8)));
+  const __m256i early = PixelsOfTerms(_mm256_unpacklo_epi8(luma, luma), terms, kEarlyTermPairs);
+  const __m256i later = PixelsOfTerms(_mm256_unpackhi_epi8(luma, luma), terms, kLaterTermPairs);
   return {_mm256_permute2x128_si256(early, later, 0x20), _mm256_permute2x128_si256(early, later, 0x31)};
 }
 
@@ -186,8 +197,8 @@ constexpr ByteTable GroupChromaWords(int firstGroup, int inBytes, int uLow, int 
   return t;
 }
 
-VAVIRAVE_AVX2 inline __m256i PixelsOfGroupTerms(__m256i luma, __m256i terms) {
-  return PixelsOfTerms(luma, terms, kSpreadPairBlue, kSpreadPairRed);
+VAVIRAVE_AVX2 inline __m256i PixelsOfGroupTerms(__m256i luma, const ChromaTerms& terms) {
+  return PixelsOfTerms(yuv_to_rgb_avx2::LumaPairs(luma), terms, kEarlyTermPairs);
 }
 
 // Truncated: Y bits 7-3 in the low five bits of bytes 1, 0, 3, 2; U bits
@@ -222,16 +233,8 @@ constexpr ByteTable kPackedLuma = GroupMoves({0, 1, 3, kNone, 5, 2, 4, kNone}, 6
 constexpr ByteTable kPackedFirstWord = GroupChromaWords(0, 6, 0, 1, 0, 1);
 constexpr ByteTable kPackedThirdByte = GroupChromaWords(0, 6, kNone, 2, kNone, 2);
 
-// Words 0-3 of each lane `u`, words 4-7 `v`: a constant for each sample.
-constexpr ByteTable UvWords(int u, int v) {
-  ByteTable t{};
-  for (int word = 0; word < 16; ++word) {
-    const auto value = static_cast<uint16_t>(word % 8 < 4 ? u : v);
-    t.bytes[2 * word] = static_cast<int8_t>(value & 0xFF);
-    t.bytes[2 * word + 1] = static_cast<int8_t>(value >> 8);
-  }
-  return t;
-}
+using yuv_to_rgb_avx2::UvWords;
+
 // A multiply moves the s0 bits up to bits 13-12 while the s1 bits stay or
 // move by two (the copies that land elsewhere fall below bit 11 or off the
 // top); a high multiply moves s2's bit to bit 11. Bits below 11 are not read.
