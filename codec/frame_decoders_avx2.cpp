@@ -47,11 +47,22 @@ constexpr uint32_t WholeChunks(uint32_t groups, size_t readable, unsigned groupB
 using compressed_sums_avx2::Samples;
 using compressed_sums_avx2::Steps;
 
-// The pixels of four groups of each row.
+// The pixels of four groups of each row, the rows in the lanes: pixels
+// 0-7 of both rows, then pixels 8-15.
 struct PixelPair {
-  __m256i first;
-  __m256i second;
+  __m256i early;
+  __m256i later;
 };
+
+// Each row's 16 pixels as two halves: stored straight from the lanes, they
+// need no shuffle to gather a row into one vector.
+VAVIRAVE_AVX2 inline void StorePixelPair(uint8_t* firstOut, uint8_t* secondOut, const PixelPair& pixels) {
+  const auto at = [](uint8_t* out, int half) { return reinterpret_cast<__m128i*>(out + 16 * half); };
+  _mm_storeu_si128(at(firstOut, 0), _mm256_castsi256_si128(pixels.early));
+  _mm_storeu_si128(at(firstOut, 1), _mm256_castsi256_si128(pixels.later));
+  _mm_storeu_si128(at(secondOut, 0), _mm256_extracti128_si256(pixels.early, 1));
+  _mm_storeu_si128(at(secondOut, 1), _mm256_extracti128_si256(pixels.later, 1));
+}
 
 VAVIRAVE_AVX2 inline __m256i Bytes(int8_t value) { return _mm256_set1_epi8(value); }
 
@@ -109,12 +120,9 @@ VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
   const ChromaTerms terms = TermsOfSamples(samples.uv);
-  // Each lane stays its own row until the end: pixels 0-7 of both rows,
-  // then 8-15, swapped into one vector per row.
   const __m256i luma = _mm256_and_si256(samples.y, Bytes(static_cast<int8_t>(0xF8)));
-  const __m256i early = PixelsOfTerms(_mm256_unpacklo_epi8(luma, luma), terms, kEarlyTermPairs);
-  const __m256i later = PixelsOfTerms(_mm256_unpackhi_epi8(luma, luma), terms, kLaterTermPairs);
-  return {_mm256_permute2x128_si256(early, later, 0x20), _mm256_permute2x128_si256(early, later, 0x31)};
+  return {PixelsOfTerms(_mm256_unpacklo_epi8(luma, luma), terms, kEarlyTermPairs),
+          PixelsOfTerms(_mm256_unpackhi_epi8(luma, luma), terms, kLaterTermPairs)};
 }
 
 constexpr unsigned kCompressedReadBytes = 16;
@@ -124,9 +132,8 @@ VAVIRAVE_AVX2 inline void DecodeWholeChunk(uint8_t* firstOut, uint8_t* secondOut
                                            const uint8_t* second, uint32_t g, const Steps& steps, Samples& run,
                                            bool rowStart) {
   const size_t at = size_t{kCompressedGroupBytes} * g;
-  const PixelPair pixels = DecodeFourGroups(first + at, second + at, steps, run, rowStart);
-  StorePixels(firstOut + 2 * kPixelsPerGroup * g, pixels.first);
-  StorePixels(secondOut + 2 * kPixelsPerGroup * g, pixels.second);
+  StorePixelPair(firstOut + 2 * kPixelsPerGroup * g, secondOut + 2 * kPixelsPerGroup * g,
+                 DecodeFourGroups(first + at, second + at, steps, run, rowStart));
 }
 
 // Two rows of `groups` groups, the frame's rows ending at `end`; `second`
@@ -158,9 +165,8 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
     std::memcpy(codes[0], first + at, kCompressedGroupBytes * count);
     std::memcpy(codes[1], second + at, kCompressedGroupBytes * count);
     alignas(32) uint16_t pixels[2][kChunkPixels];
-    const PixelPair decoded = DecodeFourGroups(codes[0], codes[1], steps, run, g == 0);
-    StorePixels(reinterpret_cast<uint8_t*>(pixels[0]), decoded.first);
-    StorePixels(reinterpret_cast<uint8_t*>(pixels[1]), decoded.second);
+    StorePixelPair(reinterpret_cast<uint8_t*>(pixels[0]), reinterpret_cast<uint8_t*>(pixels[1]),
+                   DecodeFourGroups(codes[0], codes[1], steps, run, g == 0));
     std::memcpy(firstOut + 2 * kPixelsPerGroup * g, pixels[0], 2 * kPixelsPerGroup * count);
     std::memcpy(secondOut + 2 * kPixelsPerGroup * g, pixels[1], 2 * kPixelsPerGroup * count);
   }
