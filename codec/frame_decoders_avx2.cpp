@@ -82,9 +82,31 @@ VAVIRAVE_AVX2 inline ChromaTerms TermsOfTops(__m256i tops) {
 // The chroma terms of four groups of each row, from their two's-complement
 // samples (U in bytes 0-3, V in 4-7 of each lane): words 0-3 the blue terms,
 // 4-7 the red ones. A group's four pixels share them, so they are computed
-// once for the group rather than in every pixel's lane.
+// once for the group rather than in every pixel's lane. As ChromaTermsOfTops,
+// with the signs parted while the samples are bytes: 8k, its parts 8 max(k, 0)
+// and 8 max(-k, 0) (128 for k = -16 is the byte 0x80), then each part above
+// the byte d in a word is |k| 2^11 + d.
+constexpr ByteTable kHalvesBelowUv = [] {
+  ByteTable table{};
+  for (int i = 0; i < 32; ++i) {
+    const int sample = i % 16;
+    if (sample < 8) {
+      table.bytes[i] = static_cast<int8_t>(
+          yuv_to_rgb_avx2::HalfFor(sample < 4 ? yuv_to_rgb_avx2::kBlueFactor : yuv_to_rgb_avx2::kRedFactor));
+    }
+  }
+  return table;
+}();
+
 VAVIRAVE_AVX2 inline ChromaTerms TermsOfSamples(__m256i twosComplement) {
-  return TermsOfTops(_mm256_unpacklo_epi8(_mm256_setzero_si256(), twosComplement));
+  const __m256i k8 = _mm256_and_si256(twosComplement, Bytes(static_cast<int8_t>(0xF8)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i positive = _mm256_max_epi8(k8, zero);
+  const __m256i negative = _mm256_abs_epi8(_mm256_min_epi8(k8, zero));
+  const __m256i halves = LoadByteTable(kHalvesBelowUv);
+  const __m256i n = LoadByteTable(yuv_to_rgb_avx2::kBlueRedFromUv);
+  return {_mm256_mulhi_epu16(_mm256_unpacklo_epi8(halves, positive), n),
+          _mm256_mulhi_epu16(_mm256_unpacklo_epi8(halves, negative), n)};
 }
 
 // Two groups' terms (words 0-3 blue, 4-7 red, as above) to their pixels'
@@ -115,9 +137,8 @@ VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i lumaPairs, const ChromaTerms&
 // must hold 16); `run` holds the chroma as two's complement.
 VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint8_t* second, const Steps& steps,
                                                 Samples& run, bool rowStart) {
-  const __m256i codes =
-      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+  // Broadcasts are plain loads; a blend of them takes no shuffle.
+  const __m256i codes = _mm256_blend_epi32(BothLanes(first), BothLanes(second), 0xF0);
   const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
   const ChromaTerms terms = TermsOfSamples(samples.uv);
   const __m256i luma = _mm256_and_si256(samples.y, Bytes(static_cast<int8_t>(0xF8)));
