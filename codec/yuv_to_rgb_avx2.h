@@ -52,7 +52,8 @@ inline constexpr ByteTable kRedBlueRestNegated = WordLanes((-13 & 0xFF) | (-2 & 
 inline constexpr ByteTable kFiveHundredth = WordLanes(33555);
 inline constexpr ByteTable kGreenField = WordLanes(0xFFE0);
 inline constexpr ByteTable kGreenMax = WordLanes(30 << 5);
-inline constexpr ByteTable kOneEach = WordLanes(0x0421);
+// FiveBits' 1 in each field, and the green maximum (see Rgb555FromTerms).
+inline constexpr ByteTable kOneEachAndGreenMax = WordLanes(0x0421 + (30 << 5));
 
 // The chroma terms of 16 lanes as magnitudes, each below 256 in its lane:
 // `positive` where the term is above 0, `negative` where below, 0 elsewhere.
@@ -102,18 +103,22 @@ VAVIRAVE_AVX2 inline __m256i Rgb555FromTerms(__m256i lumaPairs, __m256i positive
   const __m256i rest = _mm256_srai_epi16(_mm256_maddubs_epi16(redBlue, LoadByteTable(kRedBlueRestNegated)), 4);
   const __m256i luma853 = _mm256_mulhi_epu16(lumaPairs, LoadByteTable(kGreenFromLumaPair));
   const __m256i sixteenths = _mm256_subs_epu16(luma853, _mm256_sub_epi16(whole, rest));
-  // (q * 33555) >> 24 lands in the green field as (q * 33555) >> 19, its low five bits cleared.
-  const __m256i green = _mm256_min_epi16(
+  // (q * 33555) >> 24 lands in the green field as (q * 33555) >> 19, its
+  // low five bits cleared. Its minimum with 30 << 5, g, is taken as
+  // (30 << 5) - subs(30 << 5, g), the constant added with red and blue:
+  // the subtraction that joins green to them is then the only step after g.
+  const __m256i greenBelowMax = _mm256_subs_epu16(
+      LoadByteTableFromMemory(kGreenMax),
       _mm256_and_si256(_mm256_srli_epi16(_mm256_mulhi_epu16(sixteenths, LoadByteTableFromMemory(kFiveHundredth)), 3),
-                       LoadByteTableFromMemory(kGreenField)),
-      LoadByteTableFromMemory(kGreenMax));
+                       LoadByteTableFromMemory(kGreenField)));
   // Red bits 7-3 to bits 14-10 and blue bits 7-3 (bits 15-11 of the pair)
   // to bits 4-0. FiveBits adds 1 to each channel; no channel exceeds 30
-  // before it, so the adds do not carry. Green comes last, as it is ready last.
+  // before it, so the adds do not carry.
   const __m256i fields = _mm256_and_si256(redBlue, LoadByteTable(kRedBlueFields));
-  const __m256i redBlueBits = _mm256_add_epi16(
-      _mm256_or_si256(_mm256_slli_epi16(fields, 7), _mm256_srli_epi16(fields, 11)), LoadByteTableFromMemory(kOneEach));
-  return _mm256_add_epi16(redBlueBits, green);
+  const __m256i redBlueBits =
+      _mm256_add_epi16(_mm256_or_si256(_mm256_slli_epi16(fields, 7), _mm256_srli_epi16(fields, 11)),
+                       LoadByteTableFromMemory(kOneEachAndGreenMax));
+  return _mm256_sub_epi16(redBlueBits, greenBelowMax);
 }
 
 // Sixteen pixels: the table's entries for luma bits 7-3 of each 16-bit lane
