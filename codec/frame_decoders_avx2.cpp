@@ -84,8 +84,8 @@ VAVIRAVE_AVX2 inline ChromaTerms TermsOfTops(__m256i tops) {
 // 4-7 the red ones. A group's four pixels share them, so they are computed
 // once for the group rather than in every pixel's lane. As ChromaTermsOfTops,
 // with the signs parted while the samples are bytes: 8k, its parts 8 max(k, 0)
-// and 8 max(-k, 0) (128 for k = -16 is the byte 0x80), then each part above
-// the byte d in a word is |k| 2^11 + d.
+// and 8 max(k, 0) - 8k (128 for k = -16 is the byte 0x80, as the bytes wrap),
+// then each part above the byte d in a word is |k| 2^11 + d.
 constexpr ByteTable kHalvesBelowUv = [] {
   ByteTable table{};
   for (int i = 0; i < 32; ++i) {
@@ -100,9 +100,8 @@ constexpr ByteTable kHalvesBelowUv = [] {
 
 VAVIRAVE_AVX2 inline ChromaTerms TermsOfSamples(__m256i twosComplement) {
   const __m256i k8 = _mm256_and_si256(twosComplement, Bytes(static_cast<int8_t>(0xF8)));
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i positive = _mm256_max_epi8(k8, zero);
-  const __m256i negative = _mm256_abs_epi8(_mm256_min_epi8(k8, zero));
+  const __m256i positive = _mm256_max_epi8(k8, _mm256_setzero_si256());
+  const __m256i negative = _mm256_sub_epi8(positive, k8);
   const __m256i halves = LoadByteTable(kHalvesBelowUv);
   const __m256i n = LoadByteTable(yuv_to_rgb_avx2::kBlueRedFromUv);
   return {_mm256_mulhi_epu16(_mm256_unpacklo_epi8(halves, positive), n),
