@@ -132,13 +132,17 @@ VAVIRAVE_AVX2 inline __m256i PixelsOfTerms(__m256i lumaPairs, const ChromaTerms&
                                           _mm256_shuffle_epi8(terms.negative, LoadByteTable(pairs)));
 }
 
-// Four groups of each row (12 bytes at each of `first` and `second`, which
-// must hold 16); `run` holds the chroma as two's complement.
-VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint8_t* second, const Steps& steps,
-                                                Samples& run, bool rowStart) {
+// The samples of four groups of each row (12 bytes at each of `first` and
+// `second`, which must hold 16); `run` holds the chroma as two's complement.
+VAVIRAVE_AVX2 inline Samples FourGroupSamples(const uint8_t* first, const uint8_t* second, const Steps& steps,
+                                              Samples& run, bool rowStart) {
   // Broadcasts are plain loads; a blend of them takes no shuffle.
   const __m256i codes = _mm256_blend_epi32(BothLanes(first), BothLanes(second), 0xF0);
-  const Samples samples = compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
+  return compressed_sums_avx2::FourGroups(codes, steps, run, rowStart);
+}
+
+// The pixels of those groups.
+VAVIRAVE_AVX2 inline PixelPair PixelsOfSamples(const Samples& samples) {
   const ChromaTerms terms = TermsOfSamples(samples.uv);
   const __m256i luma = _mm256_and_si256(samples.y, Bytes(static_cast<int8_t>(0xF8)));
   return {PixelsOfTerms(_mm256_unpacklo_epi8(luma, luma), terms, kEarlyTermPairs),
@@ -146,15 +150,6 @@ VAVIRAVE_AVX2 inline PixelPair DecodeFourGroups(const uint8_t* first, const uint
 }
 
 constexpr unsigned kCompressedReadBytes = 16;
-
-// Groups g to g + 3 of two rows, read and written in place.
-VAVIRAVE_AVX2 inline void DecodeWholeChunk(uint8_t* firstOut, uint8_t* secondOut, const uint8_t* first,
-                                           const uint8_t* second, uint32_t g, const Steps& steps, Samples& run,
-                                           bool rowStart) {
-  const size_t at = size_t{kCompressedGroupBytes} * g;
-  StorePixelPair(firstOut + 2 * kPixelsPerGroup * g, secondOut + 2 * kPixelsPerGroup * g,
-                 DecodeFourGroups(first + at, second + at, steps, run, rowStart));
-}
 
 // Two rows of `groups` groups, the frame's rows ending at `end`; `second`
 // may be `first` again, with `secondOut` the same row of the bitmap.
@@ -170,13 +165,22 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
               _mm256_xor_si256(_mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second)), Bytes(-128))};
   const size_t readable = static_cast<size_t>(end - std::max(first, second));
   const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kCompressedGroupBytes, kCompressedReadBytes);
-  // The rows' first chunk apart, so that the loop has no test for it.
+  // The sums of each chunk are taken while the pixels of the one before
+  // are formed: those pixels' long chain of steps then starts from sums
+  // that are ready, rather than waiting for them in the processor.
   uint32_t g = 0;
   if (whole != 0) {
-    DecodeWholeChunk(firstOut, secondOut, first, second, 0, steps, run, true);
-    g = kChunkGroups;
+    Samples pending = FourGroupSamples(first, second, steps, run, true);
+    for (g = kChunkGroups; g < whole; g += kChunkGroups) {
+      const size_t at = size_t{kCompressedGroupBytes} * g;
+      const Samples next = FourGroupSamples(first + at, second + at, steps, run, false);
+      const size_t out = 2 * kPixelsPerGroup * (g - kChunkGroups);
+      StorePixelPair(firstOut + out, secondOut + out, PixelsOfSamples(pending));
+      pending = next;
+    }
+    const size_t out = 2 * kPixelsPerGroup * (g - kChunkGroups);
+    StorePixelPair(firstOut + out, secondOut + out, PixelsOfSamples(pending));
   }
-  for (; g < whole; g += kChunkGroups) DecodeWholeChunk(firstOut, secondOut, first, second, g, steps, run, false);
   // The last chunks: the loads above would pass the frame's end.
   for (; g < groups; g += kChunkGroups) {
     const uint32_t count = std::min(kChunkGroups, groups - g);
@@ -186,7 +190,7 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
     std::memcpy(codes[1], second + at, kCompressedGroupBytes * count);
     alignas(32) uint16_t pixels[2][kChunkPixels];
     StorePixelPair(reinterpret_cast<uint8_t*>(pixels[0]), reinterpret_cast<uint8_t*>(pixels[1]),
-                   DecodeFourGroups(codes[0], codes[1], steps, run, g == 0));
+                   PixelsOfSamples(FourGroupSamples(codes[0], codes[1], steps, run, g == 0)));
     std::memcpy(firstOut + 2 * kPixelsPerGroup * g, pixels[0], 2 * kPixelsPerGroup * count);
     std::memcpy(secondOut + 2 * kPixelsPerGroup * g, pixels[1], 2 * kPixelsPerGroup * count);
   }
