@@ -39,6 +39,24 @@ constexpr uint32_t WholeChunks(uint32_t groups, size_t readable, unsigned groupB
   return static_cast<uint32_t>(std::min<size_t>(groups / kChunkGroups, chunksRead));
 }
 
+// Chunks 0 to `chunks` - 1 (at least one) in two stages: `inputs` of each
+// chunk is taken while `finish` forms the pixels of the one before from
+// its inputs. The pixels' long chain of steps then starts from inputs that
+// are ready, rather than waiting for them in the processor, and more chunks
+// are in flight at once: with each chunk's pixels formed straight after its
+// own inputs, Compressed frames decoded a fifth slower, Truncated and
+// Packed ones a tenth.
+template <class Inputs, class Finish>
+VAVIRAVE_AVX2 inline void InTwoStages(uint32_t chunks, Inputs inputs, Finish finish) {
+  auto pending = inputs(0u);
+  for (uint32_t c = 1; c < chunks; ++c) {
+    const auto next = inputs(c);
+    finish(c - 1, pending);
+    pending = next;
+  }
+  finish(chunks - 1, pending);
+}
+
 // --- Compressed -----------------------------------------------------------
 
 // Two rows side by side, one in each 128-bit lane: the running sums are the
@@ -165,22 +183,19 @@ VAVIRAVE_AVX2 void DecodeCompressedRows(uint8_t* firstOut, uint8_t* secondOut, c
               _mm256_xor_si256(_mm256_setr_m128i(RowStartChroma(first), RowStartChroma(second)), Bytes(-128))};
   const size_t readable = static_cast<size_t>(end - std::max(first, second));
   const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kCompressedGroupBytes, kCompressedReadBytes);
-  // The sums of each chunk are taken while the pixels of the one before
-  // are formed: those pixels' long chain of steps then starts from sums
-  // that are ready, rather than waiting for them in the processor.
-  uint32_t g = 0;
   if (whole != 0) {
-    Samples pending = FourGroupSamples(first, second, steps, run, true);
-    for (g = kChunkGroups; g < whole; g += kChunkGroups) {
-      const size_t at = size_t{kCompressedGroupBytes} * g;
-      const Samples next = FourGroupSamples(first + at, second + at, steps, run, false);
-      const size_t out = 2 * kPixelsPerGroup * (g - kChunkGroups);
-      StorePixelPair(firstOut + out, secondOut + out, PixelsOfSamples(pending));
-      pending = next;
-    }
-    const size_t out = 2 * kPixelsPerGroup * (g - kChunkGroups);
-    StorePixelPair(firstOut + out, secondOut + out, PixelsOfSamples(pending));
+    InTwoStages(
+        whole / kChunkGroups,
+        [&](uint32_t chunk) VAVIRAVE_AVX2 {
+          const size_t at = size_t{kCompressedGroupBytes} * kChunkGroups * chunk;
+          return FourGroupSamples(first + at, second + at, steps, run, chunk == 0);
+        },
+        [&](uint32_t chunk, const Samples& samples) VAVIRAVE_AVX2 {
+          const size_t at = 2 * kChunkPixels * chunk;
+          StorePixelPair(firstOut + at, secondOut + at, PixelsOfSamples(samples));
+        });
   }
+  uint32_t g = whole;
   // The last chunks: the loads above would pass the frame's end.
   for (; g < groups; g += kChunkGroups) {
     const uint32_t count = std::min(kChunkGroups, groups - g);
@@ -227,8 +242,15 @@ constexpr ByteTable GroupChromaWords(int firstGroup, int inBytes, int uLow, int 
   return t;
 }
 
-VAVIRAVE_AVX2 inline __m256i PixelsOfGroupTerms(__m256i luma, const ChromaTerms& terms) {
-  return PixelsOfTerms(yuv_to_rgb_avx2::LumaPairs(luma), terms, kEarlyTermPairs);
+// What the 16 pixels of four groups are formed from: their luma (bits 7-3
+// of each lane's low byte, the other bits ignored) and their groups' terms.
+struct GroupInputs {
+  __m256i luma;
+  ChromaTerms terms;
+};
+
+VAVIRAVE_AVX2 inline __m256i PixelsOfInputs(const GroupInputs& inputs) {
+  return PixelsOfTerms(yuv_to_rgb_avx2::LumaPairs(inputs.luma), inputs.terms, kEarlyTermPairs);
 }
 
 // Truncated: Y bits 7-3 in the low five bits of bytes 1, 0, 3, 2; U bits
@@ -249,11 +271,10 @@ VAVIRAVE_AVX2 inline __m256i TruncatedChroma(__m256i lanes) {
   return _mm256_or_si256(Bits<0, 0xE000>(lanes), Bits<5, 0x1800>(lanes));
 }
 
-VAVIRAVE_AVX2 inline __m256i TruncatedPixels(const uint8_t* in) {
+VAVIRAVE_AVX2 inline GroupInputs TruncatedInputs(const uint8_t* in) {
   const __m256i source = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   const __m256i luma = _mm256_slli_epi16(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedLuma)), 3);
-  return PixelsOfGroupTerms(luma,
-                            TermsOfTops(TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedChroma)))));
+  return {luma, TermsOfTops(TruncatedChroma(_mm256_shuffle_epi8(source, LoadByteTable(kTruncatedChroma))))};
 }
 
 // Packed (bytes s0-s5): the luma of pixels 0 and 2 is bits 11-4 of s1:s0
@@ -275,7 +296,7 @@ constexpr ByteTable kPackedThirdMask = UvWords(0xFFFF, 0x0800);
 // Four groups take 24 bytes; the two 16-byte loads read 28.
 constexpr unsigned kPackedReadBytes = 28;
 
-VAVIRAVE_AVX2 inline __m256i PackedPixels(const uint8_t* in) {
+VAVIRAVE_AVX2 inline GroupInputs PackedInputs(const uint8_t* in) {
   const __m256i source =
       _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
@@ -286,12 +307,12 @@ VAVIRAVE_AVX2 inline __m256i PackedPixels(const uint8_t* in) {
   const __m256i tops = _mm256_or_si256(
       _mm256_mullo_epi16(_mm256_and_si256(first, LoadByteTable(kPackedFirstMask)), LoadByteTable(kPackedFirstMoves)),
       _mm256_and_si256(_mm256_mulhi_epu16(third, LoadByteTable(kPackedThirdMoves)), LoadByteTable(kPackedThirdMask)));
-  return PixelsOfGroupTerms(luma, TermsOfTops(tops));
+  return {luma, TermsOfTops(tops)};
 }
 
-// A Truncated or Packed frame, one row at a time: kPixels gives the 16
-// pixels of four groups and may read kReadBytes.
-template <unsigned kGroupBytes, unsigned kReadBytes, __m256i (*kPixels)(const uint8_t*)>
+// A Truncated or Packed frame, one row at a time: kInputs gives the inputs
+// of four groups and may read kReadBytes.
+template <unsigned kGroupBytes, unsigned kReadBytes, GroupInputs (*kInputs)(const uint8_t*)>
 VAVIRAVE_AVX2 void DecodeRows(uint8_t* destination, const uint8_t* source, uint16_t width, uint16_t height) {
   const uint32_t groups = width / kPixelsPerGroup;
   const size_t rowBytes = size_t{kGroupBytes} * groups;
@@ -303,15 +324,21 @@ VAVIRAVE_AVX2 void DecodeRows(uint8_t* destination, const uint8_t* source, uint1
     const uint8_t* in = source + (height - 1 - r) * rowBytes;
     const size_t readable = (r + 1) * rowBytes;
     const uint32_t whole = kChunkGroups * WholeChunks(groups, readable, kGroupBytes, kReadBytes);
-    uint32_t g = 0;
-    for (; g < whole; g += kChunkGroups) StorePixels(out + 2 * kPixelsPerGroup * g, kPixels(in + kGroupBytes * g));
+    if (whole != 0) {
+      InTwoStages(
+          whole / kChunkGroups,
+          [&](uint32_t chunk) VAVIRAVE_AVX2 { return kInputs(in + kGroupBytes * kChunkGroups * chunk); },
+          [&](uint32_t chunk, const GroupInputs& inputs)
+              VAVIRAVE_AVX2 { StorePixels(out + 2 * kChunkPixels * chunk, PixelsOfInputs(inputs)); });
+    }
+    uint32_t g = whole;
     // The last chunks: the loads above would pass the frame's end.
     for (; g < groups; g += kChunkGroups) {
       const uint32_t count = std::min(kChunkGroups, groups - g);
       uint8_t codes[kReadBytes] = {};
       std::memcpy(codes, in + kGroupBytes * g, kGroupBytes * count);
       alignas(32) uint16_t pixels[kChunkPixels];
-      StorePixels(reinterpret_cast<uint8_t*>(pixels), kPixels(codes));
+      StorePixels(reinterpret_cast<uint8_t*>(pixels), PixelsOfInputs(kInputs(codes)));
       std::memcpy(out + 2 * kPixelsPerGroup * g, pixels, 2 * kPixelsPerGroup * count);
     }
   }
@@ -348,12 +375,12 @@ void DecodeCompressedFrameAvx2(uint8_t* destination, const uint8_t* source, cons
 
 void DecodeTruncatedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*, uint16_t width,
                               uint16_t height) {
-  DecodeRows<kTruncatedGroupBytes, kTruncatedReadBytes, TruncatedPixels>(destination, source, width, height);
+  DecodeRows<kTruncatedGroupBytes, kTruncatedReadBytes, TruncatedInputs>(destination, source, width, height);
 }
 
 void DecodePackedFrameAvx2(uint8_t* destination, const uint8_t* source, uint16_t*, const uint16_t*, uint16_t width,
                            uint16_t height) {
-  DecodeRows<kPackedGroupBytes, kPackedReadBytes, PackedPixels>(destination, source, width, height);
+  DecodeRows<kPackedGroupBytes, kPackedReadBytes, PackedInputs>(destination, source, width, height);
 }
 
 #endif  // VAVIRAVE_AVX2_TWINS
