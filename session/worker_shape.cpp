@@ -29,6 +29,6 @@ PipelineShape ShapeFor(unsigned threads, size_t frames, uint64_t workerBytes, ui
   if (shape.workers == 1 && workerBytes + 2 * slotBytes > kPipelineMemory) return shape;
   const uint64_t spare =
       (kPipelineMemory - std::min(kPipelineMemory, shape.workers * perWorker)) / std::max<uint64_t>(slotBytes, 1);
-  shape.slots = shape.workers + static_cast<size_t>(std::clamp<uint64_t>(spare, 1, std::max(shape.workers, 3u)));
+  shape.slots = shape.workers + static_cast<size_t>(std::clamp<uint64_t>(spare, 1, shape.workers));
   return shape;
 }

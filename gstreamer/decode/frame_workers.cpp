@@ -69,8 +69,17 @@ void FrameWorkers::Pop() {
 
 bool FrameWorkers::WaitForOldest() {
   std::unique_lock lock(mutex_);
-  doneOne_.wait(lock, [&] { return interrupted_ || (InFlight() > 0 && done_[taken_ % jobs_.size()] != 0); });
+  doneOne_.wait(lock,
+                [&] { return interrupted_ || (!arriving_ && InFlight() > 0 && done_[taken_ % jobs_.size()] != 0); });
   return !interrupted_;
+}
+
+void FrameWorkers::SetArriving(bool arriving) {
+  {
+    std::lock_guard lock(mutex_);
+    arriving_ = arriving;
+  }
+  if (!arriving) doneOne_.notify_all();
 }
 
 void FrameWorkers::Interrupt() {

@@ -54,9 +54,14 @@ class FrameWorkers {
   FrameJob& Oldest();
   // Frees the oldest slot, once its frame is taken back.
   void Pop();
-  // Waits until the oldest frame in flight is decoded: true, or false once
-  // Interrupt is called (from then on at once).
+  // Waits until the oldest frame in flight is decoded and no frame is on its
+  // way in: true, or false once Interrupt is called (from then on at once).
   bool WaitForOldest();
+  // Whether the streaming thread is bringing a frame in. While it is, the
+  // one that waits in WaitForOldest lets it push: a push holds the stream
+  // lock for a whole write downstream, and pushes in a row would keep the
+  // streaming thread from handing the workers new frames.
+  void SetArriving(bool arriving);
   void Interrupt();
 
  private:
@@ -71,6 +76,7 @@ class FrameWorkers {
   size_t taken_ = 0;
   bool stop_ = false;
   bool interrupted_ = false;
+  bool arriving_ = false;
   std::mutex mutex_;
   std::condition_variable submittedOne_;  // workers wait here
   std::condition_variable doneOne_;       // those that take frames back wait here

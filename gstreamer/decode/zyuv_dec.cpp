@@ -30,10 +30,14 @@ GstStaticPadTemplate sourceTemplate = GST_STATIC_PAD_TEMPLATE(
 // memory budget the tool's workers keep to as well: a worker's driver copy
 // holds a 16-bit buffer of the frame (its session's band is small); a slot
 // holds the frame's input (at most 2 bytes a pixel, a Truncated frame) and
-// its output buffer (BGR or RGB, the largest).
+// its output buffer (BGR or RGB, the largest); and the frames around the
+// slots take about another input's worth for each: the frames queued
+// upstream (decodebin's multiqueue, the demuxer's pool) and the output
+// buffers downstream is writing and the pool keeps.
 constexpr uint64_t kWorkerBytesPerPixel = 2;
 constexpr uint64_t kInputBytesPerPixel = 2;
 constexpr uint64_t kOutputBytesPerPixel = 3;
+constexpr uint64_t kAroundBytesPerPixel = 2;
 constexpr guint kMaxThreads = 256;
 
 enum { kPropThreads = 1 };
@@ -48,6 +52,8 @@ struct DecoderState {
   // upstream (guarded by the stream lock).
   GstFlowReturn pushFlow = GST_FLOW_OK;
   BitmapInfoHeader format;
+  // The base class's chain function, which Chain wraps.
+  GstPadChainFunction baseChain = nullptr;
   // A frame the driver refused ended the stream: the frames after it are
   // dropped, at the end of the stream too, until a flush.
   bool failed = false;
@@ -202,8 +208,8 @@ void ShapeWorkers(DecoderState& state) {
       uint64_t{static_cast<uint32_t>(state.format.biWidth)} * static_cast<uint32_t>(state.format.biHeight);
   // The stream's length is not known: as the tool shapes a long run.
   const guint threads = state.threads;
-  const PipelineShape shape =
-      ShapeFor(threads, SIZE_MAX, kWorkerBytesPerPixel * pixels, (kInputBytesPerPixel + kOutputBytesPerPixel) * pixels);
+  const PipelineShape shape = ShapeFor(threads, SIZE_MAX, kWorkerBytesPerPixel * pixels,
+                                       (kInputBytesPerPixel + kOutputBytesPerPixel + kAroundBytesPerPixel) * pixels);
   const size_t slots = shape.workers == 1 && threads == 1 ? 1 : shape.slots;
   if (state.workers && state.workers->Workers() == shape.workers && state.workers->Slots() == slots) return;
   // The push task lets go of the old ones when it wakes.
@@ -369,6 +375,17 @@ GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
 
 GstFlowReturn Drain(GstVideoDecoder* decoder) { return FinishAll(decoder); }
 
+// Every buffer from upstream: the push task waits while it comes in (only
+// the streaming thread replaces the workers, on new caps).
+GstFlowReturn Chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
+  DecoderState& state = StateOf(GST_VIDEO_DECODER(parent));
+  const std::shared_ptr<FrameWorkers> workers = state.workers;
+  if (workers) workers->SetArriving(true);
+  const GstFlowReturn flow = state.baseChain(pad, parent, buffer);
+  if (workers) workers->SetArriving(false);
+  return flow;
+}
+
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
   if (id != kPropThreads) {
     G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -441,5 +458,8 @@ static void zyuv_dec_class_init(ZyuvDecClass* klass) {
 static void zyuv_dec_init(ZyuvDec* decoder) {
   decoder->state = new DecoderState();
   decoder->state->threads = DefaultThreads();
+  GstPad* sink = GST_VIDEO_DECODER_SINK_PAD(decoder);
+  decoder->state->baseChain = GST_PAD_CHAINFUNC(sink);
+  gst_pad_set_chain_function(sink, Chain);
   gst_video_decoder_set_packetized(GST_VIDEO_DECODER(decoder), TRUE);
 }

@@ -70,7 +70,8 @@ GstFlowReturn PushNextPulled(ZyuvDemux* demux) {
   if (picture) {
     const TrackChunk& chunk = track.chunks[*picture];
     GstFlowReturn flow = GST_FLOW_OK;
-    buffer = state.source->PullBuffer(chunk.offset, chunk.size, flow);
+    buffer = state.source->PullBuffer(chunk.offset, chunk.size, flow,
+                                      output->chunks ? output->chunks->For(chunk.size) : nullptr);
     if (buffer == nullptr) return flow;
   }
   return PushChunk(demux, *output, index, buffer);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gstreamer/caps/zyuv_caps.h"
+#include "gstreamer/demux/chunk_pool.h"
 #include "gstreamer/demux/demux_tracks.h"
 #include "gstreamer/demux/pad_byte_source.h"
 #include "media/avi/avi_reader.h"
@@ -38,7 +39,8 @@ struct Output {
   GstPad* pad = nullptr;
   bool needSegment = true;
   bool discont = true;
-  GstBuffer* lastPicture = nullptr;  // pushed data: what a dropped frame shows
+  GstBuffer* lastPicture = nullptr;   // pushed data: what a dropped frame shows
+  std::unique_ptr<ChunkPool> chunks;  // pulled video: buffers for its frames
   ~Output() { gst_clear_buffer(&lastPicture); }
   Output() = default;
   Output(const Output&) = delete;

@@ -135,6 +135,7 @@ void AddVideoStream(ZyuvDemux* demux) {
   for (const AviFrameChunk& frame : contents.frames) {
     AddChunk(video.track, {frame.offset, frame.size, frame.keyframe, frame.lost});
   }
+  if (state.pullMode) video.chunks = std::make_unique<ChunkPool>(video.track.chunks);
   AddOutputPad(demux, video, &kDemuxVideoTemplate, "video_0", ZyuvStreamCaps(format, video.track.rate),
                VideoTags(format, video.track, contents.mainHeader));
 }

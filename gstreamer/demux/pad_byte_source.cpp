@@ -15,11 +15,15 @@ constexpr uint64_t kBlockBytes = 64 * 1024;
 PadByteSource::PadByteSource(GstPad* sinkPad, uint64_t size, std::string name)
     : pad_(sinkPad), size_(size), name_(std::move(name)) {}
 
-GstBuffer* PadByteSource::PullBuffer(uint64_t offset, uint32_t size, GstFlowReturn& flow) const {
-  GstBuffer* buffer = nullptr;
+GstBuffer* PadByteSource::PullBuffer(uint64_t offset, uint32_t size, GstFlowReturn& flow, GstBuffer* into) const {
+  GstBuffer* buffer = into;
   flow = gst_pad_pull_range(pad_, offset, size, &buffer);
   lastFlow_ = flow;
-  if (flow != GST_FLOW_OK) return nullptr;
+  // A failed pull leaves the buffer given as it was.
+  if (flow != GST_FLOW_OK) {
+    if (into != nullptr) gst_buffer_unref(into);
+    return nullptr;
+  }
   if (gst_buffer_get_size(buffer) < size) {
     gst_buffer_unref(buffer);
     flow = lastFlow_ = GST_FLOW_EOS;

@@ -22,8 +22,8 @@ class PadByteSource final : public ByteSource {
   GstFlowReturn LastFlow() const { return lastFlow_; }
 
   // The chunk's bytes as a buffer straight from upstream, or null with the
-  // flow result.
-  GstBuffer* PullBuffer(uint64_t offset, uint32_t size, GstFlowReturn& flow) const;
+  // flow result; read into `into` where given (taken, large enough).
+  GstBuffer* PullBuffer(uint64_t offset, uint32_t size, GstFlowReturn& flow, GstBuffer* into = nullptr) const;
 
  private:
   GstPad* pad_;

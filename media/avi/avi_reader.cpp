@@ -13,6 +13,7 @@
 #include "media/avi/header_walk.h"
 #include "media/avi/movi_walk.h"
 #include "media/avi/riff_ids.h"
+#include "media/common/fresh_memory.h"
 #include "media/common/little_endian.h"
 #include "media/common/tool_error.h"
 
@@ -677,7 +678,7 @@ size_t LostFrames(const AviContents& contents) {
 }
 
 void ReadFrameBytes(const ByteSource& source, const AviFrameChunk& frame, std::vector<uint8_t>& bytes) {
-  bytes.resize(frame.size);
+  ResizeBytes(bytes, frame.size);
   source.Read(frame.offset, bytes);
 }
 

@@ -1,11 +1,13 @@
 #include "media/image/bitmap.h"
 
+#include "media/common/fresh_memory.h"
+
 Bitmap MakeBitmap(uint16_t width, uint16_t height, uint16_t bitCount) {
   Bitmap bitmap;
   bitmap.width = width;
   bitmap.height = height;
   bitmap.bitCount = bitCount;
-  bitmap.pixels.assign(DibRowBytes(width, bitCount) * height, 0);
+  ResizeBytes(bitmap.pixels, DibRowBytes(width, bitCount) * height);
   if (bitCount == 8) bitmap.colourTable.assign(kColourTableBytes, 0);
   return bitmap;
 }

@@ -3,7 +3,8 @@
 // a sink's pool of two buffers (which must grow for the frames in flight,
 // or the decoder would wait for a buffer it holds itself); a seek
 // while frames are in flight shows the frames from there on; a frame the
-// driver refuses ends the run with its error after the frames before it.
+// driver refuses ends the run with its error after the frames before it;
+// a frame comes out while the source waits for it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -210,6 +211,33 @@ TEST_F(GstDecodeThreadsTest, NewCapsComeAfterTheFramesInFlightOfTheOld) {
     ASSERT_EQ(several.size(), one.size());
     for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(several[i] == one[i]) << "frame " << i;
   }
+}
+
+TEST_F(GstDecodeThreadsTest, EachFrameComesOutBeforeTheNextGoesIn) {
+  // A source that waits for each picture (a live one, a player stepping):
+  // the frames in flight go out without the streaming thread coming back.
+  const std::string path = MakeZyuvFile("clip", FormatVariant::Compressed, 64, 32, 6);
+  const AviFile file = ReadAvi(path);
+  Playing playing(
+      "appsrc name=src format=time ! zyuvdec threads=4 ! video/x-raw,format=BGR ! appsink name=sink "
+      "sync=false max-buffers=1");
+  GstElement* source = playing.Named("src");
+  GstCaps* caps = ZyuvStreamCaps(file.contents.videoFormat, FrameRate{15, 1});
+  g_object_set(source, "caps", caps, nullptr);
+  gst_caps_unref(caps);
+  GstClockTime time = 0;
+  for (size_t i = 0; i < file.frames.size(); ++i) {
+    GstBuffer* buffer = gst_buffer_new_memdup(file.frames[i].data(), file.frames[i].size());
+    GST_BUFFER_PTS(buffer) = time;
+    time += GST_SECOND / 15;
+    gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+    EXPECT_EQ(playing.Next().bytes.size(), 64u * 32 * 3) << "frame " << i;
+  }
+  gst_app_src_end_of_stream(GST_APP_SRC(source));
+  gst_object_unref(source);
+  EXPECT_TRUE(playing.Rest().empty());
+  EXPECT_TRUE(playing.run.errors.empty()) << playing.run.errors.front();
+  EXPECT_TRUE(playing.run.eos);
 }
 
 TEST_F(GstDecodeThreadsTest, ASeekWithFramesInFlightShowsTheFramesFromThere) {

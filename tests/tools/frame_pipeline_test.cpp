@@ -93,8 +93,7 @@ TEST(FramePipeline, TheFirstErrorInFrameOrderStopsTheRunAfterTheFramesBeforeIt) 
 }
 
 // The memory the workers and slots take stays within the budget for any
-// thread count; small frames get every thread asked for and two slots each
-// (a few more for one worker).
+// thread count; small frames get every thread asked for and two slots each.
 TEST(FramePipeline, ShapesKeepTheFramesInFlightWithinTheMemoryBudget) {
   constexpr uint64_t kMiB = uint64_t{1} << 20;
   const struct {
@@ -105,7 +104,7 @@ TEST(FramePipeline, ShapesKeepTheFramesInFlightWithinTheMemoryBudget) {
   } cases[] = {
       {15, 1, 4 * kMiB, 14 * kMiB, {1, 1}},  // one picture: in turn
       {15, 0, 4 * kMiB, 14 * kMiB, {1, 1}},
-      {1, 240, 4 * kMiB, 14 * kMiB, {1, 4}},    // the writer beside one worker, with slack
+      {1, 240, 4 * kMiB, 14 * kMiB, {1, 2}},    // the writer beside one worker
       {4, 240, 4 * kMiB, 14 * kMiB, {4, 5}},    // 1080p: four workers, one slot spare
       {15, 240, 4 * kMiB, 14 * kMiB, {4, 5}},   // the same budget with more threads
       {15, 240, kMiB / 2, 2 * kMiB, {15, 30}},  // 640x480: every thread, two slots each
