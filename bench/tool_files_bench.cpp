@@ -4,11 +4,23 @@
 // from the cache, to a new file there (for encode also the reading of the
 // input). The tool reads, codes and writes at once, so a run with N workers
 // is given against the slowest of those stages alone: the larger of codec
-// time / N and the write (and the read), never their sum. Counters:
-// x_limit, the median of the rounds' limit over the run's time (1 is as
-// fast as the limit), with its quartiles; peak_MiB, the run's largest
-// resident memory; and seconds per frame. A run's output is removed after
-// it, and the folder when the program ends, even when a run fails.
+// time / N and the write (and the read), never their sum. A run also pays
+// once for what no frame rate hides (its start, the first frames in fresh
+// memory, its end), so each round of the decode and encode rows also runs
+// the tool and the limit's stages on a clip of three times the frames, in
+// turns with the clip, and the difference between the two gives the
+// figures for a frame. Counters, each a median over the rounds with its
+// quartiles as _lo and _hi:
+//   x_limit            the limit over the run's time on the clip (1 is as
+//                      fast as the limit): fixed and per-frame costs both;
+//   x_limit_per_frame  the limit's added time over the run's added time for
+//                      the frames the longer clip adds (the stages' added
+//                      times, the slowest of them): the steady state alone;
+//   fixed_ms           the run's time on the clip less its frames at the
+//                      added frames' rate: what the run pays once.
+// And peak_MiB, the largest resident memory of the runs, and s_per_frame,
+// the run's time on the clip over its frames. A run's output is removed
+// after it, and the folder when the program ends, even when a run fails.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -42,18 +54,24 @@ constexpr uint16_t kWidth = 1920;
 constexpr uint16_t kHeight = 1080;
 constexpr size_t kPictures = 8;  // the clip the frames go round
 constexpr size_t kFrames = 60;
+constexpr size_t kLongFrames = 3 * kFrames;  // the clip the per-frame figures are the difference to
 constexpr int kRounds = 5;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A folder in the run's own, with the clip as a 24-bit AVI file and as a
-// Compressed one, and the clip's pictures and frames in memory for the raw
-// codec.
+// One length of the clip, as a 24-bit AVI file and as a Compressed one.
+struct ClipFiles {
+  size_t frames;
+  std::string rgbAvi, zyuvAvi;
+};
+
+// A folder in the run's own, with the clip of kFrames and of kLongFrames
+// frames, and the clip's pictures and frames in memory for the raw codec.
 struct Workspace {
   std::filesystem::path folder = RunFolder() / "tool";
   std::vector<std::vector<uint8_t>> pictures;  // 24-bit DIB pixels
   std::vector<std::vector<uint8_t>> frames;    // Compressed frames of them
-  std::string rgbAvi, zyuvAvi;
+  ClipFiles clip, longClip;
 
   Workspace() {
     std::filesystem::create_directories(folder / "windows");  // the driver's settings: the defaults
@@ -62,18 +80,27 @@ struct Workspace {
       frames.emplace_back(FrameBytesOccupied(FormatVariant::Compressed, kWidth, kHeight));
       Routines().encodeCompressed(pictures.back().data(), 24, kWidth, kHeight, nullptr, frames.back().data());
     }
-    rgbAvi = File("clip24.avi");
+    clip = WriteClip(kFrames);
+    longClip = WriteClip(kLongFrames);
+  }
+  std::string File(const std::string& name) const { return (folder / name).string(); }
+
+ private:
+  // The 24-bit file of `count` frames going round the pictures; the
+  // Compressed one is the program's encode of it.
+  ClipFiles WriteClip(size_t count) const {
+    const std::string name = "clip" + std::to_string(count);
+    ClipFiles files{count, File(name + "-24.avi"), File(name + ".avi")};
     AviWriterSettings settings;
     settings.format.header.biWidth = kWidth;
     settings.format.header.biHeight = kHeight;
     settings.format.header.biBitCount = 24;
     settings.format.header.biSizeImage = static_cast<uint32_t>(pictures.front().size());
-    AviWriter writer(rgbAvi, settings);
-    for (size_t i = 0; i < kFrames; ++i) writer.WriteFrame(pictures[i % kPictures], StreamChunkId(0, 'd', 'b'), true);
+    AviWriter writer(files.rgbAvi, settings);
+    for (size_t i = 0; i < count; ++i) writer.WriteFrame(pictures[i % kPictures], StreamChunkId(0, 'd', 'b'), true);
     writer.Finish();
-    zyuvAvi = File("clip.avi");
+    return files;
   }
-  std::string File(const std::string& name) const { return (folder / name).string(); }
 };
 
 struct ToolRun {
@@ -201,7 +228,9 @@ ToolRun RunTool(const Workspace& space, std::vector<std::string> arguments) {
 const Workspace& Space() {
   static const Workspace space;
   static const bool encoded = [] {
-    RunTool(space, {"encode", space.rgbAvi, "-o", space.zyuvAvi, "--quiet"});
+    for (const ClipFiles* files : {&space.clip, &space.longClip}) {
+      RunTool(space, {"encode", files->rgbAvi, "-o", files->zyuvAvi, "--quiet"});
+    }
     return true;
   }();
   (void)encoded;
@@ -269,9 +298,9 @@ double RawDecodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>
   return SecondsSince(start);
 }
 
-double RawEncodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>>& coded) {
+double RawEncodeSeconds(const Workspace& space, std::vector<std::vector<uint8_t>>& coded, size_t frames) {
   const auto start = Clock::now();
-  for (size_t i = 0; i < kFrames; ++i) {
+  for (size_t i = 0; i < frames; ++i) {
     Routines().encodeCompressed(space.pictures[i % kPictures].data(), 24, kWidth, kHeight, nullptr,
                                 coded[i % kPictures].data());
   }
@@ -291,32 +320,79 @@ const Workspace* SpaceOrSkip(benchmark::State& state) {
 
 unsigned Workers(const benchmark::State& state) { return static_cast<unsigned>(state.range(0)); }
 
-// Rounds of one run of the tool and then its limit; the benchmark's time is
-// the runs'. A failure skips the benchmark with its reason; the output is
-// removed after every run either way.
+// The program's run on one clip: its arguments, the file it reads and the
+// frames it makes.
+struct Clip {
+  std::vector<std::string> arguments;
+  std::string input;
+  size_t frames;
+};
+
+// The times of the stages of the limit, each alone; the limit is the
+// slowest of them.
+using StageSeconds = std::vector<double>;
+
+double Slowest(const StageSeconds& stages) { return *std::ranges::max_element(stages); }
+
+struct Timed {
+  ToolRun run;
+  StageSeconds stages;
+};
+
+// One run of the program on `clip` and then its limit's stages on the same
+// frames; the output is removed before and after the run.
 template <class Limit>
-void RunAgainstLimit(benchmark::State& state, const Workspace& space, const std::vector<std::string>& arguments,
-                     const std::string& output, size_t frames, Limit limit) {
-  std::vector<double> ratios;
-  double peak = 0;
+Timed TimeClip(const Workspace& space, const Clip& clip, const std::string& output, Limit& limit) {
   std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  const ToolRun run = RunTool(space, clip.arguments);
+  std::filesystem::remove(output, ignored);
+  return {run, limit(clip)};
+}
+
+// Rounds of one run of the tool on `clip` and then its limit; the
+// benchmark's time is these runs'. With `longer`, each round also runs the
+// longer clip and its limit, the two taking turns to go first, and the
+// difference between them, which the costs paid once per run (start-up,
+// the first frames, tear-down) leave out, gives the per-frame figures. A
+// failure skips the benchmark with its reason; the output is removed after
+// every run either way.
+template <class Limit>
+void RunAgainstLimit(benchmark::State& state, const Workspace& space, const std::string& output, const Clip& clip,
+                     const Clip* longer, Limit limit) {
+  std::vector<double> ratios, perFrameRatios, fixedMs;
+  double peak = 0;
   try {
     for (auto _ : state) {
-      std::filesystem::remove(output, ignored);
-      const ToolRun run = RunTool(space, arguments);
-      std::filesystem::remove(output, ignored);
-      state.SetIterationTime(run.seconds);
-      peak = std::max(peak, run.peakMiB);
-      ratios.push_back(limit() / run.seconds);
+      Timed whole{}, extended{};
+      if (longer != nullptr && ratios.size() % 2 == 1) extended = TimeClip(space, *longer, output, limit);
+      whole = TimeClip(space, clip, output, limit);
+      if (longer != nullptr && ratios.size() % 2 == 0) extended = TimeClip(space, *longer, output, limit);
+      state.SetIterationTime(whole.run.seconds);
+      peak = std::max({peak, whole.run.peakMiB, extended.run.peakMiB});
+      ratios.push_back(Slowest(whole.stages) / whole.run.seconds);
+      if (longer == nullptr) continue;
+      // The frames the longer clip adds: their limit is the slowest stage's
+      // added time, the fixed cost what the added frames' rate leaves of
+      // the whole run.
+      StageSeconds added(whole.stages.size());
+      for (size_t i = 0; i < added.size(); ++i) added[i] = extended.stages[i] - whole.stages[i];
+      const double addedRun = extended.run.seconds - whole.run.seconds;
+      perFrameRatios.push_back(Slowest(added) / addedRun);
+      const double runPerFrame = addedRun / static_cast<double>(longer->frames - clip.frames);
+      fixedMs.push_back((whole.run.seconds - static_cast<double>(clip.frames) * runPerFrame) * 1e3);
     }
   } catch (const std::exception& failure) {
+    std::error_code ignored;
     std::filesystem::remove(output, ignored);
     state.SkipWithError(failure.what());
     return;
   }
   SetRatioCounters(state, "x_limit", ratios);
+  SetRatioCounters(state, "x_limit_per_frame", perFrameRatios);
+  SetRatioCounters(state, "fixed_ms", fixedMs);
   state.counters["peak_MiB"] = peak;
-  state.counters["s_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations() * frames),
+  state.counters["s_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations() * clip.frames),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -331,15 +407,21 @@ void BM_ToolDecode(benchmark::State& state) {
   const auto depth = static_cast<uint16_t>(state.range(1));
   const unsigned workers = Workers(state);
   const std::string output = space.File("decoded.avi");
-  std::vector<std::string> arguments = {"decode",  space.zyuvAvi,         "-o",     output,
-                                        "--depth", std::to_string(depth), "--quiet"};
-  if (workers != 0) arguments.insert(arguments.end(), {"--threads", std::to_string(workers)});
+  const auto clip = [&](const ClipFiles& files) {
+    Clip made{{"decode", files.zyuvAvi, "-o", output, "--depth", std::to_string(depth), "--quiet"},
+              files.zyuvAvi,
+              files.frames};
+    if (workers != 0) made.arguments.insert(made.arguments.end(), {"--threads", std::to_string(workers)});
+    return made;
+  };
   const unsigned share = workers == 0 ? 1 : workers;
   std::vector<std::vector<uint8_t>> decoded(kPictures, std::vector<uint8_t>(size_t{kWidth} * kHeight * 2));
   const std::vector<std::vector<uint8_t>> written(kPictures,
                                                   std::vector<uint8_t>(size_t{kWidth} * kHeight * depth / 8, 1));
-  RunAgainstLimit(state, space, arguments, output, kFrames, [&] {
-    return std::max(RawDecodeSeconds(space, decoded, kFrames) / share, PlainWriteSeconds(space, written, kFrames));
+  const Clip longer = clip(space.longClip);
+  RunAgainstLimit(state, space, output, clip(space.clip), &longer, [&](const Clip& run) {
+    return StageSeconds{RawDecodeSeconds(space, decoded, run.frames) / share,
+                        PlainWriteSeconds(space, written, run.frames)};
   });
 }
 
@@ -349,12 +431,16 @@ void BM_ToolEncode(benchmark::State& state) {
   const Workspace& space = *found;
   const unsigned workers = Workers(state);
   const std::string output = space.File("encoded.avi");
-  const std::vector<std::string> arguments = {
-      "encode", space.rgbAvi, "-o", output, "--threads", std::to_string(workers), "--quiet"};
+  const auto clip = [&](const ClipFiles& files) {
+    return Clip{{"encode", files.rgbAvi, "-o", output, "--threads", std::to_string(workers), "--quiet"},
+                files.rgbAvi,
+                files.frames};
+  };
   std::vector<std::vector<uint8_t>> coded = space.frames;
-  RunAgainstLimit(state, space, arguments, output, kFrames, [&] {
-    return std::max({ReadSeconds(space.rgbAvi), RawEncodeSeconds(space, coded) / workers,
-                     PlainWriteSeconds(space, coded, kFrames)});
+  const Clip longer = clip(space.longClip);
+  RunAgainstLimit(state, space, output, clip(space.clip), &longer, [&](const Clip& run) {
+    return StageSeconds{ReadSeconds(run.input), RawEncodeSeconds(space, coded, run.frames) / workers,
+                        PlainWriteSeconds(space, coded, run.frames)};
   });
 }
 
@@ -366,11 +452,12 @@ void BM_ToolDecodePng(benchmark::State& state) {
   if (found == nullptr) return;
   const Workspace& space = *found;
   const std::string output = space.File("frame.png");
-  const std::vector<std::string> arguments = {"decode", space.zyuvAvi, "-o", output, "--frame", "0", "--quiet"};
+  const Clip frame{{"decode", space.clip.zyuvAvi, "-o", output, "--frame", "0", "--quiet"}, space.clip.zyuvAvi, 1};
   std::vector<std::vector<uint8_t>> decoded(kPictures, std::vector<uint8_t>(size_t{kWidth} * kHeight * 2));
   const std::vector<std::vector<uint8_t>> written(1, std::vector<uint8_t>(size_t{kWidth} * kHeight * 3, 1));
-  RunAgainstLimit(state, space, arguments, output, 1,
-                  [&] { return RawDecodeSeconds(space, decoded, 1) + PlainWriteSeconds(space, written, 1); });
+  RunAgainstLimit(state, space, output, frame, nullptr, [&](const Clip&) {
+    return StageSeconds{RawDecodeSeconds(space, decoded, 1) + PlainWriteSeconds(space, written, 1)};
+  });
 }
 
 void Rounds(benchmark::internal::Benchmark* b) {

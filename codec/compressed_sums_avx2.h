@@ -65,13 +65,10 @@ VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Sampl
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 1));
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 2));
   y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 4));
-  y = _mm256_add_epi8(y, _mm256_bslli_epi128(y, 8));
-  // The carried state is a broadcast, so the next one is the state plus the
-  // broadcast of this chunk's own total: one add from chunk to chunk, the
-  // only work that waits for the chunk before.
-  const __m256i yTotal = _mm256_shuffle_epi8(y, _mm256_set1_epi8(15));
-  y = _mm256_add_epi8(y, run.y);
-  run.y = _mm256_add_epi8(run.y, yTotal);
+  // The state joins beside the last step rather than after it, so that it
+  // costs the chunk no time; the next state is the chunk's last sample.
+  y = _mm256_add_epi8(_mm256_add_epi8(y, run.y), _mm256_bslli_epi128(y, 8));
+  run.y = _mm256_shuffle_epi8(y, _mm256_set1_epi8(15));
 
   // Chroma codes: the high nibbles of bytes 0 (U) and 1 (V) of each group.
   const __m256i chromaBytes =
@@ -82,14 +79,11 @@ VAVIRAVE_AVX2 inline Samples FourGroups(__m256i codes, const Steps& steps, Sampl
     uv = _mm256_and_si256(uv, _mm256_setr_epi8(0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1,
                                                -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   }
-  // Prefix sums within each 32-bit lane: U, then V.
+  // Prefix sums within each 32-bit lane: U, then V; the state joins as the luma's does.
   uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 8));
-  uv = _mm256_add_epi8(uv, _mm256_slli_epi32(uv, 16));
-  const __m256i uvTotals =
-      _mm256_shuffle_epi8(uv, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3, 7, 7,
-                                               7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
-  uv = _mm256_add_epi8(uv, run.uv);
-  run.uv = _mm256_add_epi8(run.uv, uvTotals);
+  uv = _mm256_add_epi8(_mm256_add_epi8(uv, run.uv), _mm256_slli_epi32(uv, 16));
+  run.uv = _mm256_shuffle_epi8(uv, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 3, 3,
+                                                    7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
   return {y, uv};
 }
 
