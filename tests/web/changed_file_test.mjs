@@ -2,24 +2,15 @@
 // written, a disk unplugged): the browser refuses to read it further, and
 // the page says so in the tool's words and opens the next file as usual.
 // node tests/web/changed_file_test.mjs SITE_DIR VAVIRAVE [RUNS]
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { copyFileSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
 
+import { check, runBrowserTest } from './browser_runs.mjs';
 import { run } from './fixtures.mjs';
 import { serveSite } from './static_server.mjs';
 
 const [siteArg, toolArg, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 1);
-
-let failures = 0;
-function check(condition, what) {
-  if (!condition) {
-    failures++;
-    console.error(`FAIL: ${what}`);
-  }
-}
 
 async function pick(page, path) {
   await page.evaluate(() => { document.getElementById('frame').dataset.frame = '-1'; });
@@ -61,21 +52,10 @@ async function oneRun(browser, folder, index) {
   check(errors.length === 0, `no console errors (${errors.join(' | ')})`);
 }
 
-const folder = mkdtempSync(join(tmpdir(), 'vavirave-changed-'));
-const browser = await chromium.launch({ executablePath: '/usr/lib/chromium/chromium', args: ['--no-sandbox'] });
-try {
-  run(resolve(toolArg), ['demo', '--output', join(folder, 'demo'), '--speed-frames', '1'], { stdio: 'ignore' });
-  for (let i = 0; i < runs; i++) {
-    const before = failures;
-    await oneRun(browser, folder, i);
-    if (runs > 1) console.log(`run ${i + 1}: ${failures === before ? 'ok' : 'FAILED'}`);
-  }
-} finally {
-  await browser.close();
-  rmSync(folder, { recursive: true, force: true });
-}
-if (failures > 0) {
-  console.error(`${failures} checks failed`);
-  process.exit(1);
-}
-console.log('changed file test: all checks passed');
+await runBrowserTest({
+  name: 'changed file test',
+  runs,
+  prepare: (folder) => run(resolve(toolArg), ['demo', '--output', join(folder, 'demo'), '--speed-frames', '1'],
+    { stdio: 'ignore' }),
+  oneRun: (browser, fixtures, folder, index) => oneRun(browser, folder, index),
+});

@@ -2,27 +2,17 @@
 // node tests/web/page_test.mjs SITE_DIR VAVIRAVE [RUNS]
 // Each run serves the site on a port of its own, opens every fixture and
 // checks what the page shows and saves against what the tool writes.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
 
+import { check, runBrowserTest } from './browser_runs.mjs';
 import { Tool, makeFixtures, makeLargeFile } from './fixtures.mjs';
 import { serveSite } from './static_server.mjs';
 
-const CHROMIUM = '/usr/lib/chromium/chromium';
 const [siteArg, toolArg, runsArg] = process.argv.slice(2);
 const site = resolve(siteArg);
 const tool = new Tool(resolve(toolArg));
 const runs = Number(runsArg ?? 1);
-
-let failures = 0;
-function check(condition, what) {
-  if (!condition) {
-    failures++;
-    console.error(`FAIL: ${what}`);
-  }
-}
 
 async function shownFrame(page) {
   return Number(await page.getAttribute('#frame', 'data-frame'));
@@ -301,24 +291,10 @@ async function oneRun(browser, files, folder) {
   check(unknown.length === 0, `only the site's own files are asked for (${unknown.join(', ')})`);
 }
 
-const folder = mkdtempSync(join(tmpdir(), 'vavirave-web-'));
-const browser = await chromium.launch({
-  executablePath: CHROMIUM,
-  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+await runBrowserTest({
+  name: 'page test',
+  runs,
+  args: ['--autoplay-policy=no-user-gesture-required'],
+  prepare: (folder) => [...makeFixtures(tool, folder), makeLargeFile(tool, folder)],
+  oneRun: (browser, files, folder) => oneRun(browser, files, folder),
 });
-try {
-  const files = [...makeFixtures(tool, folder), makeLargeFile(tool, folder)];
-  for (let i = 0; i < runs; i++) {
-    const before = failures;
-    await oneRun(browser, files, folder);
-    if (runs > 1) console.log(`run ${i + 1}: ${failures === before ? 'ok' : 'FAILED'}`);
-  }
-} finally {
-  await browser.close();
-  rmSync(folder, { recursive: true, force: true });
-}
-if (failures > 0) {
-  console.error(`${failures} checks failed`);
-  process.exit(1);
-}
-console.log('page test: all checks passed');
