@@ -364,10 +364,11 @@ void RunAgainstLimit(benchmark::State& state, const Workspace& space, const std:
   double peak = 0;
   try {
     for (auto _ : state) {
-      Timed whole{}, extended{};
-      if (longer != nullptr && ratios.size() % 2 == 1) extended = TimeClip(space, *longer, output, limit);
-      whole = TimeClip(space, clip, output, limit);
-      if (longer != nullptr && ratios.size() % 2 == 0) extended = TimeClip(space, *longer, output, limit);
+      const bool longerFirst = longer != nullptr && ratios.size() % 2 == 1;
+      Timed extended{};
+      if (longerFirst) extended = TimeClip(space, *longer, output, limit);
+      const Timed whole = TimeClip(space, clip, output, limit);
+      if (longer != nullptr && !longerFirst) extended = TimeClip(space, *longer, output, limit);
       state.SetIterationTime(whole.run.seconds);
       peak = std::max({peak, whole.run.peakMiB, extended.run.peakMiB});
       ratios.push_back(Slowest(whole.stages) / whole.run.seconds);

@@ -9,25 +9,28 @@
 #include "codec/vector_paths.h"
 #include "codec/zyuv_upload_words_avx2.h"
 
-const CodecRoutines& PlainRoutines() {
-  static constexpr CodecRoutines plain{
-      EncodeCompressed,
-      StageFrom8,
-      StageFrom16,
-      EncodeTruncatedPacked,
-      DecodeCompressedFrame,
-      DecodeTruncatedFrame,
-      DecodePackedFrame,
-      CompressedGroupWords,
-      TruncatedWords,
-      PackedWords,
-      Rgb8Words,
-      Rgb16Words,
-      Rgb24Words,
-      Rgb32Words,
-  };
-  return plain;
-}
+namespace {
+
+constexpr CodecRoutines kPlain{
+    EncodeCompressed,
+    StageFrom8,
+    StageFrom16,
+    EncodeTruncatedPacked,
+    DecodeCompressedFrame,
+    DecodeTruncatedFrame,
+    DecodePackedFrame,
+    CompressedGroupWords,
+    TruncatedWords,
+    PackedWords,
+    Rgb8Words,
+    Rgb16Words,
+    Rgb24Words,
+    Rgb32Words,
+};
+
+}  // namespace
+
+const CodecRoutines& PlainRoutines() { return kPlain; }
 
 const CodecRoutines* VectorRoutines() {
 #ifdef VAVIRAVE_AVX2_TWINS
@@ -53,22 +56,13 @@ const CodecRoutines* VectorRoutines() {
 #endif
 #ifdef VAVIRAVE_WASM_TWINS
   // Only the decoders have twins here: they are what a page showing a file runs.
-  static constexpr CodecRoutines wasm{
-      EncodeCompressed,
-      StageFrom8,
-      StageFrom16,
-      EncodeTruncatedPacked,
-      DecodeCompressedFrameWasm,
-      DecodeTruncatedFrameWasm,
-      DecodePackedFrameWasm,
-      CompressedGroupWords,
-      TruncatedWords,
-      PackedWords,
-      Rgb8Words,
-      Rgb16Words,
-      Rgb24Words,
-      Rgb32Words,
-  };
+  static constexpr CodecRoutines wasm = [] {
+    CodecRoutines routines = kPlain;
+    routines.decodeCompressedFrame = DecodeCompressedFrameWasm;
+    routines.decodeTruncatedFrame = DecodeTruncatedFrameWasm;
+    routines.decodePackedFrame = DecodePackedFrameWasm;
+    return routines;
+  }();
   return &wasm;
 #endif
   return nullptr;
